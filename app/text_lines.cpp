@@ -1,0 +1,84 @@
+#include "app/text_lines.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "app/errors.h"
+#include "app/line_breaks.h"
+
+namespace tavuno {
+namespace {
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string TextLines::GetText() const { return JoinLines(lines_); }
+
+void TextLines::SetText(std::string_view text) { lines_ = SplitEditorText(text); }
+
+std::string TextLines::Get(int index) const {
+  if (index < 0 || index >= Count()) return {};
+  return lines_[static_cast<std::size_t>(index)];
+}
+
+void TextLines::Put(int index, std::string line) {
+  if (index == 0 && lines_.empty()) {
+    lines_.push_back(std::move(line));
+    return;
+  }
+  if (index < 0 || index >= Count()) throw InvalidIndexError(index);
+  lines_[static_cast<std::size_t>(index)] = std::move(line);
+}
+
+void TextLines::Delete(int index) {
+  if (index < 0 || index >= Count()) throw InvalidIndexError(index);
+  lines_.erase(lines_.begin() + index);
+}
+
+bool ReadWholeFile(const std::string& path, std::string& contents) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  contents.clear();
+  char chunk[65536];
+  for (;;) {
+    ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return false;
+    }
+    if (got == 0) break;
+    contents.append(chunk, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return true;
+}
+
+void TextLines::LoadFromFile(const std::string& path) {
+  std::string contents;
+  if (!ReadWholeFile(path, contents)) throw OpenFileError(path);
+  lines_ = SplitFileText(contents);
+}
+
+void TextLines::SaveToFile(const std::string& path) const {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) throw CreateFileError(path);
+  bool written = WriteAll(fd, GetText());
+  if (::close(fd) != 0) written = false;
+  if (!written) throw CreateFileError(path);
+}
+
+}  // namespace tavuno

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavuno {
+
+// The lines of an editor: byte strings without line-break bytes, indexed
+// from 0. This is the model every handler works on; the visible editor shows
+// it. The edge behaviour (reads past the end, putting line 0 of an empty
+// list) is what the handlers rely on.
+class TextLines {
+ public:
+  TextLines() = default;
+  explicit TextLines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+
+  std::string GetText() const;
+  void SetText(std::string_view text);
+  void Clear() { lines_.clear(); }
+
+  int Count() const { return static_cast<int>(lines_.size()); }
+  // An index outside 0 .. Count() - 1 reads as the empty string.
+  std::string Get(int index) const;
+  // Putting line 0 of an empty list appends; any other bad index throws.
+  void Put(int index, std::string line);
+  void Delete(int index);
+
+  // Throws the open error naming `path` when the file cannot be read.
+  void LoadFromFile(const std::string& path);
+  // Creates or truncates the file (0666 less the umask); throws the create
+  // error naming `path` when it cannot be created or written.
+  void SaveToFile(const std::string& path) const;
+
+  const std::vector<std::string>& Lines() const { return lines_; }
+  void Assign(std::vector<std::string> lines) { lines_ = std::move(lines); }
+
+  friend bool operator==(const TextLines&, const TextLines&) = default;
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+// Reads a whole file; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& contents);
+
+}  // namespace tavuno

@@ -1,0 +1,88 @@
+#include "app/run_command.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "tests/support/temp_dir.h"
+
+namespace tavuno {
+namespace {
+
+using testing::ScopedCurrentDir;
+using testing::ScopedEnv;
+using testing::TempDir;
+using testing::WriteExecutable;
+
+TEST(RunCommandTest, CapturesOutputAndExitStatus) {
+  auto ok = RunCommand("bash -c \"printf 'out'; printf 'err' >&2\"");
+  EXPECT_TRUE(ok.success);
+  EXPECT_EQ(ok.output, "out");
+  auto failed = RunCommand("bash -c \"echo partial; exit 3\"");
+  EXPECT_FALSE(failed.success);
+  EXPECT_EQ(failed.output, "partial\n");
+  EXPECT_FALSE(RunCommand("bash -c \"kill -9 $$\"").success);
+}
+
+TEST(RunCommandTest, MissingProgramFailsQuietly) {
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(RunCommand("no-such-program-tavuno --flag").success);
+  EXPECT_FALSE(RunCommand("/no/such/path").success);
+  EXPECT_FALSE(RunCommand("").success);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+TEST(RunCommandTest, NotExecutableFileFailsQuietly) {
+  TempDir dir;
+  testing::WriteFile(dir / "plain", "echo hi\n");
+  EXPECT_FALSE(RunCommand(dir / "plain").success);
+}
+
+TEST(RunCommandTest, SearchesPathAndUsesTheCurrentDirectory) {
+  TempDir dir;
+  WriteExecutable(dir / "fake-tool", "#!/bin/sh\nprintf '%s|' \"$@\"; pwd\n");
+  ScopedEnv path("PATH", dir.path().string() + ":/usr/bin:/bin");
+  ScopedCurrentDir cwd(dir.path());
+  auto result = RunCommand("fake-tool -c \"two words\" 'x y' ");
+  EXPECT_TRUE(result.success);
+  EXPECT_EQ(result.output, "-c|two words|x y|" + dir.path().string() + "\n");
+}
+
+TEST(RunCommandTest, LargeOutputOnBothStreamsDoesNotDeadlock) {
+  // 8 MB on each stream, interleaved: a runner that reads only one pipe at a
+  // time until its end would hang here.
+  auto result = RunProgram({"bash", "-c",
+                            "for i in $(seq 64); do head -c 131072 /dev/zero | tr '\\0' e >&2; "
+                            "head -c 131072 /dev/zero | tr '\\0' o; done"});
+  EXPECT_TRUE(result.success);
+  EXPECT_EQ(result.output.size(), 64u * 131072u);
+  EXPECT_EQ(result.output.find_first_not_of('o'), std::string::npos);
+}
+
+TEST(RunCommandTest, StandardInputIsEmpty) {
+  auto result = RunProgram({"bash", "-c", "cat; echo end"});
+  EXPECT_EQ(result.output, "end\n");
+}
+
+TEST(RunCommandTest, TimeLimitEndsTheWholeGroup) {
+  TempDir dir;
+  auto start = std::chrono::steady_clock::now();
+  RunOptions options;
+  options.time_limit = std::chrono::milliseconds(300);
+  auto result = RunProgram(
+      {"bash", "-c", "echo before; (sleep 30; touch " + (dir / "late") + ") & sleep 30"}, options);
+  EXPECT_FALSE(result.success);
+  EXPECT_EQ(result.output, "before\n");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_FALSE(std::filesystem::exists(dir / "late"));
+}
+
+TEST(RunCommandTest, BackgroundChildHoldingThePipeDoesNotBlock) {
+  auto start = std::chrono::steady_clock::now();
+  auto result = RunProgram({"bash", "-c", "sleep 5 & echo done"});
+  EXPECT_TRUE(result.success);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+}
+
+}  // namespace
+}  // namespace tavuno

@@ -1,0 +1,41 @@
+#include "library/exercise_listing.h"
+
+#include <dirent.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+
+#include <memory>
+
+namespace tavuno {
+namespace {
+
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+bool IsListedEntry(const std::string& folder, const std::string& name) {
+  struct stat status;
+  if (::stat((folder + name).c_str(), &status) != 0) return false;
+  return !S_ISDIR(status.st_mode);
+}
+
+}  // namespace
+
+std::vector<std::string> ListExerciseNames(const std::string& search_path) {
+  std::size_t last_slash = search_path.rfind('/');
+  std::string folder = last_slash == std::string::npos ? "" : search_path.substr(0, last_slash + 1);
+  std::string pattern = search_path.substr(folder.size());
+  std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.empty() ? "." : folder.c_str()));
+  std::vector<std::string> names;
+  if (!dir) return names;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    // Without FNM_PERIOD a leading "." is matched by "*" like any other byte.
+    if (::fnmatch(pattern.c_str(), name.c_str(), 0) != 0) continue;
+    if (IsListedEntry(folder, name)) names.push_back(std::move(name));
+  }
+  return names;
+}
+
+}  // namespace tavuno

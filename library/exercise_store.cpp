@@ -1,0 +1,24 @@
+#include "library/exercise_store.h"
+
+#include <unistd.h>
+
+#include "app/errors.h"
+#include "library/exercise_paths.h"
+#include "library/exercise_title.h"
+#include "library/replace_file.h"
+
+namespace tavuno {
+
+void SaveExercise(const std::string& title, const TextLines& lines) {
+  const std::string path = ExerciseStorePath(title);
+  if (ExerciseTitleProblem(title) || !ReplaceFileContents(path, lines.GetText())) {
+    throw CreateFileError(path);
+  }
+}
+
+bool DeleteExercise(const std::string& title) {
+  if (ExerciseTitleProblem(title)) return false;
+  return ::unlink(ExerciseStorePath(title).c_str()) == 0;
+}
+
+}  // namespace tavuno

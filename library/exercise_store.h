@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "app/text_lines.h"
+
+namespace tavuno {
+
+// Stores `lines` (every line followed by LF) as the exercise `title` below
+// the current directory, "./ruvocode/" + title. The new text goes to a
+// temporary file in the same folder that then replaces the old file in one
+// step, so a failed save leaves the old exercise whole and no stray file.
+// The old file's permission bits are kept; a new file gets 0666 less the
+// umask. When the name is a symbolic link, the file it leads to is replaced
+// and the link stays. Throws CreateFileError("./ruvocode/" + title) when the
+// title is not usable (see ExerciseTitleProblem), when the folder is missing
+// or not writable, when the old file is read-only or not a plain file, and
+// when writing fails.
+void SaveExercise(const std::string& title, const TextLines& lines);
+
+// Removes "./ruvocode/" + title. True when a file was removed; a title that
+// is not usable removes nothing.
+bool DeleteExercise(const std::string& title);
+
+}  // namespace tavuno

@@ -1,0 +1,130 @@
+#include "library/replace_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <optional>
+
+namespace tavuno {
+namespace {
+
+// The kernel's own bound on links followed while resolving one path.
+constexpr int kMaxLinkHops = 40;
+
+std::optional<std::string> ReadLink(const std::string& path) {
+  std::string buffer(256, '\0');
+  for (;;) {
+    ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    if (length < 0) return std::nullopt;
+    if (static_cast<std::size_t>(length) < buffer.size()) {
+      buffer.resize(static_cast<std::size_t>(length));
+      return buffer;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+
+// The path of the file that writing to `path` would reach: links followed
+// one by one, the last one possibly dangling (writing would then create its
+// target). Nothing on a link loop or a path that cannot be examined.
+std::optional<std::string> FinalLinkTarget(std::string path) {
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    struct stat status;
+    if (::lstat(path.c_str(), &status) != 0) {
+      if (errno == ENOENT) return path;
+      return std::nullopt;
+    }
+    if (!S_ISLNK(status.st_mode)) return path;
+    std::optional<std::string> link = ReadLink(path);
+    if (!link || link->empty()) return std::nullopt;
+    path = (*link)[0] == '/' ? *link : FolderOf(path) + *link;
+  }
+  return std::nullopt;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// A fresh file in `folder`, created with 0666 so that the umask applies
+// exactly as it would to the file itself. Its name starts with "." so that
+// a leftover from a crash is easy to tell from an exercise.
+int CreateTemporaryFile(const std::string& folder, std::string& temp_path) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  auto seed = static_cast<unsigned long long>(
+                  std::chrono::steady_clock::now().time_since_epoch().count()) ^
+              (static_cast<unsigned long long>(::getpid()) << 32);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string suffix;
+    for (int i = 0; i < 8; ++i) {
+      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+      suffix += kLetters[(seed >> 33) % (sizeof kLetters - 1)];
+    }
+    temp_path = folder + ".tavuno-save-" + suffix;
+    int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+bool TakeOverAttributes(int fd, const struct stat& old_status) {
+  // Changing the owner may clear set-id bits, so the mode is set after it.
+  // Only a privileged process may give the file away; otherwise the new file
+  // simply belongs to this user, as the old one most likely did.
+  if (::fchown(fd, old_status.st_uid, old_status.st_gid) != 0 && errno != EPERM) return false;
+  return ::fchmod(fd, old_status.st_mode & 07777) == 0;
+}
+
+// Always closes `fd`. `old_status` is that of the file being replaced, if any.
+bool FillAndClose(int fd, const struct stat* old_status, std::string_view bytes) {
+  bool filled = (!old_status || TakeOverAttributes(fd, *old_status)) && WriteAll(fd, bytes) &&
+                ::fsync(fd) == 0;
+  return ::close(fd) == 0 && filled;
+}
+
+void FlushFolder(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
+  std::optional<std::string> target = FinalLinkTarget(path);
+  if (!target) return false;
+  struct stat old_status;
+  bool replacing = ::stat(target->c_str(), &old_status) == 0;
+  if (!replacing && errno != ENOENT) return false;
+  if (replacing && (!S_ISREG(old_status.st_mode) || ::access(target->c_str(), W_OK) != 0)) {
+    return false;
+  }
+
+  std::string folder = FolderOf(*target);
+  std::string temp_path;
+  int fd = CreateTemporaryFile(folder, temp_path);
+  if (fd < 0) return false;
+  if (!FillAndClose(fd, replacing ? &old_status : nullptr, bytes) ||
+      ::rename(temp_path.c_str(), target->c_str()) != 0) {
+    ::unlink(temp_path.c_str());
+    return false;
+  }
+  FlushFolder(folder);
+  return true;
+}
+
+}  // namespace tavuno

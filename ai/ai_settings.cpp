@@ -1,0 +1,173 @@
+#include "ai/ai_settings.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+
+#include "app/line_breaks.h"
+
+namespace tavuno {
+namespace {
+
+constexpr std::string_view kEndpointVariable = "TAVUNO_AI_ENDPOINT_URL";
+constexpr std::string_view kKeyVariable = "TAVUNO_AI_API_KEY";
+constexpr std::string_view kEndpointEntry = "AiEndpointUrl=";
+constexpr std::string_view kKeyEntry = "AiApiKey=";
+
+std::optional<std::string> NonEmptyVariable(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  if (!value || !*value) return std::nullopt;
+  return std::string(value);
+}
+
+// What the message calls the settings file.
+std::string ShownPath(const std::string& path) {
+  return path.empty() ? "~/.config/tavuno/ai.conf" : path;
+}
+
+// A value from the environment or the file, and where the pupil changes it.
+struct FoundSetting {
+  std::optional<std::string> value;
+  std::string place;
+};
+
+struct SettingsFile {
+  enum class State { kAbsent, kRead, kUnreadable, kTooOpen } state = State::kAbsent;
+  std::optional<std::string> endpoint_url;
+  std::optional<std::string> api_key;
+};
+
+SettingsFile ReadSettingsFile(const std::string& path) {
+  SettingsFile file;
+  if (path.empty()) return file;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT) file.state = SettingsFile::State::kUnreadable;
+    return file;
+  }
+  // The mode is checked on the open file, so the file read is the file
+  // checked.
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    file.state = SettingsFile::State::kUnreadable;
+    return file;
+  }
+  if (status.st_mode & (S_IRGRP | S_IROTH)) {
+    ::close(fd);
+    file.state = SettingsFile::State::kTooOpen;
+    return file;
+  }
+  std::string contents;
+  char chunk[4096];
+  for (;;) {
+    ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      ::close(fd);
+      file.state = SettingsFile::State::kUnreadable;
+      return file;
+    }
+    if (got == 0) break;
+    contents.append(chunk, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  file.state = SettingsFile::State::kRead;
+  for (const std::string& line : SplitFileText(contents)) {
+    std::string_view entry = line;
+    if (entry.starts_with(kEndpointEntry)) {
+      file.endpoint_url = std::string(entry.substr(kEndpointEntry.size()));
+    } else if (entry.starts_with(kKeyEntry)) {
+      file.api_key = std::string(entry.substr(kKeyEntry.size()));
+    }
+  }
+  if (file.endpoint_url && file.endpoint_url->empty()) file.endpoint_url.reset();
+  if (file.api_key && file.api_key->empty()) file.api_key.reset();
+  return file;
+}
+
+// Single quotes, white space and control bytes would end or break the
+// single-quoted shell word the value stands in.
+bool FitsInShellQuotes(std::string_view value) {
+  for (char byte : value) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (byte == '\'' || code <= 0x20 || code == 0x7f) return false;
+  }
+  return true;
+}
+
+bool IsAcceptedUrl(std::string_view url) {
+  return (url.starts_with("http://") || url.starts_with("https://")) && FitsInShellQuotes(url);
+}
+
+std::string MissingMessage(bool url_missing, bool key_missing, const std::string& path) {
+  const std::string shown = ShownPath(path);
+  const std::string chmod = "（然后执行 chmod 600 " + shown + "）";
+  if (url_missing && key_missing) {
+    return "没有设置 AI 云代码的服务地址和密钥。请设置环境变量 TAVUNO_AI_ENDPOINT_URL 和 "
+           "TAVUNO_AI_API_KEY，或者在文件 " +
+           shown + " 中写入两行：AiEndpointUrl=服务地址 和 AiApiKey=密钥" + chmod + "。";
+  }
+  if (url_missing) {
+    return "没有设置 AI 云代码的服务地址。请设置环境变量 TAVUNO_AI_ENDPOINT_URL，或者在文件 " +
+           shown + " 中写入一行：AiEndpointUrl=服务地址" + chmod + "。";
+  }
+  return "没有设置 AI 云代码的密钥。请设置环境变量 TAVUNO_AI_API_KEY，或者在文件 " + shown +
+         " 中写入一行：AiApiKey=密钥" + chmod + "。";
+}
+
+AiSettingsResult Refused(std::string message) { return {std::nullopt, std::move(message)}; }
+
+}  // namespace
+
+std::string AiSettingsFilePath() {
+  const char* config_home = std::getenv("XDG_CONFIG_HOME");
+  if (config_home && config_home[0] == '/') return std::string(config_home) + "/tavuno/ai.conf";
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::string(home) + "/.config/tavuno/ai.conf";
+  return {};
+}
+
+AiSettingsResult LoadAiSettings() {
+  FoundSetting url{NonEmptyVariable(kEndpointVariable), "环境变量 TAVUNO_AI_ENDPOINT_URL"};
+  FoundSetting key{NonEmptyVariable(kKeyVariable), "环境变量 TAVUNO_AI_API_KEY"};
+
+  const std::string path = AiSettingsFilePath();
+  if (!url.value || !key.value) {
+    const std::string shown = ShownPath(path);
+    SettingsFile file = ReadSettingsFile(path);
+    switch (file.state) {
+      case SettingsFile::State::kTooOpen:
+        return Refused("设置文件 " + shown +
+                       " 可以被其他用户读取，为了保护密钥，程序不使用它。请执行 chmod 600 " +
+                       shown + " 后再试。");
+      case SettingsFile::State::kUnreadable:
+        return Refused("无法读取设置文件 " + shown +
+                       "。请检查这个文件，或者改用环境变量 TAVUNO_AI_ENDPOINT_URL 和 "
+                       "TAVUNO_AI_API_KEY。");
+      case SettingsFile::State::kAbsent:
+      case SettingsFile::State::kRead:
+        break;
+    }
+    if (!url.value && file.endpoint_url) url = {file.endpoint_url, "文件 " + shown};
+    if (!key.value && file.api_key) key = {file.api_key, "文件 " + shown};
+  }
+
+  if (!url.value || !key.value) return Refused(MissingMessage(!url.value, !key.value, path));
+  if (!IsAcceptedUrl(*url.value)) {
+    return Refused("AI 云代码的服务地址 AiEndpointUrl 不正确：它必须以 http:// 或 https:// "
+                   "开头，并且不能含有单引号、空白或控制字符。请在" +
+                   url.place + " 中改正。");
+  }
+  if (!FitsInShellQuotes(*key.value)) {
+    return Refused("AI 云代码的密钥 AiApiKey 不正确：它不能含有单引号、空白或控制字符。请在" +
+                   key.place + " 中改正。");
+  }
+  return {AiSettings{std::move(*url.value), std::move(*key.value)}, {}};
+}
+
+}  // namespace tavuno

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavuno {
+
+// The request template has thirteen lines; this one carries the request text
+// and is rebuilt for every request.
+inline constexpr int kContentLineIndex = 8;
+
+// The thirteen lines of the request template with the endpoint URL in line 0
+// and the API key in line 1; line 8 holds the content line of an empty title.
+std::vector<std::string> RequestTemplateLines(std::string_view endpoint_url,
+                                              std::string_view api_key);
+
+// The title as the content of a JSON string that itself stands inside a
+// single-quoted shell argument: backslash and double quote are escaped,
+// bytes below 0x20 become JSON escapes and the single quote becomes \u0027.
+// Every other byte, multibyte UTF-8 included, is kept.
+std::string EscapeTitleForRequest(std::string_view title);
+
+// One space, "content": "Python编程实现 , the escaped title and a closing
+// double quote.
+std::string ContentLine(std::string_view title);
+
+// The text of the request script: the template lines with the content line
+// for `title` in place of line 8, each followed by one LF.
+std::string BuildRequestScript(std::string_view title, std::string_view endpoint_url,
+                               std::string_view api_key);
+
+}  // namespace tavuno

@@ -1,0 +1,114 @@
+#include "blanks/replace_ignore_case.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace tavuno {
+namespace {
+
+struct ReplaceRow {
+  std::string text;
+  std::string pattern;
+  std::string replacement;
+  std::string expected;
+};
+
+class ReplaceAllIgnoreCaseTable : public ::testing::TestWithParam<ReplaceRow> {};
+
+TEST_P(ReplaceAllIgnoreCaseTable, Replaces) {
+  const ReplaceRow& row = GetParam();
+  EXPECT_EQ(ReplaceAllIgnoreCase(row.text, row.pattern, row.replacement), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ReplaceAllIgnoreCaseTable,
+    ::testing::Values(
+        ReplaceRow{"Print(pr)", "p", "□", "□rint(□r)"},
+        ReplaceRow{"PRINT(Print) print", "print", "#", "#(#) #"},
+        ReplaceRow{"arrange = range(5)", "RANGE", "_", "ar_ = _(5)"},
+        ReplaceRow{"", "a", "□", ""},
+        ReplaceRow{"abc", "", "□", "abc"},
+        ReplaceRow{"ab", "abc", "□", "ab"},
+        // Leftmost and never overlapping.
+        ReplaceRow{"aaa", "aa", "X", "Xa"},
+        ReplaceRow{"aaaaab", "aaab", "X", "aaX"},
+        ReplaceRow{"abcabcabd", "abcabd", "X", "abcX"},
+        // An inserted replacement is never matched again.
+        ReplaceRow{"abab", "ab", "abab", "abababab"},
+        ReplaceRow{"aAa", "a", "aa", "aaaaaa"},
+        // Only ASCII letters fold: these byte pairs also differ by 0x20.
+        ReplaceRow{"@`[{", "@", "X", "X`[{"},
+        ReplaceRow{"@`[{", "{", "X", "@`[X"},
+        ReplaceRow{"\xC1\xE1", "\xE1", "X", "\xC1X"},
+        ReplaceRow{"10 1\r\n1", "1", "□", "□0 □\r\n□"},
+        // Multi-byte characters and line breaks come through unchanged.
+        ReplaceRow{"打印 print\n# 打印print结果\r\n", "i", "□", "打印 pr□nt\n# 打印pr□nt结果\r\n"},
+        ReplaceRow{"□ x □", "□", "?", "? x ?"},
+        ReplaceRow{"a□b", "A□B", "-", "-"}));
+
+// Compares byte by byte from the start at every position; obviously right
+// and quadratic.
+std::string LiteralReplaceAll(const std::string& text, const std::string& pattern,
+                              const std::string& replacement) {
+  if (pattern.empty()) return text;
+  auto lower = [](char byte) { return byte >= 'A' && byte <= 'Z' ? byte + 32 : byte; };
+  auto matches_at = [&](std::size_t position) {
+    if (position + pattern.size() > text.size()) return false;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+      if (lower(text[position + i]) != lower(pattern[i])) return false;
+    }
+    return true;
+  };
+  std::string result;
+  std::size_t position = 0;
+  while (position < text.size()) {
+    if (matches_at(position)) {
+      result += replacement;
+      position += pattern.size();
+    } else {
+      result += text[position++];
+    }
+  }
+  return result;
+}
+
+TEST(ReplaceAllIgnoreCaseTest, AgreesWithLiteralFormOnRandomTexts) {
+  // A small alphabet makes matches, near misses and repeated prefixes common.
+  const std::vector<std::string> pieces = {"a", "A",  "b",  "B",  "p",  "P",   "r",  "i",
+                                           "n", "t",  "1",  "0",  " ",  "\n",  "\r", "(",
+                                           "@", "`",  "□",  "打", "印", "\xE1", "\xC1"};
+  const std::vector<std::string> replacements = {"□", "", "ab", "A", "□□□", "\n"};
+  std::mt19937 random(20240601);
+  auto pick = [&](std::size_t count) {
+    return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+  };
+  for (int round = 0; round < 5000; ++round) {
+    std::string text;
+    const std::size_t length = pick(round % 10 == 0 ? 400 : 40);
+    for (std::size_t i = 0; i < length; ++i) text += pieces[pick(pieces.size())];
+
+    std::string pattern;
+    if (!text.empty() && pick(2) == 0) {
+      const std::size_t start = pick(text.size());
+      pattern = text.substr(start, 1 + pick(6));
+      for (char& byte : pattern) {
+        if (byte >= 'a' && byte <= 'z' && pick(2) == 0) byte = static_cast<char>(byte - 32);
+      }
+    } else {
+      const std::size_t pattern_pieces = pick(4);
+      for (std::size_t i = 0; i < pattern_pieces; ++i) pattern += pieces[pick(8)];
+    }
+    const std::string replacement =
+        pick(4) == 0 ? pattern : replacements[pick(replacements.size())];
+
+    ASSERT_EQ(ReplaceAllIgnoreCase(text, pattern, replacement),
+              LiteralReplaceAll(text, pattern, replacement))
+        << "text: " << text << "\npattern: " << pattern << "\nreplacement: " << replacement;
+  }
+}
+
+}  // namespace
+}  // namespace tavuno

@@ -64,9 +64,9 @@ bool WriteAll(int fd, std::string_view bytes) {
 // a leftover from a crash is easy to tell from an exercise.
 int CreateTemporaryFile(const std::string& folder, std::string& temp_path) {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  auto seed = static_cast<unsigned long long>(
-                  std::chrono::steady_clock::now().time_since_epoch().count()) ^
-              (static_cast<unsigned long long>(::getpid()) << 32);
+  auto seed =
+      static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+      (static_cast<unsigned long long>(::getpid()) << 32);
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string suffix;
     for (int i = 0; i < 8; ++i) {

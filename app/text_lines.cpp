@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "app/errors.h"
@@ -46,6 +47,18 @@ void TextLines::Put(int index, std::string line) {
 void TextLines::Delete(int index) {
   if (index < 0 || index >= Count()) throw InvalidIndexError(index);
   lines_.erase(lines_.begin() + index);
+}
+
+void TextLines::Replace(int first, int count, std::vector<std::string> lines) {
+  auto begin = lines_.begin() + first;
+  auto kept = std::min<std::size_t>(lines.size(), static_cast<std::size_t>(count));
+  std::move(lines.begin(), lines.begin() + static_cast<long>(kept), begin);
+  if (kept < static_cast<std::size_t>(count)) {
+    lines_.erase(begin + static_cast<long>(kept), begin + count);
+  } else {
+    lines_.insert(begin + count, std::make_move_iterator(lines.begin() + static_cast<long>(kept)),
+                  std::make_move_iterator(lines.end()));
+  }
 }
 
 bool ReadWholeFile(const std::string& path, std::string& contents) {

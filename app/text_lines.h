@@ -34,6 +34,8 @@ class TextLines {
 
   const std::vector<std::string>& Lines() const { return lines_; }
   void Assign(std::vector<std::string> lines) { lines_ = std::move(lines); }
+  // Puts `lines` in place of `count` lines from `first` (which must exist).
+  void Replace(int first, int count, std::vector<std::string> lines);
 
   friend bool operator==(const TextLines&, const TextLines&) = default;
 

@@ -1,0 +1,82 @@
+#include "app/message_boxes.h"
+
+#include <cstdlib>
+
+#include "app/display_text.h"
+
+namespace tavuno {
+namespace {
+
+constexpr gint kResponseAbort = 1;
+
+GtkWidget* NewBox(GtkWindow* parent, GtkMessageType type, const std::string& title,
+                  const std::string& text) {
+  // Plain text: the message is shown as it stands, markup characters included.
+  GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s",
+                                          DisplayText(text).c_str());
+  gtk_window_set_title(GTK_WINDOW(box), title.c_str());
+  return box;
+}
+
+}  // namespace
+
+MessageBoxes::MessageBoxes(std::string application_title)
+    : OnAbort([] { std::_Exit(1); }), application_title_(std::move(application_title)) {}
+
+std::string MessageBoxes::ErrorBoxText(const std::string& message) {
+  std::string text = message;
+  if (text.empty() || text.back() != '.') text += '.';
+  return text + "\n\nPress OK to ignore and risk data corruption.\nPress Abort to kill the program.";
+}
+
+void MessageBoxes::ShowInformation(const std::string& text) {
+  Run(BoxKind::Information, "Information", text);
+}
+
+ModalResult MessageBoxes::AskWarning(const std::string& text) {
+  return Run(BoxKind::WarningQuestion, "Warning", text);
+}
+
+void MessageBoxes::ShowPlainMessage(const std::string& text) {
+  Run(BoxKind::PlainMessage, "", text);
+}
+
+void MessageBoxes::ShowError(const std::string& message) {
+  if (Run(BoxKind::Error, application_title_, ErrorBoxText(message)) == ModalResult::mrAbort &&
+      OnAbort) {
+    OnAbort();
+  }
+}
+
+ModalResult MessageBoxes::Run(BoxKind kind, const std::string& title, const std::string& text) {
+  shown_.push_back({kind, title, text});
+  if (!scripted_.empty()) {
+    ModalResult answer = scripted_.front();
+    scripted_.pop_front();
+    return answer;
+  }
+  GtkMessageType type = kind == BoxKind::WarningQuestion ? GTK_MESSAGE_WARNING
+                        : kind == BoxKind::Error         ? GTK_MESSAGE_ERROR
+                                                         : GTK_MESSAGE_INFO;
+  GtkWidget* box = NewBox(parent_, type, title, text);
+  if (kind == BoxKind::WarningQuestion) {
+    gtk_dialog_add_button(GTK_DIALOG(box), GTK_STOCK_NO, GTK_RESPONSE_NO);
+  }
+  gtk_dialog_add_button(GTK_DIALOG(box), GTK_STOCK_OK, GTK_RESPONSE_OK);
+  if (kind == BoxKind::Error) gtk_dialog_add_button(GTK_DIALOG(box), "_Abort", kResponseAbort);
+  gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+  gint response = gtk_dialog_run(GTK_DIALOG(box));
+  gtk_widget_destroy(box);
+  switch (response) {
+    case GTK_RESPONSE_OK:
+      return ModalResult::mrOk;
+    case GTK_RESPONSE_NO:
+      return ModalResult::mrNo;
+    case kResponseAbort:
+      return ModalResult::mrAbort;
+    default:
+      return ModalResult::mrCancel;
+  }
+}
+
+}  // namespace tavuno

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtk/gtk.h>
+
+namespace tavuno {
+
+enum class ModalResult { mrOk, mrNo, mrAbort, mrCancel };
+
+enum class BoxKind { Information, WarningQuestion, PlainMessage, Error };
+
+struct ShownBox {
+  BoxKind kind;
+  std::string title;
+  std::string text;
+};
+
+// Every message box of the window goes through here. A test can script the
+// answers of the next boxes; a scripted box is recorded but never shown, so
+// nothing modal blocks the test.
+class MessageBoxes {
+ public:
+  explicit MessageBoxes(std::string application_title);
+
+  void SetParent(GtkWindow* parent) { parent_ = parent; }
+
+  void ShowInformation(const std::string& text);
+  // Buttons No and OK, OK the default; mrOk only for OK.
+  ModalResult AskWarning(const std::string& text);
+  void ShowPlainMessage(const std::string& text);
+  // The box for an error that escaped a handler. Abort ends the program at
+  // once; OK goes on.
+  void ShowError(const std::string& message);
+
+  void ScriptAnswers(std::deque<ModalResult> answers) { scripted_ = std::move(answers); }
+  bool HasScriptedAnswers() const { return !scripted_.empty(); }
+  const std::vector<ShownBox>& Shown() const { return shown_; }
+  void ForgetShown() { shown_.clear(); }
+  // What Abort does; tests replace the default, which ends the process.
+  std::function<void()> OnAbort;
+
+  static std::string ErrorBoxText(const std::string& message);
+
+ private:
+  ModalResult Run(BoxKind kind, const std::string& title, const std::string& text);
+
+  std::string application_title_;
+  GtkWindow* parent_ = nullptr;
+  std::deque<ModalResult> scripted_;
+  std::vector<ShownBox> shown_;
+};
+
+}  // namespace tavuno

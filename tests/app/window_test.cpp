@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "app/design_texts.h"
+#include "app/dispatch.h"
+#include "app/errors.h"
+#include "app/line_breaks.h"
+#include "app/unit1.h"
+#include "tests/support/gui_helpers.h"
+
+namespace tavuno {
+namespace {
+
+using testing::PumpEvents;
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form_ = std::make_unique<TForm1>();
+    form_->Show();
+    PumpEvents(std::chrono::milliseconds(150));
+  }
+  void TearDown() override {
+    form_.reset();
+    PumpEvents();
+  }
+  TForm1& form() { return *form_; }
+
+  std::unique_ptr<TForm1> form_;
+};
+
+GtkAllocation Allocation(const TControl& control) { return control.Outer()->allocation; }
+
+TEST_F(WindowTest, FixedClientAreaAndCaption) {
+  EXPECT_EQ(form().Caption(), "Tavuno");
+  GdkWindow* window = GTK_WIDGET(form().Window())->window;
+  ASSERT_NE(window, nullptr);
+  int width = 0;
+  int height = 0;
+  gdk_drawable_get_size(window, &width, &height);
+  EXPECT_EQ(width, 1204);
+  EXPECT_EQ(height, 606);
+  EXPECT_FALSE(gtk_window_get_resizable(form().Window()));
+  // The memos below the client area do not make the window grow.
+  gtk_window_resize(form().Window(), 1600, 900);
+  PumpEvents(std::chrono::milliseconds(100));
+  gdk_drawable_get_size(window, &width, &height);
+  EXPECT_EQ(width, 1204);
+  EXPECT_EQ(height, 606);
+}
+
+TEST_F(WindowTest, ControlsStandWhereTheDesignPutsThem) {
+  struct Expected {
+    const TControl* control;
+    Bounds bounds;
+  } const expected[] = {
+      {form().edt1.get(), {16, 14, 296, 45}},      {form().lst1.get(), {16, 72, 240, 493}},
+      {form().Button1.get(), {1088, 175, 95, 38}}, {form().lbl1.get(), {146, 569, 29, 24}},
+      {form().lbl2.get(), {102, 569, 9, 24}},      {form().SynEdit1.get(), {257, 72, 811, 491}},
+      {form().Button2.get(), {1088, 124, 95, 38}}, {form().Button3.get(), {1088, 224, 95, 38}},
+      {form().Button4.get(), {1088, 272, 95, 38}}, {form().Button5.get(), {1088, 320, 95, 38}},
+      {form().Button6.get(), {1088, 366, 95, 38}}, {form().Button7.get(), {1088, 411, 95, 38}},
+      {form().Image1.get(), {1082, 485, 106, 106}}, {form().Label1.get(), {980, 15, 203, 46}},
+      {form().ComboBox1.get(), {1088, 72, 95, 39}}, {form().Label2.get(), {131, 563, 9, 36}},
+      {form().Label4.get(), {1102, 454, 68, 24}},  {form().Label5.get(), {472, 15, 493, 46}},
+      {form().Button9.get(), {328, 19, 115, 36}},  {form().Memo3.get(), {276, 656, 727, 288}},
+      {form().Memo4.get(), {424, 664, 360, 88}},   {form().Memo5.get(), {56, 648, 648, 90}},
+      {form().Memo6.get(), {1020, 648, 150, 90}},
+  };
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.control->Name());
+    GtkAllocation a = Allocation(*e.control);
+    EXPECT_EQ(a.x, e.bounds.left);
+    EXPECT_EQ(a.y, e.bounds.top);
+    EXPECT_EQ(a.width, e.bounds.width);
+    EXPECT_EQ(a.height, e.bounds.height);
+    EXPECT_TRUE(GTK_WIDGET_VISIBLE(e.control->Outer()));
+  }
+  for (const TControl* hidden : {static_cast<const TControl*>(form().guanjianzi.get()),
+                                 static_cast<const TControl*>(form().SynEdit2.get())}) {
+    EXPECT_FALSE(GTK_WIDGET_VISIBLE(hidden->Outer())) << hidden->Name();
+  }
+  for (const TControl* memo : {form().Memo3.get(), form().Memo4.get(), form().Memo5.get(),
+                               form().Memo6.get()}) {
+    EXPECT_GE(memo->BoundsRect().top, 606) << memo->Name();
+  }
+}
+
+TEST_F(WindowTest, StartsWithTheDesignTexts) {
+  EXPECT_EQ(form().edt1->Text(), "请输入你要查找的题目内容");
+  EXPECT_TRUE(form().edt1->HasFocus());
+  EXPECT_EQ(form().Button1->Caption(), "保存");
+  EXPECT_EQ(form().Button2->Caption(), "运行");
+  EXPECT_EQ(form().Button3->Caption(), "删除");
+  EXPECT_EQ(form().Button4->Caption(), "数字填空");
+  EXPECT_EQ(form().Button5->Caption(), "字母填空");
+  EXPECT_EQ(form().Button6->Caption(), "关键字填空");
+  EXPECT_EQ(form().Button7->Caption(), "调试代码");
+  EXPECT_EQ(form().Button9->Caption(), "AI 云代码");
+  EXPECT_EQ(form().Label1->Caption(), "选择代码编辑器");
+  EXPECT_EQ(form().Label2->Caption(), "/");
+  EXPECT_EQ(form().Label4->Caption(), "联系作者 ");
+  EXPECT_EQ(form().Label5->Caption(), "掌握编程技能，你将有机会改变世界！");
+  EXPECT_EQ(form().lbl2->Caption(), "1");
+  EXPECT_EQ(form().ComboBox1->Text(), "idle");
+  EXPECT_EQ(form().SynEdit1->Lines().Lines(), InstallationGuide());
+  EXPECT_EQ(form().SynEdit1->LineCount(), 15);
+  EXPECT_EQ(form().SynEdit2->GetText(), "SynEdit1\n");
+  EXPECT_EQ(form().guanjianzi->Lines().Lines(), KeywordList());
+  EXPECT_EQ(form().Memo3->Lines().Lines(), RequestTemplateLines());
+  for (const TButton* button : {form().Button1.get(), form().Button2.get(), form().Button3.get(),
+                                form().Button4.get(), form().Button5.get(), form().Button6.get(),
+                                form().Button7.get(), form().Button9.get()}) {
+    EXPECT_TRUE(button->Enabled()) << button->Name();
+  }
+  EXPECT_EQ(form().Image1->PictureWidth(), 106);
+  EXPECT_EQ(form().Image1->PictureHeight(), 106);
+}
+
+TEST_F(WindowTest, InstallationGuideIsByteExact) {
+  const std::vector<std::string> guide = InstallationGuide();
+  ASSERT_EQ(guide.size(), 15u);
+  EXPECT_EQ(guide[2], std::string(11, ' ') + "【安装说明】");
+  EXPECT_EQ(guide[4], "1、安装python3.8      打开终端 运行 sudo apt-get install python3.8");
+  EXPECT_EQ(guide[6], "2、安装图形库         打开终端 运行 sudo apt-get install python-tk");
+  EXPECT_EQ(guide[8], "3、安装idle           打开 终端 运行  sudo apt-get install idle");
+  EXPECT_EQ(guide[10], "4、安装pyzo           打开 终端 运行 sudo apt-get install pyzo ");
+  EXPECT_EQ(guide[12], "5、安装thonny         打开 终端 运行  sudo apt-get install thonny");
+  EXPECT_EQ(guide[14], " 其中 idle 、pyzo 、thonny 均为编辑器，可以根据自己的喜好选择安装使用！");
+  for (int empty : {0, 1, 3, 5, 7, 9, 11, 13}) EXPECT_EQ(guide[empty], "");
+}
+
+TEST_F(WindowTest, FocusMovesInTabOrder) {
+  std::vector<std::string> order;
+  for (int i = 0; i < 6; ++i) {
+    gtk_widget_child_focus(GTK_WIDGET(form().Window()), GTK_DIR_TAB_FORWARD);
+    GtkWidget* focus = gtk_window_get_focus(form().Window());
+    for (const TControl* control :
+         {static_cast<const TControl*>(form().edt1.get()), static_cast<const TControl*>(form().lst1.get()),
+          static_cast<const TControl*>(form().Button1.get()), static_cast<const TControl*>(form().SynEdit1.get()),
+          static_cast<const TControl*>(form().Button2.get()), static_cast<const TControl*>(form().Button3.get())}) {
+      if (focus == control->Inner() || focus == control->Outer()) order.push_back(control->Name());
+    }
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"lst1", "Button1", "SynEdit1", "Button2", "Button3"}))
+      << "starting from edt1";
+}
+
+TEST_F(WindowTest, EscapedErrorShowsTheErrorBoxAndTheWindowGoesOn) {
+  form().Boxes().ScriptAnswers({ModalResult::mrOk});
+  bool went_on = false;
+  Dispatch(form().Boxes(), [&] {
+    form().SynEdit2->DeleteLine(5);
+    went_on = true;
+  });
+  EXPECT_FALSE(went_on);
+  ASSERT_EQ(form().Boxes().Shown().size(), 1u);
+  const ShownBox& box = form().Boxes().Shown()[0];
+  EXPECT_EQ(box.kind, BoxKind::Error);
+  EXPECT_EQ(box.title, "Tavuno");
+  EXPECT_EQ(box.text,
+            "Invalid stringlist index 5.\n\nPress OK to ignore and risk data corruption.\n"
+            "Press Abort to kill the program.");
+  EXPECT_EQ(MessageBoxes::ErrorBoxText("Ends with a stop."),
+            "Ends with a stop.\n\nPress OK to ignore and risk data corruption.\n"
+            "Press Abort to kill the program.");
+  // The window still works.
+  form().SynEdit2->SetText("x = 1\n");
+  EXPECT_EQ(form().SynEdit2->GetText(), "x = 1\n");
+}
+
+TEST_F(WindowTest, AbortEndsTheProgram) {
+  bool aborted = false;
+  form().Boxes().OnAbort = [&] { aborted = true; };
+  form().Boxes().ScriptAnswers({ModalResult::mrAbort});
+  Dispatch(form().Boxes(), [] { throw OpenFileError("/x/ruvocode/y"); });
+  EXPECT_TRUE(aborted);
+}
+
+TEST_F(WindowTest, EditorKeepsBytesThatAreNotUtf8) {
+  const std::string gb18030 = "# \xb4\xf2\xd3\xa1\n";
+  form().SynEdit1->SetText(gb18030 + "print(1)\n" + std::string("x\0y\n", 4));
+  PumpEvents();
+  EXPECT_EQ(form().SynEdit1->GetText(), gb18030 + "print(1)\n" + std::string("x\0y\n", 4));
+  // Typing into another line keeps the odd line's bytes.
+  GtkTextBuffer* buffer = form().SynEdit1->Buffer();
+  GtkTextIter at;
+  gtk_text_buffer_get_iter_at_line(buffer, &at, 1);
+  gtk_text_buffer_insert_interactive(buffer, &at, "#", 1, TRUE);
+  EXPECT_EQ(form().SynEdit1->GetText(), gb18030 + "#print(1)\n" + std::string("x\0y\n", 4));
+}
+
+TEST_F(WindowTest, EditorFollowsThePupilsEdits) {
+  TSynEdit& editor = *form().SynEdit1;
+  editor.SetText("a\nb\nc\n");
+  GtkTextBuffer* buffer = editor.Buffer();
+  GtkTextIter start, end;
+  gtk_text_buffer_get_iter_at_line_offset(buffer, &start, 0, 1);
+  gtk_text_buffer_insert(buffer, &start, "1\n2", -1);
+  EXPECT_EQ(editor.GetText(), "a1\n2\nb\nc\n");
+  gtk_text_buffer_get_iter_at_line_offset(buffer, &start, 1, 1);
+  gtk_text_buffer_get_iter_at_line_offset(buffer, &end, 3, 0);
+  gtk_text_buffer_delete(buffer, &start, &end);
+  EXPECT_EQ(editor.GetText(), "a1\n2c\n");
+  gtk_text_buffer_get_bounds(buffer, &start, &end);
+  gtk_text_buffer_delete(buffer, &start, &end);
+  EXPECT_EQ(editor.LineCount(), 0);
+  EXPECT_EQ(editor.GetText(), "");
+  editor.PutLine(0, "first");
+  editor.SetText("x\ny\nz");
+  editor.PutLine(1, "Y");
+  editor.DeleteLine(2);
+  EXPECT_EQ(editor.GetText(), "x\nY\n");
+  gtk_text_buffer_get_bounds(buffer, &start, &end);
+  gchar* shown = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
+  EXPECT_STREQ(shown, "x\nY");
+  g_free(shown);
+}
+
+TEST_F(WindowTest, ScreenReaderSeesEveryControl) {
+  struct Expected {
+    const TControl* control;
+    AtkRole role;
+    std::string name;
+  } const expected[] = {
+      {form().Button1.get(), ATK_ROLE_PUSH_BUTTON, "保存"},
+      {form().Button9.get(), ATK_ROLE_PUSH_BUTTON, "AI 云代码"},
+      {form().Label5.get(), ATK_ROLE_LABEL, "掌握编程技能，你将有机会改变世界！"},
+      {form().lbl2.get(), ATK_ROLE_LABEL, "1"},
+      {form().lst1.get(), ATK_ROLE_TABLE, "习题列表"},
+      {form().SynEdit1.get(), ATK_ROLE_TEXT, "代码编辑器"},
+      {form().Image1.get(), ATK_ROLE_ICON, "联系作者"},
+      {form().edt1.get(), ATK_ROLE_TEXT, ""},
+      {form().ComboBox1.get(), ATK_ROLE_TEXT, ""},
+  };
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.control->Name());
+    AtkObject* accessible = gtk_widget_get_accessible(e.control->Inner());
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(atk_object_get_role(accessible), e.role) << atk_role_get_name(atk_object_get_role(accessible));
+    if (!e.name.empty()) {
+      EXPECT_STREQ(atk_object_get_name(accessible), e.name.c_str());
+    }
+    AtkStateSet* states = atk_object_ref_state_set(accessible);
+    EXPECT_TRUE(atk_state_set_contains_state(states, ATK_STATE_ENABLED));
+    g_object_unref(states);
+  }
+  // The editors and the title box expose their text.
+  AtkObject* editor = gtk_widget_get_accessible(form().SynEdit1->Inner());
+  ASSERT_TRUE(ATK_IS_TEXT(editor));
+  gchar* text = atk_text_get_text(ATK_TEXT(editor), 0, -1);
+  EXPECT_NE(std::string(text).find("【安装说明】"), std::string::npos);
+  g_free(text);
+  AtkObject* title = gtk_widget_get_accessible(form().edt1->Inner());
+  ASSERT_TRUE(ATK_IS_TEXT(title));
+  text = atk_text_get_text(ATK_TEXT(title), 0, -1);
+  EXPECT_STREQ(text, "请输入你要查找的题目内容");
+  g_free(text);
+  // A disabled button says so.
+  form().Button1->SetEnabled(false);
+  AtkStateSet* states = atk_object_ref_state_set(gtk_widget_get_accessible(form().Button1->Inner()));
+  EXPECT_FALSE(atk_state_set_contains_state(states, ATK_STATE_ENABLED));
+  g_object_unref(states);
+}
+
+TEST_F(WindowTest, Screenshot) {
+  std::filesystem::create_directories(TAVUNO_BINARY_DIR "/screenshots");
+  testing::SaveScreenshot(TAVUNO_BINARY_DIR "/screenshots/window.png");
+  EXPECT_TRUE(std::filesystem::exists(TAVUNO_BINARY_DIR "/screenshots/window.png"));
+}
+
+}  // namespace
+}  // namespace tavuno

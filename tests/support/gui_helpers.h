@@ -1,0 +1,36 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace tavuno::testing {
+
+// Lets the toolkit draw and handle what is pending, also what X sends back
+// within `settle`.
+inline void PumpEvents(std::chrono::milliseconds settle = std::chrono::milliseconds(50)) {
+  const auto until = std::chrono::steady_clock::now() + settle;
+  do {
+    gdk_flush();
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  } while (std::chrono::steady_clock::now() < until);
+}
+
+// Saves the whole screen as a PNG for a person to look at.
+inline void SaveScreenshot(const std::string& path) {
+  PumpEvents(std::chrono::milliseconds(200));
+  std::string command = "import -window root '" + path + "' 2>/dev/null";
+  [[maybe_unused]] int ignored = std::system(command.c_str());
+}
+
+// Runs xdotool with the given arguments and waits for it.
+inline int Xdotool(const std::string& arguments) {
+  std::string command = "xdotool " + arguments;
+  return std::system(command.c_str());
+}
+
+}  // namespace tavuno::testing

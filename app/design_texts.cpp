@@ -23,8 +23,4 @@ std::vector<std::string> InstallationGuide() {
   };
 }
 
-std::vector<std::string> KeywordList() { return {}; }
-
-std::vector<std::string> RequestTemplateLines() { return {}; }
-
 }  // namespace tavuno

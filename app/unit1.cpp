@@ -4,7 +4,10 @@
 
 namespace tavuno {
 
-TForm1::TForm1() : TForm("Tavuno", Bounds{317, 256, 1204, 606}), boxes_("Tavuno") {
+TForm1::TForm1(FormServices services)
+    : TForm("Tavuno", Bounds{317, 256, 1204, 606}),
+      services_(std::move(services)),
+      boxes_("Tavuno") {
   boxes_.SetParent(Window());
   CreateControls();
   WireEvents();
@@ -42,19 +45,8 @@ void TForm1::Label5Click() {}
 void TForm1::SynEdit1Change() {}
 void TForm1::SynEdit1DblClick() {}
 
+// Only key presses search; a change without one (a paste with the mouse)
+// does not.
 void TForm1::edt1Change() {}
-
-void TForm1::RefreshExerciseList() {}
-void TForm1::Button1Click() {}
-void TForm1::Button3Click() {}
-void TForm1::lst1Click() {}
-void TForm1::lst1DblClick() {}
-void TForm1::edt1KeyPress() {}
-void TForm1::Button4Click() {}
-void TForm1::Button5Click() {}
-void TForm1::Button6Click() {}
-void TForm1::Button2Click() {}
-void TForm1::Button7Click() {}
-void TForm1::Button9Click() {}
 
 }  // namespace tavuno

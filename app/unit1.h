@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/editor/syn_edit.h"
+#include "app/form_services.h"
 #include "app/message_boxes.h"
 #include "app/widgets/button.h"
 #include "app/widgets/combo_box.h"
@@ -21,7 +22,7 @@ namespace tavuno {
 // controls to the functions of the subsystems.
 class TForm1 : public TForm {
  public:
-  TForm1();
+  explicit TForm1(FormServices services = FormServices::Defaults());
   ~TForm1() override;
 
   MessageBoxes& Boxes() { return boxes_; }
@@ -47,6 +48,7 @@ class TForm1 : public TForm {
   void RefreshExerciseList();
 
  private:
+  FormServices services_;
   MessageBoxes boxes_;
 
  public:

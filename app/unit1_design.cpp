@@ -1,9 +1,11 @@
 // The window as designed: every control with its place, size, text, font,
 // colour, cursor, visibility and focus order.
+#include "ai/request_script.h"
 #include "app/design_texts.h"
 #include "app/image1.h"
 #include "app/line_breaks.h"
 #include "app/unit1.h"
+#include "blanks/keyword_blanks.h"
 
 namespace tavuno {
 namespace {
@@ -49,7 +51,8 @@ void TForm1::CreateControls() {
                                       kBoldItalicFont);
   Button7->SetTabOrder(9);
   Button7->SetCursor(CursorShape::Hand);
-  guanjianzi = std::make_unique<TMemo>("guanjianzi", Bounds{96, 120, 150, 90}, KeywordList(), true);
+  guanjianzi = std::make_unique<TMemo>("guanjianzi", Bounds{96, 120, 150, 90}, DesignKeywords(),
+                                        true);
   guanjianzi->SetTabOrder(10);
   SynEdit2 = std::make_unique<TSynEdit>("SynEdit2", Bounds{200, 640, 800, 456});
   SynEdit2->SetTabOrder(11);
@@ -74,7 +77,7 @@ void TForm1::CreateControls() {
   Button9->SetFaceColor(clBlue);
   Button9->SetTextColor(clYellow);
   Button9->SetCursor(CursorShape::Hand);
-  Memo3 = std::make_unique<TMemo>("Memo3", Bounds{276, 656, 727, 288}, RequestTemplateLines(),
+  Memo3 = std::make_unique<TMemo>("Memo3", Bounds{276, 656, 727, 288}, RequestTemplateLines("", ""),
                                   true);
   Memo3->SetTabOrder(14);
   Memo4 = std::make_unique<TMemo>("Memo4", Bounds{424, 664, 360, 88}, std::vector<std::string>{}, false);

@@ -19,6 +19,7 @@ class TListBox : public TControl {
   // Replaces every item at once; far cheaper than many Add calls.
   void SetItems(std::vector<std::string> items);
   int Count() const { return static_cast<int>(items_.size()); }
+  const std::vector<std::string>& Items() const { return items_; }
   // The item's text byte for byte, as added.
   const std::string& Item(int index) const { return items_.at(static_cast<std::size_t>(index)); }
   bool Selected(int index) const;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/design_texts.h"
+#include "blanks/keyword_blanks.h"
 #include "app/dispatch.h"
 #include "app/errors.h"
 #include "app/line_breaks.h"
@@ -108,8 +109,10 @@ TEST_F(WindowTest, StartsWithTheDesignTexts) {
   EXPECT_EQ(form().SynEdit1->Lines().Lines(), InstallationGuide());
   EXPECT_EQ(form().SynEdit1->LineCount(), 15);
   EXPECT_EQ(form().SynEdit2->GetText(), "SynEdit1\n");
-  EXPECT_EQ(form().guanjianzi->Lines().Lines(), KeywordList());
-  EXPECT_EQ(form().Memo3->Lines().Lines(), RequestTemplateLines());
+  EXPECT_EQ(form().guanjianzi->Lines().Lines(), DesignKeywords());
+  EXPECT_EQ(form().guanjianzi->Lines().Count(), 20);
+  EXPECT_EQ(form().Memo3->Lines().Count(), 13);
+  EXPECT_EQ(form().Memo3->Lines().Get(4), "    \"model\":\"generalv3.5\",");
   for (const TButton* button : {form().Button1.get(), form().Button2.get(), form().Button3.get(),
                                 form().Button4.get(), form().Button5.get(), form().Button6.get(),
                                 form().Button7.get(), form().Button9.get()}) {

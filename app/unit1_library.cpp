@@ -1,0 +1,71 @@
+// The exercise library: the list and its counters, loading, Save, Delete and
+// the search in the title box.
+#include "app/unit1.h"
+#include "library/exercise_listing.h"
+#include "library/exercise_messages.h"
+#include "library/exercise_paths.h"
+#include "library/exercise_search.h"
+#include "library/exercise_store.h"
+#include "library/exercise_title.h"
+
+namespace tavuno {
+
+void TForm1::RefreshExerciseList() {
+  lst1->SetItems(ListExerciseNames(ExerciseListSearchPath(services_.program_folder)));
+  lbl1->SetCaption(std::to_string(lst1->Count()));
+}
+
+void TForm1::lst1Click() {
+  Button1->SetEnabled(true);
+  const int selected = lst1->ItemIndex();
+  if (selected >= 0) {
+    const std::string name = lst1->Item(selected);
+    SynEdit1->LoadFromFile(ExerciseLoadPath(name));
+    edt1->SetText(name);
+    SynEdit2->SetText(SynEdit1->GetText());
+  }
+  if (lst1->Count() > 0) {
+    // The position comes from where the pointer is, not from the selection.
+    const int under_pointer = lst1->ItemUnderPointer();
+    if (under_pointer >= 0) lbl2->SetCaption(std::to_string(under_pointer + 1));
+  }
+}
+
+void TForm1::lst1DblClick() { SynEdit2->SetText(SynEdit1->GetText()); }
+
+void TForm1::Button1Click() {
+  const std::string title = edt1->Text();
+  if (auto problem = ExerciseTitleProblem(title)) {
+    boxes_.ShowInformation(*problem);
+    return;
+  }
+  SaveExercise(title, SynEdit1->Lines());
+  boxes_.ShowInformation(SavedExerciseMessage(title));
+  edt1->SetText("");
+  SynEdit1->Clear();
+  RefreshExerciseList();
+}
+
+void TForm1::Button3Click() {
+  const std::string title = edt1->Text();
+  if (auto problem = ExerciseTitleProblem(title)) {
+    boxes_.ShowInformation(*problem);
+    return;
+  }
+  if (boxes_.AskWarning(DeleteExerciseQuestion(title)) == ModalResult::mrOk) {
+    DeleteExercise(title);
+    SynEdit1->Clear();
+  }
+  edt1->SetText("");
+  RefreshExerciseList();
+}
+
+// Runs before the key's character reaches the box, so it searches for what
+// was typed before this key.
+void TForm1::edt1KeyPress() {
+  lst1->ClearSelection();
+  const int found = FindFirstExercise(lst1->Items(), edt1->Text());
+  if (found >= 0) lst1->SelectAndShow(found);
+}
+
+}  // namespace tavuno

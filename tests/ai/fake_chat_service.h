@@ -1,0 +1,117 @@
+#pragma once
+
+// Starts the test stand-in for the chat-completion service (the program
+// fake_chat_service) on 127.0.0.1 and ends it again. A test target that uses
+// it links tavuno_fake_chat_service, which names the program and builds it.
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+extern char** environ;
+
+namespace tavuno::testing {
+
+enum class ChatServiceMode {
+  // Streams `answer`, one fragment per line of it, then "data: [DONE]".
+  kAnswer,
+  // Answers 401 with an error text that holds no fragment.
+  kError,
+  // Streams the first half of the fragments and closes the connection early.
+  kCut,
+  // Takes the request and never answers.
+  kSilent,
+};
+
+class FakeChatService {
+ public:
+  explicit FakeChatService(ChatServiceMode mode, const std::string& answer = {},
+                           std::chrono::seconds lifetime = std::chrono::seconds(60)) {
+    WriteFile(dir_ / "answer.txt", answer);
+    std::vector<std::string> args = {TAVUNO_FAKE_CHAT_SERVICE, "--mode",   ModeName(mode),
+                                     "--answer",               dir_ / "answer.txt",
+                                     "--record",               dir_ / "request.txt",
+                                     "--lifetime",             std::to_string(lifetime.count())};
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    int out[2];
+    if (::pipe(out) != 0) throw std::runtime_error("fake_chat_service: no pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
+    int failed = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (failed != 0) {
+      ::close(out[0]);
+      throw std::runtime_error("fake_chat_service could not be started");
+    }
+    port_ = ReadPort(out[0]);
+    ::close(out[0]);
+    if (port_ <= 0) {
+      Stop();
+      throw std::runtime_error("fake_chat_service did not report its port");
+    }
+  }
+  ~FakeChatService() { Stop(); }
+  FakeChatService(const FakeChatService&) = delete;
+  FakeChatService& operator=(const FakeChatService&) = delete;
+
+  int port() const { return port_; }
+  std::string endpoint_url() const {
+    return "http://127.0.0.1:" + std::to_string(port_) + "/v1/chat/completions";
+  }
+  // The raw bytes (request line, headers, body) of the last request taken.
+  std::string last_request() const { return ReadFile(dir_ / "request.txt"); }
+
+ private:
+  static std::string ModeName(ChatServiceMode mode) {
+    switch (mode) {
+      case ChatServiceMode::kAnswer: return "answer";
+      case ChatServiceMode::kError: return "error";
+      case ChatServiceMode::kCut: return "cut";
+      case ChatServiceMode::kSilent: return "silent";
+    }
+    return "answer";
+  }
+
+  static int ReadPort(int fd) {
+    std::string line;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      pollfd ready{fd, POLLIN, 0};
+      if (::poll(&ready, 1, 100) <= 0) continue;
+      char chunk[64];
+      ssize_t got = ::read(fd, chunk, sizeof chunk);
+      if (got <= 0) break;
+      line.append(chunk, static_cast<std::size_t>(got));
+    }
+    return line.find('\n') == std::string::npos ? 0 : std::atoi(line.c_str());
+  }
+
+  void Stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+  TempDir dir_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+}  // namespace tavuno::testing

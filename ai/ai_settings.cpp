@@ -159,9 +159,10 @@ AiSettingsResult LoadAiSettings() {
 
   if (!url.value || !key.value) return Refused(MissingMessage(!url.value, !key.value, path));
   if (!IsAcceptedUrl(*url.value)) {
-    return Refused("AI 云代码的服务地址 AiEndpointUrl 不正确：它必须以 http:// 或 https:// "
-                   "开头，并且不能含有单引号、空白或控制字符。请在" +
-                   url.place + " 中改正。");
+    return Refused(
+        "AI 云代码的服务地址 AiEndpointUrl 不正确：它必须以 http:// 或 https:// "
+        "开头，并且不能含有单引号、空白或控制字符。请在" +
+        url.place + " 中改正。");
   }
   if (!FitsInShellQuotes(*key.value)) {
     return Refused("AI 云代码的密钥 AiApiKey 不正确：它不能含有单引号、空白或控制字符。请在" +

@@ -30,15 +30,31 @@ std::string EscapeTitleForRequest(std::string_view title) {
   for (char byte : title) {
     const auto code = static_cast<unsigned char>(byte);
     switch (byte) {
-      case '\\': escaped += "\\\\"; break;
-      case '"': escaped += "\\\""; break;
+      case '\\':
+        escaped += "\\\\";
+        break;
+      case '"':
+        escaped += "\\\"";
+        break;
       // A plain single quote would end the shell argument the body stands in.
-      case '\'': escaped += "\\u0027"; break;
-      case '\b': escaped += "\\b"; break;
-      case '\f': escaped += "\\f"; break;
-      case '\n': escaped += "\\n"; break;
-      case '\r': escaped += "\\r"; break;
-      case '\t': escaped += "\\t"; break;
+      case '\'':
+        escaped += "\\u0027";
+        break;
+      case '\b':
+        escaped += "\\b";
+        break;
+      case '\f':
+        escaped += "\\f";
+        break;
+      case '\n':
+        escaped += "\\n";
+        break;
+      case '\r':
+        escaped += "\\r";
+        break;
+      case '\t':
+        escaped += "\\t";
+        break;
       default:
         if (code < 0x20) {
           escaped += "\\u00";

@@ -129,7 +129,8 @@ struct OrCommaRow {
 
 TEST(JoinOrCommaLinesTest, Table) {
   const std::vector<OrCommaRow> rows = {
-      {"chain keeps each line's indent", {"x = (a", "  or b", "  or c)"},
+      {"chain keeps each line's indent",
+       {"x = (a", "  or b", "  or c)"},
        {"x = (a   or b   or c)"}},
       {"only the first two bytes decide", {"if a", "order = 1"}, {"if a order = 1"}},
       {"any case", {"a", "OR b", "Or c", "oR d"}, {"a OR b Or c oR d"}},
@@ -137,9 +138,7 @@ TEST(JoinOrCommaLinesTest, Table) {
       {"first line stays put", {","}, {","}},
       {"first line is never joined", {", a", "b"}, {", a", "b"}},
       {"one letter o", {"a", "o"}, {"a", "o"}},
-      {"a blank line passes the start of what joined it",
-       {"a", "  ", "or b"},
-       {"a    or b"}},
+      {"a blank line passes the start of what joined it", {"a", "  ", "or b"}, {"a    or b"}},
       {"a blank line alone stays", {"a", " "}, {"a", " "}},
       {"empty", {}, {}},
   };
@@ -199,11 +198,45 @@ TEST(ProcessResponseTest, Table) {
 // Pieces that hit every rule: markers, the nine escapes and their near
 // misses, end characters, "or" starts, blanks and multibyte text.
 std::string RandomPiece(std::mt19937& random) {
-  static const std::vector<std::string> pieces = {
-      "x", "print(", ")", " ", "  ", "\t", ",", ".", "?", "!", "\\", "\\n", "\\\\", "\\\\n",
-      "\\\\t", "\\t", "\\\"", "\"", "`", "```", "```python", "```Python", "python", "'''",
-      "\\u003c", "\\u003e", "\\u00e9", "or", "OR", "Or", "order", "好", "，", "data: [DONE]",
-      "content\":\"", "\"},\"index\":0}]}", "\x01", "\r", "\n"};
+  static const std::vector<std::string> pieces = {"x",
+                                                  "print(",
+                                                  ")",
+                                                  " ",
+                                                  "  ",
+                                                  "\t",
+                                                  ",",
+                                                  ".",
+                                                  "?",
+                                                  "!",
+                                                  "\\",
+                                                  "\\n",
+                                                  "\\\\",
+                                                  "\\\\n",
+                                                  "\\\\t",
+                                                  "\\t",
+                                                  "\\\"",
+                                                  "\"",
+                                                  "`",
+                                                  "```",
+                                                  "```python",
+                                                  "```Python",
+                                                  "python",
+                                                  "'''",
+                                                  "\\u003c",
+                                                  "\\u003e",
+                                                  "\\u00e9",
+                                                  "or",
+                                                  "OR",
+                                                  "Or",
+                                                  "order",
+                                                  "好",
+                                                  "，",
+                                                  "data: [DONE]",
+                                                  "content\":\"",
+                                                  "\"},\"index\":0}]}",
+                                                  "\x01",
+                                                  "\r",
+                                                  "\n"};
   return pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)];
 }
 
@@ -220,12 +253,18 @@ Lines RandomLines(std::mt19937& random, int max_lines) {
 
 std::string RandomResponseLine(std::mt19937& random) {
   switch (std::uniform_int_distribution<int>(0, 9)(random)) {
-    case 0: return "";
-    case 1: return std::string(std::uniform_int_distribution<int>(1, 3)(random), ' ');
-    case 2: return "data: [DONE]";
-    case 3: return "data: {\"content\":\"" + RandomText(random, 4);
-    case 4: return "\"},\"index\":0}]}" + DataLine(RandomText(random, 4));
-    case 5: return " " + RandomText(random, 5) + " ";
+    case 0:
+      return "";
+    case 1:
+      return std::string(std::uniform_int_distribution<int>(1, 3)(random), ' ');
+    case 2:
+      return "data: [DONE]";
+    case 3:
+      return "data: {\"content\":\"" + RandomText(random, 4);
+    case 4:
+      return "\"},\"index\":0}]}" + DataLine(RandomText(random, 4));
+    case 5:
+      return " " + RandomText(random, 5) + " ";
     default: {
       std::string fragment = RandomText(random, 6);
       std::erase_if(fragment, [](char c) { return c == '\r' || c == '\n'; });

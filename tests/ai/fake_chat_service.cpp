@@ -49,13 +49,27 @@ std::string JsonStringContent(std::string_view text) {
   for (char byte : text) {
     const auto code = static_cast<unsigned char>(byte);
     switch (byte) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '<': out += "\\u003c"; break;
-      case '>': out += "\\u003e"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '<':
+        out += "\\u003c";
+        break;
+      case '>':
+        out += "\\u003e";
+        break;
       default:
         if (code < 0x20) {
           out += "\\u00";
@@ -200,7 +214,8 @@ int main(int argc, char** argv) {
     if (client < 0) continue;
     std::string request;
     bool complete = ReadRequest(client, request);
-    if (!options.record_file.empty()) std::ofstream(options.record_file, std::ios::binary) << request;
+    if (!options.record_file.empty())
+      std::ofstream(options.record_file, std::ios::binary) << request;
     if (options.mode == "silent") {
       held.push_back(client);
       continue;

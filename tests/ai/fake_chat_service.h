@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -37,10 +38,15 @@ class FakeChatService {
   explicit FakeChatService(ChatServiceMode mode, const std::string& answer = {},
                            std::chrono::seconds lifetime = std::chrono::seconds(60)) {
     WriteFile(dir_ / "answer.txt", answer);
-    std::vector<std::string> args = {TAVUNO_FAKE_CHAT_SERVICE, "--mode",   ModeName(mode),
-                                     "--answer",               dir_ / "answer.txt",
-                                     "--record",               dir_ / "request.txt",
-                                     "--lifetime",             std::to_string(lifetime.count())};
+    std::vector<std::string> args = {TAVUNO_FAKE_CHAT_SERVICE,
+                                     "--mode",
+                                     ModeName(mode),
+                                     "--answer",
+                                     dir_ / "answer.txt",
+                                     "--record",
+                                     dir_ / "request.txt",
+                                     "--lifetime",
+                                     std::to_string(lifetime.count())};
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -80,10 +86,14 @@ class FakeChatService {
  private:
   static std::string ModeName(ChatServiceMode mode) {
     switch (mode) {
-      case ChatServiceMode::kAnswer: return "answer";
-      case ChatServiceMode::kError: return "error";
-      case ChatServiceMode::kCut: return "cut";
-      case ChatServiceMode::kSilent: return "silent";
+      case ChatServiceMode::kAnswer:
+        return "answer";
+      case ChatServiceMode::kError:
+        return "error";
+      case ChatServiceMode::kCut:
+        return "cut";
+      case ChatServiceMode::kSilent:
+        return "silent";
     }
     return "answer";
   }

@@ -1,9 +1,15 @@
 #include "ai/fetch_response.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <thread>
 
 #include "ai/process_response.h"
 #include "app/errors.h"
@@ -52,8 +58,7 @@ TEST_F(FetchResponseTest, AnswerBecomesTheProgram) {
 
   const std::string request = service.last_request();
   EXPECT_TRUE(request.starts_with("POST /v1/chat/completions HTTP/1.1\r\n"));
-  EXPECT_NE(request.find("Authorization: Bearer " + std::string(kKey) + "\r\n"),
-            std::string::npos);
+  EXPECT_NE(request.find("Authorization: Bearer " + std::string(kKey) + "\r\n"), std::string::npos);
   EXPECT_NE(request.find("\"content\": \"Python编程实现 猜数字\""), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "a.sh"));
   EXPECT_TRUE(std::filesystem::exists(dir_ / "ruvo.xls"));
@@ -71,9 +76,10 @@ TEST_F(FetchResponseTest, ErrorTextPassesIntoTheProgram) {
   FakeChatService service(ChatServiceMode::kError);
   FetchOutcome outcome = Fetch("t", service.endpoint_url());
   ASSERT_TRUE(outcome.succeeded);
-  EXPECT_EQ(ProcessResponse(outcome.response_lines).program_lines,
-            (Lines{"'''",
-                   "{\"error\":{\"message\":\"invalid api key\",\"type\":\"authentication_error\"}}"}));
+  EXPECT_EQ(
+      ProcessResponse(outcome.response_lines).program_lines,
+      (Lines{"'''",
+             "{\"error\":{\"message\":\"invalid api key\",\"type\":\"authentication_error\"}}"}));
 }
 
 TEST_F(FetchResponseTest, SilentServiceIsCutOffByTheTimeLimit) {
@@ -109,6 +115,25 @@ TEST_F(FetchResponseTest, FileAppearingLaterIsRead) {
   EXPECT_TRUE(outcome.succeeded);
   EXPECT_EQ(outcome.attempts, 5);
   EXPECT_TRUE(outcome.response_lines.empty());
+}
+
+bool Accepts(int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return connected;
+}
+
+// A test that dies without its destructor must not leave the service behind.
+TEST(FakeChatServiceTest, EndsByItselfAfterItsLifetime) {
+  FakeChatService service(ChatServiceMode::kSilent, "", std::chrono::seconds(1));
+  EXPECT_TRUE(Accepts(service.port()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_FALSE(Accepts(service.port()));
 }
 
 class RequestScriptFileTest : public FetchResponseTest {

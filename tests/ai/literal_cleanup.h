@@ -80,9 +80,9 @@ inline std::string LiteralReplaceAll(const std::string& text, const std::string&
 
 inline const std::vector<std::pair<std::string, std::string>>& LiteralReplacements() {
   static const std::vector<std::pair<std::string, std::string>> steps = {
-      {"\\n", "\r\n"},          {"data: [DONE]", "'''"}, {"\\\"", "\""},
-      {"`", "'"},               {"\\\\t", "\\t"},        {"\\u003c", "<"},
-      {"\\u003e", ">"},         {"'''python", "'''"},    {"\\\\", "."}};
+      {"\\n", "\r\n"},  {"data: [DONE]", "'''"}, {"\\\"", "\""},
+      {"`", "'"},       {"\\\\t", "\\t"},        {"\\u003c", "<"},
+      {"\\u003e", ">"}, {"'''python", "'''"},    {"\\\\", "."}};
   return steps;
 }
 

@@ -62,10 +62,37 @@ TEST(BuildRequestScriptTest, TitleEscapes) {
 }
 
 std::string RandomTitle(std::mt19937& random) {
-  static const std::vector<std::string> pieces = {
-      "'",  "\"", "\\", "$",  "`",  ";",    "|",     "\n",   "\t",          "\r",
-      " ",  "\x01", "\x1b", "\x1f", "\x7f", "中文", "猜数字", "$(touch pwned)", "`touch pwned`",
-      "'; touch pwned; '", "\\u0027", "\\n", "&&", "#", "!", "*", "~", "{", "}", "%s", "a"};
+  static const std::vector<std::string> pieces = {"'",
+                                                  "\"",
+                                                  "\\",
+                                                  "$",
+                                                  "`",
+                                                  ";",
+                                                  "|",
+                                                  "\n",
+                                                  "\t",
+                                                  "\r",
+                                                  " ",
+                                                  "\x01",
+                                                  "\x1b",
+                                                  "\x1f",
+                                                  "\x7f",
+                                                  "中文",
+                                                  "猜数字",
+                                                  "$(touch pwned)",
+                                                  "`touch pwned`",
+                                                  "'; touch pwned; '",
+                                                  "\\u0027",
+                                                  "\\n",
+                                                  "&&",
+                                                  "#",
+                                                  "!",
+                                                  "*",
+                                                  "~",
+                                                  "{",
+                                                  "}",
+                                                  "%s",
+                                                  "a"};
   std::string title;
   const int count = std::uniform_int_distribution<int>(0, 8)(random);
   for (int i = 0; i < count; ++i) {
@@ -91,8 +118,8 @@ std::vector<std::string> SplitAtNul(const std::string& record) {
 TEST(RequestScriptThroughBashTest, AnyTitleReachesCurlAsJsonContent) {
   testing::TempDir dir;
   testing::TempDir tools;
-  testing::WriteExecutable(tools / "curl",
-                           "#!/bin/bash\nprintf '%s\\0' \"$#\" \"$@\" >> \"$TAVUNO_CURL_RECORD\"\n");
+  testing::WriteExecutable(
+      tools / "curl", "#!/bin/bash\nprintf '%s\\0' \"$#\" \"$@\" >> \"$TAVUNO_CURL_RECORD\"\n");
   testing::ScopedEnv path("PATH", tools.path().string() + ":" + std::getenv("PATH"));
   testing::ScopedEnv record("TAVUNO_CURL_RECORD", dir / "record");
   testing::ScopedCurrentDir cwd(dir.path());
@@ -120,10 +147,10 @@ TEST(RequestScriptThroughBashTest, AnyTitleReachesCurlAsJsonContent) {
     const std::vector<std::string> options(words.begin() + next + 1, words.begin() + next + 11);
     const std::string& body_text = words[next + 11];
     next += 12;
-    ASSERT_EQ(options, (std::vector<std::string>{
-                           "-o", "ruvo.xls", "-X", "POST", kUrl, "--header",
-                           std::string("Authorization: Bearer ") + kKey, "--header",
-                           "Content-Type: application/json", "--data"}));
+    ASSERT_EQ(options,
+              (std::vector<std::string>{"-o", "ruvo.xls", "-X", "POST", kUrl, "--header",
+                                        std::string("Authorization: Bearer ") + kKey, "--header",
+                                        "Content-Type: application/json", "--data"}));
 
     std::optional<JsonValue> body = TinyJsonParser::Parse(body_text);
     ASSERT_TRUE(body.has_value()) << body_text;

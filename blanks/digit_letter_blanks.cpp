@@ -24,7 +24,7 @@ std::string MakeLetterBlanks(std::string_view text, RandomSource& random) {
   // Every reseed within one clock second restarts the same sequence, so a
   // click inside one second blanks at most two different letters: the draws
   // after a reseed take its first value, the fourth and seventh its second.
-  constexpr std::array<bool, 9> kReseedBefore = {true, true, true,  false, true,
+  constexpr std::array<bool, 9> kReseedBefore = {true, true,  true, false, true,
                                                  true, false, true, true};
   std::string blanked(text);
   for (const bool reseed : kReseedBefore) {

@@ -33,8 +33,8 @@ std::string MakeKeywordBlanks(std::string_view text, RandomSource& random,
 const std::vector<std::string>& DesignKeywords() {
   // Repeated words are meant: each entry is one chance in the draw.
   static const std::vector<std::string> keywords = {
-      "print", "return", "class", "continue", "for",   "print", "while",
-      "range", "break",  "input", "print",    "nt",    "import", "range",
+      "print", "return", "class", "continue", "for",     "print",  "while",
+      "range", "break",  "input", "print",    "nt",      "import", "range",
       "def",   "while",  "range", "random",   "pensize", "forward"};
   return keywords;
 }

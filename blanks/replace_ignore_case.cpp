@@ -1,9 +1,14 @@
 #include "blanks/replace_ignore_case.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tavuno {
 namespace {
@@ -19,62 +24,118 @@ constexpr bool IsAsciiLetter(unsigned char byte) {
   return lower >= 'a' && lower <= 'z';
 }
 
-// Skips ahead to the next byte that can start a match, eight bytes at a time,
-// so that the text between matches costs little more than copying it.
-class FirstByteFinder {
+// Finds the bytes that can start a match, 64 at a time, so that the text
+// between matches costs little more than copying it. A byte is a candidate
+// when, with the case bit set for a letter, it equals the wanted byte;
+// setting 0x20 maps only 'A'..'Z' onto 'a'..'z'.
+class CandidateScanner {
  public:
-  explicit FirstByteFinder(unsigned char first)
-      : wanted_(IsAsciiLetter(first) ? (first | 0x20) : first),
+  CandidateScanner(std::string_view text, unsigned char first)
+      : data_(reinterpret_cast<const unsigned char*>(text.data())),
+        size_(text.size()),
         case_bit_(IsAsciiLetter(first) ? 0x20 : 0),
-        wanted_word_(Broadcast(wanted_)),
-        case_bits_word_(Broadcast(case_bit_)) {}
+        wanted_(first | case_bit_) {}
 
-  // The first position at or after `from` whose byte starts a match, or
-  // `size` when there is none.
-  std::size_t Find(const unsigned char* data, std::size_t from, std::size_t size) const {
-    std::size_t position = from;
-    if constexpr (std::endian::native == std::endian::little) {
-      for (; position + sizeof(std::uint64_t) <= size; position += sizeof(std::uint64_t)) {
-        std::uint64_t word;
-        std::memcpy(&word, data + position, sizeof word);
-        // A zero byte marks a candidate. The lowest flagged byte is always a
-        // true zero; borrows can only flag bytes above it.
-        const std::uint64_t difference = (word | case_bits_word_) ^ wanted_word_;
-        const std::uint64_t zeros =
-            (difference - Broadcast(0x01)) & ~difference & Broadcast(0x80);
-        if (zeros != 0) return position + std::countr_zero(zeros) / 8;
+  // The first candidate at or after `from`, or the text's size when there is
+  // none. `from` never decreases from one call to the next.
+  std::size_t Next(std::size_t from) {
+    if (window_ < size_ && from < window_ + kWindow) {
+      const std::uint64_t ahead = hits_ & (~std::uint64_t{0} << (from - window_));
+      if (ahead != 0) return window_ + std::countr_zero(ahead);
+      from = window_ + kWindow;
+    }
+    for (window_ = from; window_ < size_; window_ += kWindow) {
+      hits_ = HitsAt(window_);
+      if (hits_ != 0) return window_ + std::countr_zero(hits_);
+    }
+    return size_;
+  }
+
+  static constexpr std::size_t kWindow = 64;
+
+  // Bit i is set when the byte at `start` + i is a candidate.
+  std::uint64_t HitsAt(std::size_t start) const {
+    std::uint64_t hits = 0;
+#if defined(__SSE2__)
+    if (start + kWindow <= size_) {
+      const __m128i wanted = _mm_set1_epi8(static_cast<char>(wanted_));
+      const __m128i case_bit = _mm_set1_epi8(static_cast<char>(case_bit_));
+      for (std::size_t block = 0; block < kWindow; block += 16) {
+        const __m128i bytes =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + start + block));
+        const unsigned mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bytes, case_bit), wanted)));
+        hits |= std::uint64_t{mask} << block;
       }
+      return hits;
     }
-    for (; position < size; ++position) {
-      if ((data[position] | case_bit_) == wanted_) return position;
+#endif
+    const std::size_t end = std::min(start + kWindow, size_);
+    for (std::size_t position = start; position < end; ++position) {
+      if ((data_[position] | case_bit_) == wanted_) hits |= std::uint64_t{1} << (position - start);
     }
-    return size;
+    return hits;
   }
 
  private:
-  static constexpr std::uint64_t Broadcast(unsigned char byte) {
-    return 0x0101010101010101ULL * byte;
-  }
-
-  unsigned char wanted_;
+  const unsigned char* data_;
+  std::size_t size_;
   unsigned char case_bit_;
-  std::uint64_t wanted_word_;
-  std::uint64_t case_bits_word_;
+  unsigned char wanted_;
+  std::size_t window_ = std::string_view::npos;  // start of the window `hits_` describes
+  std::uint64_t hits_ = 0;
 };
 
-// For each prefix of the pattern, the length of its longest proper prefix
-// that is also its suffix: where a partial match resumes after a mismatch,
-// so that no text byte is read twice.
-std::vector<std::size_t> FallbackLengths(const std::string& pattern) {
-  std::vector<std::size_t> fallback(pattern.size(), 0);
-  std::size_t length = 0;
-  for (std::size_t i = 1; i < pattern.size(); ++i) {
-    while (length > 0 && pattern[i] != pattern[length]) length = fallback[length - 1];
-    if (pattern[i] == pattern[length]) ++length;
-    fallback[i] = length;
+// Finds the leftmost non-overlapping matches of a pattern of any length:
+// while nothing is matched it skips to the next candidate first byte, then it
+// takes Knuth-Morris-Pratt steps. The scan never moves backwards, so the time
+// stays linear in the text even for patterns like "aaab" in "aaaa...".
+class CaseBlindMatcher {
+ public:
+  explicit CaseBlindMatcher(std::string_view pattern)
+      : pattern_(pattern.size(), '\0'), fallback_(pattern.size(), 0) {
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+      pattern_[i] = static_cast<char>(FoldCase(static_cast<unsigned char>(pattern[i])));
+    }
+    std::size_t length = 0;
+    for (std::size_t i = 1; i < pattern_.size(); ++i) {
+      while (length > 0 && pattern_[i] != pattern_[length]) length = fallback_[length - 1];
+      if (pattern_[i] == pattern_[length]) ++length;
+      fallback_[i] = length;
+    }
   }
-  return fallback;
-}
+
+  // Calls on_match(start) for each match, in order.
+  template <typename OnMatch>
+  void ForEachMatch(std::string_view text, OnMatch on_match) const {
+    const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    CandidateScanner candidates(text, static_cast<unsigned char>(pattern_[0]));
+    std::size_t matched = 0;  // pattern bytes matched just before `position`
+    std::size_t position = 0;
+    while (position < size) {
+      if (matched == 0) {
+        position = candidates.Next(position);
+        if (position == size) return;
+      }
+      const char byte = static_cast<char>(FoldCase(data[position]));
+      while (matched > 0 && byte != pattern_[matched]) matched = fallback_[matched - 1];
+      if (byte == pattern_[matched]) ++matched;
+      ++position;
+      if (matched == pattern_.size()) {
+        on_match(position - matched);
+        // Starting over empty keeps matches apart.
+        matched = 0;
+      }
+    }
+  }
+
+ private:
+  std::string pattern_;  // upper-cased
+  // For each prefix of the pattern, the length of its longest proper prefix
+  // that is also its suffix: where a partial match resumes after a mismatch.
+  std::vector<std::size_t> fallback_;
+};
 
 }  // namespace
 
@@ -82,40 +143,39 @@ std::string ReplaceAllIgnoreCase(std::string_view text, std::string_view pattern
                                  std::string_view replacement) {
   if (pattern.empty()) return std::string(text);
 
-  std::string folded_pattern(pattern.size(), '\0');
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    folded_pattern[i] = static_cast<char>(FoldCase(static_cast<unsigned char>(pattern[i])));
-  }
-  const std::vector<std::size_t> fallback = FallbackLengths(folded_pattern);
-  const FirstByteFinder finder(static_cast<unsigned char>(pattern[0]));
-
-  const auto* data = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t size = text.size();
-  const std::size_t pattern_size = folded_pattern.size();
-
-  std::string result;
-  result.reserve(size);
-  std::size_t copied = 0;   // text before this position is already in the result
-  std::size_t matched = 0;  // pattern bytes matched just before `position`
-  std::size_t position = 0;
-  while (position < size) {
-    if (matched == 0) {
-      position = finder.Find(data, position, size);
-      if (position == size) break;
+  // Written through a pointer into room made ahead, which grows by doubling
+  // when the replacements outgrow it; one pass over the text is enough.
+  std::string result(text.size() + text.size() / 8 + replacement.size(), '\0');
+  std::size_t written = 0;
+  std::size_t copied = 0;  // text before this position is already in the result
+  auto on_match = [&](std::size_t start) {
+    const std::size_t kept = start - copied;
+    if (written + kept + replacement.size() > result.size()) {
+      result.resize(std::max(2 * result.size(), written + kept + replacement.size()));
     }
-    const char byte = static_cast<char>(FoldCase(data[position]));
-    while (matched > 0 && byte != folded_pattern[matched]) matched = fallback[matched - 1];
-    if (byte == folded_pattern[matched]) ++matched;
-    ++position;
-    if (matched == pattern_size) {
-      result.append(text.substr(copied, position - pattern_size - copied));
-      result.append(replacement);
-      copied = position;
-      // Starting over empty keeps matches apart and the replacement unscanned.
-      matched = 0;
+    std::memcpy(result.data() + written, text.data() + copied, kept);
+    std::memcpy(result.data() + written + kept, replacement.data(), replacement.size());
+    written += kept + replacement.size();
+    copied = start + pattern.size();
+  };
+
+  if (pattern.size() == 1) {
+    // The blank makers' usual case: every candidate byte is a match, so the
+    // candidates are visited straight from their bit masks.
+    const CandidateScanner scanner(text, static_cast<unsigned char>(pattern[0]));
+    for (std::size_t window = 0; window < text.size(); window += CandidateScanner::kWindow) {
+      for (std::uint64_t hits = scanner.HitsAt(window); hits != 0; hits &= hits - 1) {
+        on_match(window + std::countr_zero(hits));
+      }
     }
+  } else {
+    CaseBlindMatcher(pattern).ForEachMatch(text, on_match);
   }
-  result.append(text.substr(copied));
+
+  const std::size_t rest = text.size() - copied;
+  result.resize(std::max(result.size(), written + rest));
+  std::memcpy(result.data() + written, text.data() + copied, rest);
+  result.resize(written + rest);
   return result;
 }
 

@@ -48,14 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
         BlankRow{Maker::kDigits, "x = 89", {9, 0, 0, 2, 3}, "x = 8□"},
         BlankRow{Maker::kDigits, "", {9, 0, 0, 2, 3}, ""},
         // Marks already there, Chinese text and line breaks stay as they are.
-        BlankRow{Maker::kDigits,
-                 "# 第9课 □\r\nfor i in range(95):\n    print(i * 3)\n",
-                 kNoDigitsDrawnTwice,
-                 "# 第□课 □\r\nfor i in range(□□):\n    print(i * □)\n"},
-        BlankRow{Maker::kLetters,
-                 "Print(pr)",
-                 {15, 15, 15, 17, 15, 15, 17, 15, 15},
-                 "□□int(□□)"},
+        BlankRow{Maker::kDigits, "# 第9课 □\r\nfor i in range(95):\n    print(i * 3)\n",
+                 kNoDigitsDrawnTwice, "# 第□课 □\r\nfor i in range(□□):\n    print(i * □)\n"},
+        BlankRow{Maker::kLetters, "Print(pr)", {15, 15, 15, 17, 15, 15, 17, 15, 15}, "□□int(□□)"},
         BlankRow{Maker::kLetters, "打印 print", {8, 8, 8, 8, 8, 8, 8, 8, 8}, "打印 pr□nt"},
         // Letters in string literals and comments are blanked like any other.
         BlankRow{Maker::kLetters,
@@ -90,8 +85,8 @@ TEST(DigitLetterBlanksTest, WithinOneSecondAClickBlanksAtMostTwoLetters) {
   for (std::uint32_t second : {1700000000u, 1700000001u, 1700000002u, 4000000000u}) {
     ClockRandomSource random(FakeClock({second}), std::make_unique<MersenneTwisterGenerator>());
     const std::string blanked = MakeLetterBlanks(alphabet, random);
-    const auto letters_left = std::count_if(blanked.begin(), blanked.end(),
-                                            [](char c) { return c >= 'a' && c <= 'z'; });
+    const auto letters_left =
+        std::count_if(blanked.begin(), blanked.end(), [](char c) { return c >= 'a' && c <= 'z'; });
     EXPECT_GE(letters_left, 24) << blanked;
   }
 }

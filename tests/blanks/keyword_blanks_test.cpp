@@ -16,10 +16,10 @@ using testing::ScriptedRandomSource;
 
 TEST(KeywordBlanksTest, DesignListHoldsTwentyEntriesInOrder) {
   EXPECT_EQ(DesignKeywords(),
-            (std::vector<std::string>{"print", "return", "class", "continue", "for",
-                                      "print", "while", "range", "break", "input",
-                                      "print", "nt", "import", "range", "def",
-                                      "while", "range", "random", "pensize", "forward"}));
+            (std::vector<std::string>{"print", "return", "class",  "continue", "for",
+                                      "print", "while",  "range",  "break",    "input",
+                                      "print", "nt",     "import", "range",    "def",
+                                      "while", "range",  "random", "pensize",  "forward"}));
 }
 
 struct KeywordRow {
@@ -39,19 +39,17 @@ TEST_P(KeywordBlanksTable, BlanksEveryOccurrenceOfTheDrawnEntry) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, KeywordBlanksTable,
-    ::testing::Values(KeywordRow{0, "print('sprint')", "□□□□□('s□□□□□')"},
-                      KeywordRow{5, "PRINT(Print)", "□□□□□(□□□□□)"},
-                      KeywordRow{11, "print(int(x))", "pri□□(i□□(x))"},
-                      KeywordRow{4, "for i in range(3): forward(10)",
-                                 "□□□ i in range(3): □□□ward(10)"},
-                      KeywordRow{16, "arrange = range(5)", "ar□□□□□ = □□□□□(5)"},
-                      KeywordRow{14, "x = 1", "x = 1"},
-                      KeywordRow{7, "", ""},
-                      KeywordRow{10, "# 打印print结果\nprint(\"打印\")\n",
-                                 "# 打印□□□□□结果\n□□□□□(\"打印\")\n"},
-                      // A letter blanked earlier breaks the keyword.
-                      KeywordRow{10, "pr□nt(x)", "pr□nt(x)"},
-                      KeywordRow{19, "forward(100)\r\nFORWARD", "□□□□□□□(100)\r\n□□□□□□□"}));
+    ::testing::Values(
+        KeywordRow{0, "print('sprint')", "□□□□□('s□□□□□')"},
+        KeywordRow{5, "PRINT(Print)", "□□□□□(□□□□□)"},
+        KeywordRow{11, "print(int(x))", "pri□□(i□□(x))"},
+        KeywordRow{4, "for i in range(3): forward(10)", "□□□ i in range(3): □□□ward(10)"},
+        KeywordRow{16, "arrange = range(5)", "ar□□□□□ = □□□□□(5)"},
+        KeywordRow{14, "x = 1", "x = 1"}, KeywordRow{7, "", ""},
+        KeywordRow{10, "# 打印print结果\nprint(\"打印\")\n", "# 打印□□□□□结果\n□□□□□(\"打印\")\n"},
+        // A letter blanked earlier breaks the keyword.
+        KeywordRow{10, "pr□nt(x)", "pr□nt(x)"},
+        KeywordRow{19, "forward(100)\r\nFORWARD", "□□□□□□□(100)\r\n□□□□□□□"}));
 
 TEST(KeywordBlanksTest, OneMarkPerCharacterOfTheWord) {
   ScriptedRandomSource random({1});

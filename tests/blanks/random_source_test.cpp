@@ -32,12 +32,11 @@ class ReplayGenerator : public SeededGenerator {
 
 TEST(ClockRandomSourceTest, DrawScalesOneOutputDown) {
   std::vector<std::uint32_t> seeds;
-  ClockRandomSource random(
-      FakeClock({7}),
-      std::make_unique<ReplayGenerator>(
-          std::vector<std::uint32_t>{0, 0xFFFFFFFF, 0x80000000, 0x19999999, 0x1999999A,
-                                     0xFFFFFFFF, 0x7FFFFFFF},
-          seeds));
+  ClockRandomSource random(FakeClock({7}),
+                           std::make_unique<ReplayGenerator>(
+                               std::vector<std::uint32_t>{0, 0xFFFFFFFF, 0x80000000, 0x19999999,
+                                                          0x1999999A, 0xFFFFFFFF, 0x7FFFFFFF},
+                               seeds));
   random.Reseed();
   EXPECT_EQ(random.Draw(10), 0u);
   EXPECT_EQ(random.Draw(10), 9u);

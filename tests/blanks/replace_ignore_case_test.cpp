@@ -28,26 +28,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReplaceRow{"Print(pr)", "p", "□", "□rint(□r)"},
         ReplaceRow{"PRINT(Print) print", "print", "#", "#(#) #"},
-        ReplaceRow{"arrange = range(5)", "RANGE", "_", "ar_ = _(5)"},
-        ReplaceRow{"", "a", "□", ""},
-        ReplaceRow{"abc", "", "□", "abc"},
-        ReplaceRow{"ab", "abc", "□", "ab"},
+        ReplaceRow{"arrange = range(5)", "RANGE", "_", "ar_ = _(5)"}, ReplaceRow{"", "a", "□", ""},
+        ReplaceRow{"abc", "", "□", "abc"}, ReplaceRow{"ab", "abc", "□", "ab"},
         // Leftmost and never overlapping.
-        ReplaceRow{"aaa", "aa", "X", "Xa"},
-        ReplaceRow{"aaaaab", "aaab", "X", "aaX"},
+        ReplaceRow{"aaa", "aa", "X", "Xa"}, ReplaceRow{"aaaaab", "aaab", "X", "aaX"},
         ReplaceRow{"abcabcabd", "abcabd", "X", "abcX"},
         // An inserted replacement is never matched again.
-        ReplaceRow{"abab", "ab", "abab", "abababab"},
-        ReplaceRow{"aAa", "a", "aa", "aaaaaa"},
+        ReplaceRow{"abab", "ab", "abab", "abababab"}, ReplaceRow{"aAa", "a", "aa", "aaaaaa"},
         // Only ASCII letters fold: these byte pairs also differ by 0x20.
-        ReplaceRow{"@`[{", "@", "X", "X`[{"},
-        ReplaceRow{"@`[{", "{", "X", "@`[X"},
+        ReplaceRow{"@`[{", "@", "X", "X`[{"}, ReplaceRow{"@`[{", "{", "X", "@`[X"},
         ReplaceRow{"\xC1\xE1", "\xE1", "X", "\xC1X"},
         ReplaceRow{"10 1\r\n1", "1", "□", "□0 □\r\n□"},
         // Multi-byte characters and line breaks come through unchanged.
         ReplaceRow{"打印 print\n# 打印print结果\r\n", "i", "□", "打印 pr□nt\n# 打印pr□nt结果\r\n"},
-        ReplaceRow{"□ x □", "□", "?", "? x ?"},
-        ReplaceRow{"a□b", "A□B", "-", "-"}));
+        ReplaceRow{"□ x □", "□", "?", "? x ?"}, ReplaceRow{"a□b", "A□B", "-", "-"}));
 
 // Compares byte by byte from the start at every position; obviously right
 // and quadratic.
@@ -77,9 +71,9 @@ std::string LiteralReplaceAll(const std::string& text, const std::string& patter
 
 TEST(ReplaceAllIgnoreCaseTest, AgreesWithLiteralFormOnRandomTexts) {
   // A small alphabet makes matches, near misses and repeated prefixes common.
-  const std::vector<std::string> pieces = {"a", "A",  "b",  "B",  "p",  "P",   "r",  "i",
-                                           "n", "t",  "1",  "0",  " ",  "\n",  "\r", "(",
-                                           "@", "`",  "□",  "打", "印", "\xE1", "\xC1"};
+  const std::vector<std::string> pieces = {"a", "A", "b", "B",  "p",  "P",    "r",   "i",
+                                           "n", "t", "1", "0",  " ",  "\n",   "\r",  "(",
+                                           "@", "`", "□", "打", "印", "\xE1", "\xC1"};
   const std::vector<std::string> replacements = {"□", "", "ab", "A", "□□□", "\n"};
   std::mt19937 random(20240601);
   auto pick = [&](std::size_t count) {

@@ -28,11 +28,17 @@ TEST(EditorCommandLineTest, OnlyExactThonnyAndIdlePickThoseEditors) {
   const std::string thonny = "bash -c \"thonny Tavuno.py\" ";
   const std::string idle = "bash -c \"idle Tavuno.py\" ";
   const std::string pyzo = "bash -c \"pyzo Tavuno.py\" ";
-  const std::vector<std::pair<std::string, std::string>> rows = {
-      {"thonny", thonny}, {"idle", idle},      {"pyzo", pyzo},
-      {"Idle", pyzo},     {"idle ", pyzo},     {" thonny", pyzo},
-      {"", pyzo},         {"THONNY", pyzo},    {"idle; rm -rf ~", pyzo},
-      {"vim", pyzo},      {std::string("idle\0", 5), pyzo}};
+  const std::vector<std::pair<std::string, std::string>> rows = {{"thonny", thonny},
+                                                                 {"idle", idle},
+                                                                 {"pyzo", pyzo},
+                                                                 {"Idle", pyzo},
+                                                                 {"idle ", pyzo},
+                                                                 {" thonny", pyzo},
+                                                                 {"", pyzo},
+                                                                 {"THONNY", pyzo},
+                                                                 {"idle; rm -rf ~", pyzo},
+                                                                 {"vim", pyzo},
+                                                                 {std::string("idle\0", 5), pyzo}};
   for (const auto& [choice, line] : rows) {
     EXPECT_EQ(EditorCommandLine(choice), line) << "choice: '" << choice << "'";
   }
@@ -44,10 +50,16 @@ class EditorLaunchTest : public ::testing::Test {
  protected:
   EditorLaunchTest() {
     for (const std::string& editor : kEditors) {
-      WriteExecutable(bin_ / editor, "#!/bin/sh\n"
-                                     "printf '%s|' \"$@\" > '" + Record(editor, "args") + "'\n"
-                                     "pwd -P > '" + Record(editor, "cwd") + "'\n"
-                                     "cat Tavuno.py > '" + Record(editor, "file") + "'\n");
+      WriteExecutable(bin_ / editor,
+                      "#!/bin/sh\n"
+                      "printf '%s|' \"$@\" > '" +
+                          Record(editor, "args") +
+                          "'\n"
+                          "pwd -P > '" +
+                          Record(editor, "cwd") +
+                          "'\n"
+                          "cat Tavuno.py > '" +
+                          Record(editor, "file") + "'\n");
     }
   }
 
@@ -81,7 +93,7 @@ TEST_F(EditorLaunchTest, StartsTheChosenEditorOnTheWorkingFile) {
   const TextLines lines({"# 打印", "print('x = □')", ""});
   const std::string bytes = "# 打印\nprint('x = □')\n\n";
   const std::vector<std::pair<std::string, std::string>> rows = {
-      {"thonny", "thonny"}, {"idle", "idle"}, {"pyzo", "pyzo"},
+      {"thonny", "thonny"}, {"idle", "idle"},  {"pyzo", "pyzo"},
       {"Idle", "pyzo"},     {"idle ", "pyzo"}, {"", "pyzo"}};
   for (const auto& [choice, editor] : rows) {
     SCOPED_TRACE("choice: '" + choice + "'");
@@ -129,8 +141,7 @@ TEST_F(EditorLaunchTest, UncreatableWorkingFileThrowsAndStartsNothing) {
 TEST_F(EditorLaunchTest, UnwritableCurrentDirectoryThrowsAndStartsNothing) {
   if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes into any directory";
   fs::permissions(work_.path(), fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_EQ(LaunchError(TextLines({"print(1)"}), "thonny"),
-            "Unable to create file \"Tavuno.py\"");
+  EXPECT_EQ(LaunchError(TextLines({"print(1)"}), "thonny"), "Unable to create file \"Tavuno.py\"");
   EXPECT_TRUE(EditorsStarted().empty());
   EXPECT_FALSE(fs::exists(work_ / "Tavuno.py"));
 }

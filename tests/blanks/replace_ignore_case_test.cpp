@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,6 +16,10 @@ struct ReplaceRow {
   std::string replacement;
   std::string expected;
 };
+
+void PrintTo(const ReplaceRow& row, std::ostream* out) {
+  *out << "'" << row.text << "' '" << row.pattern << "' -> '" << row.replacement << "'";
+}
 
 class ReplaceAllIgnoreCaseTable : public ::testing::TestWithParam<ReplaceRow> {};
 

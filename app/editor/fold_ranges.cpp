@@ -41,6 +41,22 @@ std::optional<FoldRange> FoldAt(const std::vector<std::string>& lines, int heade
   return FoldRange{header, last_body};
 }
 
+bool OpensBlock(const std::vector<std::string>& lines, int header,
+                const InsideString& inside_string) {
+  const int count = static_cast<int>(lines.size());
+  if (header < 0 || header >= count) return false;
+  if (inside_string && inside_string(header)) return false;
+  std::optional<int> own = IndentWidth(lines[static_cast<std::size_t>(header)]);
+  if (!own) return false;
+  for (int i = header + 1; i < count; ++i) {
+    if (inside_string && inside_string(i)) return true;
+    if (std::optional<int> indent = IndentWidth(lines[static_cast<std::size_t>(i)])) {
+      return *indent > *own;
+    }
+  }
+  return false;
+}
+
 std::vector<FoldRange> FindFoldRanges(const std::vector<std::string>& lines,
                                       const InsideString& inside_string) {
   std::vector<FoldRange> ranges;

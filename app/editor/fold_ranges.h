@@ -25,6 +25,11 @@ using InsideString = std::function<bool(int index)>;
 std::optional<FoldRange> FoldAt(const std::vector<std::string>& lines, int header,
                                 const InsideString& inside_string = {});
 
+// True when line `header` opens a block: its next code line is deeper. Looks
+// no further than that line, so it is cheap enough for every drawn line.
+bool OpensBlock(const std::vector<std::string>& lines, int header,
+                const InsideString& inside_string = {});
+
 // Every foldable block, nested ones included, in order of their headers.
 std::vector<FoldRange> FindFoldRanges(const std::vector<std::string>& lines,
                                       const InsideString& inside_string = {});

@@ -1,13 +1,22 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/editor/edit_history.h"
+#include "app/editor/line_marks.h"
 #include "app/text_lines.h"
 #include "app/widgets/control.h"
 
 namespace tavuno {
+
+class EditorFolds;
+class EditorGutter;
+class EditorHighlighter;
 
 // The source editor. Its lines are bytes (the model every handler works on);
 // the view shows them, with replacement marks where a line is not valid
@@ -18,15 +27,36 @@ class TSynEdit : public TControl {
   ~TSynEdit() override;
 
   std::string GetText() const { return lines_.GetText(); }
+  // Each of these is one undo step.
   void SetText(std::string_view text);
   void Clear();
+  void LoadFromFile(const std::string& path);
   int LineCount() const { return lines_.Count(); }
   std::string GetLine(int index) const { return lines_.Get(index); }
   void PutLine(int index, std::string line);
   void DeleteLine(int index);
-  void LoadFromFile(const std::string& path);
   void SaveToFile(const std::string& path) const { lines_.SaveToFile(path); }
   const TextLines& Lines() const { return lines_; }
+
+  // Colours the text as Python from now on.
+  void UsePythonHighlighter();
+  // The changed lines count as saved from now on (green in the change bar).
+  void MarkSaved() { changes_.MarkSaved(); QueueGutterDraw(); }
+
+  void Undo();
+  void Redo();
+  // Sets bookmark `number` (0 to 9) on the caret's line, or clears it there.
+  void ToggleBookmark(int number);
+  void GotoBookmark(int number);
+  // Moves the selected lines (or the caret's line) by one indent step.
+  void IndentSelection();
+  void UnindentSelection();
+  // Folds or unfolds the block that `line` opens; false when it opens none.
+  bool ToggleFold(int line);
+
+  LineChange ChangeAt(int line) const { return changes_.At(line); }
+  std::optional<int> BookmarkLine(int number) const { return bookmarks_.LineOf(number); }
+  bool IsFolded(int line) const;
 
   GtkWidget* Inner() const override { return view_; }
   GtkTextBuffer* Buffer() const;
@@ -35,28 +65,64 @@ class TSynEdit : public TControl {
   std::function<void()> OnDblClick;
 
  private:
-  static void BeforeInsert(GtkTextBuffer*, GtkTextIter* where, gchar*, gint, gpointer self);
+  static void BeforeInsert(GtkTextBuffer*, GtkTextIter* where, gchar* text, gint length, gpointer self);
   static void AfterInsert(GtkTextBuffer*, GtkTextIter* end, gchar*, gint, gpointer self);
   static void BeforeDelete(GtkTextBuffer*, GtkTextIter* start, GtkTextIter* end, gpointer self);
   static void AfterDelete(GtkTextBuffer*, GtkTextIter* start, GtkTextIter* end, gpointer self);
   static void BufferChanged(GtkTextBuffer*, gpointer self);
+  static void BeginUserAction(GtkTextBuffer*, gpointer self);
+  static void EndUserAction(GtkTextBuffer*, gpointer self);
+  static void MarkSet(GtkTextBuffer*, GtkTextIter*, GtkTextMark* mark, gpointer self);
   static gboolean ButtonPressed(GtkWidget*, GdkEventButton* event, gpointer self);
+  static gboolean KeyPressed(GtkWidget*, GdkEventKey* event, gpointer self);
+  static gboolean BeforeExpose(GtkWidget*, GdkEventExpose* event, gpointer self);
+  static gboolean Refresh(gpointer self);
 
+  // A new whole text: one undo step, nothing changed in the change bar.
+  void TakeWholeText(std::vector<std::string> old_lines);
   // Shows the model anew in the view.
   void ShowAllLines();
   // Takes lines first .. first + count - 1 of the view into the model in
   // place of `replaced` model lines starting at `first`.
   void TakeViewLines(int first, int count, int replaced);
   std::string ViewLine(int index) const;
+  // Applies an edit of the program to the model and the view, unrecorded.
+  void ApplyEdit(const LineEdit& edit);
+  void ShowEditInView(const LineEdit& edit);
+  // Everything that follows the lines: states, marks, bookmarks.
+  void ModelReplaced(int first, int removed, int inserted);
+  void RecordProgramEdit(LineEdit edit, CaretPlace after);
+  void ReplaceSelectedLines(bool indent);
+  void ShowBracketPair();
+  void ScheduleRefresh();
+  void QueueGutterDraw();
+  CaretPlace Caret() const;
+  void PlaceCaret(CaretPlace place);
 
   GtkWidget* view_;
   TextLines lines_;
+  EditHistory history_;
+  ChangeMarks changes_;
+  Bookmarks bookmarks_;
+  std::unique_ptr<EditorFolds> folds_;
+  std::unique_ptr<EditorGutter> gutter_;
+  std::unique_ptr<EditorHighlighter> highlighter_;
+  GtkTextTag* bracket_tag_;
+  // Where the bold bracket pair stands now.
+  std::vector<GtkTextMark*> bracket_marks_;
   // While the program itself changes the view, the view's edits are not
   // taken back into the model.
   bool updating_view_ = false;
   int edit_first_line_ = 0;
   int edit_last_line_ = 0;
   int view_lines_before_ = 0;
+  // The pupil's action being recorded as one undo step, and whether it was
+  // a single character typed or erased (those run together).
+  int user_action_depth_ = 0;
+  std::optional<EditStep> open_step_;
+  int step_changes_ = 0;
+  EditKind step_kind_ = EditKind::Other;
+  guint refresh_idle_ = 0;
 };
 
 }  // namespace tavuno

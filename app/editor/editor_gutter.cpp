@@ -1,0 +1,174 @@
+#include "app/editor/editor_gutter.h"
+
+#include <string>
+
+#include "app/editor/editor_font.h"
+#include "app/widgets/control.h"
+
+namespace tavuno {
+namespace {
+
+constexpr Color kModified{0xFCE900};
+constexpr Color kBookmarkFill{0xDCE6F4};
+
+void Fill(cairo_t* cr, Color color, double x, double y, double width, double height) {
+  GdkColor gdk = ToGdkColor(color);
+  gdk_cairo_set_source_color(cr, &gdk);
+  cairo_rectangle(cr, x, y, width, height);
+  cairo_fill(cr);
+}
+
+void SetColor(cairo_t* cr, Color color) {
+  GdkColor gdk = ToGdkColor(color);
+  gdk_cairo_set_source_color(cr, &gdk);
+}
+
+int Digits(int number) {
+  int digits = 1;
+  while (number >= 10) {
+    number /= 10;
+    ++digits;
+  }
+  return digits;
+}
+
+}  // namespace
+
+EditorGutter::EditorGutter(GtkTextView* view, GutterSource source)
+    : view_(view), source_(std::move(source)) {
+  gtk_text_view_set_border_window_size(view_, GTK_TEXT_WINDOW_LEFT, Width());
+  g_signal_connect(view_, "expose-event", G_CALLBACK(Expose), this);
+  g_signal_connect(view_, "button-press-event", G_CALLBACK(ButtonPress), this);
+}
+
+EditorGutter::~EditorGutter() { g_signal_handlers_disconnect_by_data(view_, this); }
+
+int EditorGutter::DigitWidth() {
+  PangoLayout* layout = gtk_widget_create_pango_layout(GTK_WIDGET(view_), "0");
+  int width = 0;
+  pango_layout_get_pixel_size(layout, &width, nullptr);
+  g_object_unref(layout);
+  return width;
+}
+
+void EditorGutter::UpdateWidth() {
+  const int digits = Digits(std::max(source_.line_count(), 1));
+  const int wanted = kNumbersWidth + (digits > 2 ? (digits - 2) * DigitWidth() : 0);
+  if (wanted == numbers_width_) return;
+  numbers_width_ = wanted;
+  gtk_text_view_set_border_window_size(view_, GTK_TEXT_WINDOW_LEFT, Width());
+}
+
+gboolean EditorGutter::Expose(GtkWidget*, GdkEventExpose* event, gpointer self) {
+  auto* gutter = static_cast<EditorGutter*>(self);
+  if (event->window != gtk_text_view_get_window(gutter->view_, GTK_TEXT_WINDOW_LEFT)) return FALSE;
+  gutter->Draw(event);
+  return TRUE;
+}
+
+void EditorGutter::Draw(GdkEventExpose* event) {
+  cairo_t* cr = gdk_cairo_create(event->window);
+  const GdkRectangle& area = event->area;
+  const int bar_x = kMarksWidth + numbers_width_;
+  const int separator_x = bar_x + kChangeBarWidth;
+  Fill(cr, clBtnFace, 0, area.y, bar_x + kChangeBarWidth, area.height);
+  Fill(cr, clWhite, separator_x, area.y, kSeparatorWidth + kFoldingWidth, area.height);
+  SetColor(cr, clGray);
+  cairo_set_line_width(cr, 1);
+  cairo_move_to(cr, separator_x + 0.5, area.y);
+  cairo_line_to(cr, separator_x + 0.5, area.y + area.height);
+  cairo_stroke(cr);
+
+  PangoLayout* layout = gtk_widget_create_pango_layout(GTK_WIDGET(view_), nullptr);
+  cairo_font_options_t* options = AliasedFontOptions();
+  pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
+  cairo_font_options_destroy(options);
+  pango_layout_context_changed(layout);
+
+  int top = 0, bottom = 0;
+  gtk_text_view_window_to_buffer_coords(view_, GTK_TEXT_WINDOW_LEFT, 0, area.y, nullptr, &top);
+  gtk_text_view_window_to_buffer_coords(view_, GTK_TEXT_WINDOW_LEFT, 0, area.y + area.height, nullptr,
+                                        &bottom);
+  GtkTextIter iter;
+  gtk_text_view_get_line_at_y(view_, &iter, top, nullptr);
+  for (;;) {
+    int y = 0, height = 0;
+    gtk_text_view_get_line_yrange(view_, &iter, &y, &height);
+    if (y > bottom) break;
+    if (height > 0) {
+      int window_y = 0;
+      gtk_text_view_buffer_to_window_coords(view_, GTK_TEXT_WINDOW_LEFT, 0, y, nullptr, &window_y);
+      DrawLine(cr, layout, gtk_text_iter_get_line(&iter), window_y, height);
+    }
+    if (!gtk_text_iter_forward_line(&iter)) break;
+  }
+  g_object_unref(layout);
+  cairo_destroy(cr);
+}
+
+void EditorGutter::DrawLine(cairo_t* cr, PangoLayout* layout, int line, int y, int height) {
+  const int bar_x = kMarksWidth + numbers_width_;
+  const int fold_x = bar_x + kChangeBarWidth + kSeparatorWidth;
+
+  const std::string number = std::to_string(line + 1);
+  pango_layout_set_text(layout, number.c_str(), -1);
+  int text_width = 0, text_height = 0;
+  pango_layout_get_pixel_size(layout, &text_width, &text_height);
+  SetColor(cr, Color{0x000000});
+  cairo_move_to(cr, bar_x - 2 - text_width, y + (height - text_height) / 2);
+  pango_cairo_show_layout(cr, layout);
+
+  switch (source_.change(line)) {
+    case LineChange::Modified: Fill(cr, kModified, bar_x, y, kChangeBarWidth, height); break;
+    case LineChange::Saved: Fill(cr, clGreen, bar_x, y, kChangeBarWidth, height); break;
+    case LineChange::Unchanged: break;
+  }
+
+  if (std::optional<int> bookmark = source_.bookmark(line)) {
+    const int box = std::min(height - 2, 16);
+    const double box_x = 4;
+    const double box_y = y + (height - box) / 2;
+    Fill(cr, kBookmarkFill, box_x, box_y, box, box);
+    SetColor(cr, clActiveCaption);
+    cairo_rectangle(cr, box_x + 0.5, box_y + 0.5, box - 1, box - 1);
+    cairo_stroke(cr);
+    pango_layout_set_text(layout, std::to_string(*bookmark).c_str(), -1);
+    pango_layout_get_pixel_size(layout, &text_width, &text_height);
+    cairo_move_to(cr, box_x + (box - text_width) / 2, box_y + (box - text_height) / 2);
+    pango_cairo_show_layout(cr, layout);
+  }
+
+  FoldMark fold = source_.fold(line);
+  if (fold != FoldMark::None) {
+    const double size = 8;
+    const double box_x = fold_x + (kFoldingWidth - size) / 2 - 0.5;
+    const double box_y = y + (height - size) / 2 + 0.5;
+    Fill(cr, clWhite, box_x, box_y, size, size);
+    SetColor(cr, clGray);
+    cairo_rectangle(cr, box_x, box_y, size, size);
+    cairo_move_to(cr, box_x + 2, box_y + size / 2);
+    cairo_line_to(cr, box_x + size - 2, box_y + size / 2);
+    if (fold == FoldMark::Folded) {
+      cairo_move_to(cr, box_x + size / 2, box_y + 2);
+      cairo_line_to(cr, box_x + size / 2, box_y + size - 2);
+    }
+    cairo_stroke(cr);
+  }
+}
+
+gboolean EditorGutter::ButtonPress(GtkWidget*, GdkEventButton* event, gpointer self) {
+  auto* gutter = static_cast<EditorGutter*>(self);
+  if (event->window != gtk_text_view_get_window(gutter->view_, GTK_TEXT_WINDOW_LEFT)) return FALSE;
+  if (event->type != GDK_BUTTON_PRESS || event->button != 1) return TRUE;
+  const int fold_x = kMarksWidth + gutter->numbers_width_ + kChangeBarWidth + kSeparatorWidth;
+  if (event->x < fold_x) return TRUE;
+  int y = 0;
+  gtk_text_view_window_to_buffer_coords(gutter->view_, GTK_TEXT_WINDOW_LEFT, 0,
+                                        static_cast<int>(event->y), nullptr, &y);
+  GtkTextIter iter;
+  gtk_text_view_get_line_at_y(gutter->view_, &iter, y, nullptr);
+  gutter->source_.fold_clicked(gtk_text_iter_get_line(&iter));
+  return TRUE;
+}
+
+}  // namespace tavuno

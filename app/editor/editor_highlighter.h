@@ -1,0 +1,52 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <array>
+#include <vector>
+
+#include "app/editor/highlight_states.h"
+#include "app/editor/python_lexer.h"
+#include "app/text_lines.h"
+
+namespace tavuno {
+
+// Colours the Python code of a text view whose lines mirror `lines`. The
+// start states follow the edits; colours go on lazily, only on lines that
+// are about to be shown, and the rest of a large text is lexed in idle time.
+class EditorHighlighter {
+ public:
+  EditorHighlighter(GtkTextView* view, const TextLines& lines, GtkTextTag* hidden);
+  ~EditorHighlighter();
+  EditorHighlighter(const EditorHighlighter&) = delete;
+  EditorHighlighter& operator=(const EditorHighlighter&) = delete;
+
+  void Reset();
+  void Replace(int first, int removed, int inserted);
+  // Brings the visible lines' states and colours up to date; called before
+  // the text window draws and after edits.
+  void ShowVisibleLines();
+
+  PythonLexState StartState(int line) const { return states_.StartState(line); }
+  bool Settled() const { return states_.Settled(); }
+
+ private:
+  static gboolean LexInIdle(gpointer self);
+  void ScheduleIdle();
+  void ColourLine(int line);
+  void MarkChanged(LineRange changed);
+  LineSource Source() const;
+
+  GtkTextView* view_;
+  GtkTextBuffer* buffer_;
+  const TextLines& lines_;
+  GtkTextTag* hidden_;
+  std::array<GtkTextTag*, 6> tags_{};
+  HighlightStates states_;
+  // Lines whose colours match their text and start state.
+  std::vector<bool> coloured_;
+  guint idle_ = 0;
+  bool first_idle_slice_ = true;
+};
+
+}  // namespace tavuno

@@ -206,8 +206,20 @@ void TSynEdit::TakeViewLines(int first, int count, int replaced) {
   if (lines_.Count() - replaced + count == 1 && edit.inserted.size() == 1 && edit.inserted[0].empty()) {
     edit.inserted.clear();
   }
-  lines_.Replace(first, replaced, edit.inserted);
-  ModelReplaced(first, replaced, static_cast<int>(edit.inserted.size()));
+  // Lines that came out as they were are no change: a line break typed at
+  // the start of a line changes only the new empty line.
+  while (!edit.removed.empty() && !edit.inserted.empty() && edit.removed.back() == edit.inserted.back()) {
+    edit.removed.pop_back();
+    edit.inserted.pop_back();
+  }
+  while (!edit.removed.empty() && !edit.inserted.empty() && edit.removed.front() == edit.inserted.front()) {
+    edit.removed.erase(edit.removed.begin());
+    edit.inserted.erase(edit.inserted.begin());
+    ++edit.first;
+  }
+  replaced = static_cast<int>(edit.removed.size());
+  lines_.Replace(edit.first, replaced, edit.inserted);
+  ModelReplaced(edit.first, replaced, static_cast<int>(edit.inserted.size()));
   ++step_changes_;
   if (open_step_) {
     open_step_->edits.push_back(std::move(edit));

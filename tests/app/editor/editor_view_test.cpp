@@ -225,10 +225,13 @@ TEST_F(EditorView, ScreenshotOfASampleProgram) {
   PlaceCaret(2, 0);
   editor_->ToggleBookmark(1);
   editor_->ToggleFold(11);
-  PlaceCaret(8, 34);  // after the ")" of randint(1, limit)
+  PlaceCaret(5, 19);  // after the ")" of guess(limit=10)
   PumpEvents(std::chrono::milliseconds(300));
   testing::SaveScreenshot(TAVUNO_BINARY_DIR "/editor_view.png");
   EXPECT_TRUE(editor_->IsFolded(11));
+  EXPECT_EQ(editor_->ChangeAt(1), LineChange::Modified);
+  EXPECT_EQ(editor_->ChangeAt(2), LineChange::Unchanged);
+  EXPECT_EQ(editor_->ChangeAt(8), LineChange::Saved);
 }
 
 }  // namespace

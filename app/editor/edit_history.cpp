@@ -42,10 +42,11 @@ void EditHistory::Record(EditStep step) {
   run_open_ = true;
 }
 
-std::optional<EditStep> EditHistory::Undo() {
+std::optional<EditStep> EditHistory::Undo(const std::vector<std::string>& current) {
   if (done_.empty()) return std::nullopt;
   EditStep step = std::move(done_.back());
   done_.pop_back();
+  if (step.kind == EditKind::WholeText) step.edits.at(0).inserted = current;
   undone_.push_back(step);
   run_open_ = false;
   return step;

@@ -24,9 +24,11 @@ struct CaretPlace {
 
 // Typing and erasing single characters run together into one step while the
 // caret goes on where the last one left it.
-enum class EditKind { Typing, Erasing, Other };
+enum class EditKind { Typing, Erasing, Other, WholeText };
 
-// What one undo takes back.
+// What one undo takes back. A WholeText step replaces every line; its new
+// lines are taken from the text when it is undone, since until then they are
+// the text itself, so a large new text is not copied.
 struct EditStep {
   EditKind kind = EditKind::Other;
   std::vector<LineEdit> edits;
@@ -45,7 +47,8 @@ class EditHistory {
   // Takes a finished step; clears what could be redone.
   void Record(EditStep step);
   // The step to take back (apply ReverseEdits); it becomes redoable.
-  std::optional<EditStep> Undo();
+  // `current` is the text as it stands before the undo.
+  std::optional<EditStep> Undo(const std::vector<std::string>& current);
   // The step to do again (apply its edits); it becomes undoable.
   std::optional<EditStep> Redo();
   // The next step starts a run of its own.

@@ -80,27 +80,27 @@ void TSynEdit::UsePythonHighlighter() {
 }
 
 void TSynEdit::SetText(std::string_view text) {
-  std::vector<std::string> old_lines = lines_.Lines();
-  lines_.SetText(text);
-  TakeWholeText(std::move(old_lines));
+  TextLines fresh;
+  fresh.SetText(text);
+  TakeWholeText(std::move(fresh));
 }
 
-void TSynEdit::Clear() {
-  std::vector<std::string> old_lines = lines_.Lines();
-  lines_.Clear();
-  TakeWholeText(std::move(old_lines));
-}
+void TSynEdit::Clear() { TakeWholeText(TextLines()); }
 
 void TSynEdit::LoadFromFile(const std::string& path) {
-  std::vector<std::string> old_lines = lines_.Lines();
-  lines_.LoadFromFile(path);
-  TakeWholeText(std::move(old_lines));
+  TextLines fresh;
+  fresh.LoadFromFile(path);
+  TakeWholeText(std::move(fresh));
 }
 
-void TSynEdit::TakeWholeText(std::vector<std::string> old_lines) {
+void TSynEdit::TakeWholeText(TextLines fresh) {
   const CaretPlace before = Caret();
+  std::swap(lines_, fresh);
+  // `fresh` now holds the old lines and goes away here: the undo step takes
+  // them over instead of copying a whole text.
+  auto& old_lines = const_cast<std::vector<std::string>&>(fresh.Lines());
   ShowAllLines();
-  history_.Record({EditKind::Other, {{0, std::move(old_lines), lines_.Lines()}}, before, {0, 0}});
+  history_.Record({EditKind::WholeText, {{0, std::move(old_lines), {}}}, before, {0, 0}});
   changes_.Reset(lines_.Count());
   bookmarks_.Clear();
   if (highlighter_) highlighter_->Reset();
@@ -234,7 +234,8 @@ void TSynEdit::BeforeInsert(GtkTextBuffer* buffer, GtkTextIter* where, gchar* te
   auto* editor = static_cast<TSynEdit*>(self);
   editor->edit_first_line_ = gtk_text_iter_get_line(where);
   editor->view_lines_before_ = gtk_text_buffer_get_line_count(buffer);
-  const bool one_character = g_utf8_strlen(text, length) == 1 && text[0] != '\n' && text[0] != '\r';
+  const bool one_character =
+      length <= 4 && g_utf8_strlen(text, length) == 1 && text[0] != '\n' && text[0] != '\r';
   editor->step_kind_ = one_character ? EditKind::Typing : EditKind::Other;
 }
 
@@ -312,7 +313,7 @@ void TSynEdit::PlaceCaret(CaretPlace place) {
 }
 
 void TSynEdit::Undo() {
-  std::optional<EditStep> step = history_.Undo();
+  std::optional<EditStep> step = history_.Undo(lines_.Lines());
   if (!step) return;
   for (const LineEdit& edit : ReverseEdits(*step)) ApplyEdit(edit);
   PlaceCaret(step->before);

@@ -79,7 +79,7 @@ class TSynEdit : public TControl {
   static gboolean Refresh(gpointer self);
 
   // A new whole text: one undo step, nothing changed in the change bar.
-  void TakeWholeText(std::vector<std::string> old_lines);
+  void TakeWholeText(TextLines fresh);
   // Shows the model anew in the view.
   void ShowAllLines();
   // Takes lines first .. first + count - 1 of the view into the model in

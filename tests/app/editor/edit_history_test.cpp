@@ -24,9 +24,13 @@ struct Editor {
     Do(EditKind::Typing, {line, {lines[static_cast<std::size_t>(line)]}, {changed}}, {line, column},
        {line, column + 1});
   }
-  void SetText(Lines text) { Do(EditKind::Other, {0, lines, std::move(text)}, {0, 0}, {0, 0}); }
+  void SetText(Lines text) {
+    Lines old = std::move(lines);
+    lines = std::move(text);
+    history.Record({EditKind::WholeText, {{0, std::move(old), {}}}, {0, 0}, {0, 0}});
+  }
   std::optional<CaretPlace> Undo() {
-    auto step = history.Undo();
+    auto step = history.Undo(lines);
     if (!step) return std::nullopt;
     for (const LineEdit& edit : ReverseEdits(*step)) ApplyLineEdit(lines, edit);
     return step->before;

@@ -1,0 +1,199 @@
+// The editor against a bare GtkTextView showing the same 20,000-line Python
+// file: loading it and drawing the first screen, and a key typed into the
+// middle of it and drawn. Runs under an Xvfb of its own when no display is set.
+#include <benchmark/benchmark.h>
+#include <gdk/gdkkeysyms.h>
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/editor/syn_edit.h"
+#include "app/text_lines.h"
+
+namespace tavuno {
+namespace {
+
+constexpr int kLines = 20000;
+
+std::string SampleProgram() {
+  const char* const block[] = {
+      "def step_%d(values, limit=10):",
+      "    '''Sums the values up to limit, skipping the odd ones.'''",
+      "    total = 0  # running sum",
+      "    for index, value in enumerate(values):",
+      "        if value % 2 and index < limit:",
+      "            total += value * 3.5e-2 + 0x1F",
+      "        print(f\"{index}: {value!r}\", len(values), [1, 2, (3, 4)])",
+      "    return total",
+      "",
+      "",
+  };
+  std::string text;
+  for (int line = 0; line < kLines; ++line) {
+    char buffer[200];
+    std::snprintf(buffer, sizeof buffer, block[line % 10], line);
+    text += buffer;
+    text += '\n';
+  }
+  return text;
+}
+
+const std::string& SampleFile() {
+  static const std::string path = [] {
+    std::string file = "/tmp/tavuno_bench_editor_" + std::to_string(::getpid()) + ".py";
+    FILE* out = std::fopen(file.c_str(), "wb");
+    std::string text = SampleProgram();
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fclose(out);
+    return file;
+  }();
+  return path;
+}
+
+void Pump() {
+  gdk_window_process_all_updates();
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  gdk_window_process_all_updates();
+}
+
+// A top-level window holding a text view the size of SynEdit1.
+struct Stage {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  ~Stage() { gtk_widget_destroy(window); }
+  void Show() {
+    gtk_widget_show_all(window);
+    Pump();
+  }
+};
+
+GtkWidget* BareView(Stage& stage) {
+  GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_widget_set_size_request(scrolled, 811, 491);
+  GtkWidget* view = gtk_text_view_new();
+  PangoFontDescription* font = pango_font_description_from_string("DejaVu Sans Mono 10");
+  gtk_widget_modify_font(view, font);
+  pango_font_description_free(font);
+  gtk_container_add(GTK_CONTAINER(scrolled), view);
+  gtk_container_add(GTK_CONTAINER(stage.window), scrolled);
+  stage.Show();
+  return view;
+}
+
+std::unique_ptr<TSynEdit> Editor(Stage& stage) {
+  auto editor = std::make_unique<TSynEdit>("SynEdit1", Bounds{0, 0, 811, 491});
+  editor->UsePythonHighlighter();
+  gtk_container_add(GTK_CONTAINER(stage.window), editor->Outer());
+  stage.Show();
+  return editor;
+}
+
+void DrawNow(GtkWidget* view) {
+  gtk_widget_queue_draw(view);
+  gdk_window_process_all_updates();
+}
+
+void BM_LoadAndDrawBare(benchmark::State& state) {
+  Stage stage;
+  GtkWidget* view = BareView(stage);
+  GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
+  for (auto _ : state) {
+    std::string text;
+    ReadWholeFile(SampleFile(), text);
+    gtk_text_buffer_set_text(buffer, text.data(), static_cast<gint>(text.size()));
+    DrawNow(view);
+  }
+}
+
+void BM_LoadAndDrawEditor(benchmark::State& state) {
+  Stage stage;
+  auto editor = Editor(stage);
+  for (auto _ : state) {
+    editor->LoadFromFile(SampleFile());
+    DrawNow(editor->Inner());
+  }
+}
+
+void SendKey(GtkWidget* view, guint keyval) {
+  GdkKeymapKey* keys = nullptr;
+  gint count = 0;
+  gdk_keymap_get_entries_for_keyval(gdk_keymap_get_default(), keyval, &keys, &count);
+  GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+  event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_toplevel(view)->window));
+  event->key.keyval = keyval;
+  event->key.hardware_keycode = count > 0 ? static_cast<guint16>(keys[0].keycode) : 0;
+  event->key.time = GDK_CURRENT_TIME;
+  g_free(keys);
+  gtk_widget_event(view, event);
+  gdk_event_free(event);
+}
+
+// Types a letter and erases it again in the middle of the file, each drawn.
+void TypeInTheMiddle(benchmark::State& state, GtkWidget* view) {
+  GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
+  GtkTextIter middle;
+  gtk_text_buffer_get_iter_at_line_offset(buffer, &middle, kLines / 2 + 2, 10);
+  gtk_text_buffer_place_cursor(buffer, &middle);
+  gtk_text_view_scroll_to_mark(GTK_TEXT_VIEW(view), gtk_text_buffer_get_insert(buffer), 0, TRUE, 0, 0.5);
+  gtk_widget_grab_focus(view);
+  for (int i = 0; i < 50; ++i) Pump();
+  for (auto _ : state) {
+    SendKey(view, GDK_x);
+    Pump();
+    SendKey(view, GDK_BackSpace);
+    Pump();
+  }
+}
+
+void BM_TypeBare(benchmark::State& state) {
+  Stage stage;
+  GtkWidget* view = BareView(stage);
+  std::string text;
+  ReadWholeFile(SampleFile(), text);
+  gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), text.data(),
+                           static_cast<gint>(text.size()));
+  TypeInTheMiddle(state, view);
+}
+
+void BM_TypeEditor(benchmark::State& state) {
+  Stage stage;
+  auto editor = Editor(stage);
+  editor->LoadFromFile(SampleFile());
+  TypeInTheMiddle(state, editor->Inner());
+}
+
+BENCHMARK(BM_LoadAndDrawBare)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_LoadAndDrawEditor)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_TypeBare)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_TypeEditor)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+}  // namespace
+}  // namespace tavuno
+
+int main(int argc, char** argv) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) {
+    std::vector<char*> command = {const_cast<char*>(TAVUNO_SOURCE_DIR "/tests/support/with-xvfb"),
+                                  const_cast<char*>("/proc/self/exe")};
+    std::string self = "/proc/" + std::to_string(::getpid()) + "/exe";
+    char resolved[4096];
+    ssize_t length = ::readlink(self.c_str(), resolved, sizeof resolved - 1);
+    if (length > 0) {
+      resolved[length] = '\0';
+      command[1] = resolved;
+    }
+    for (int i = 1; i < argc; ++i) command.push_back(argv[i]);
+    command.push_back(nullptr);
+    ::execv(command[0], command.data());
+    return 1;
+  }
+  gtk_init(&argc, &argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::remove(tavuno::SampleFile().c_str());
+  return 0;
+}

@@ -55,6 +55,7 @@ ModalResult MessageBoxes::Run(BoxKind kind, const std::string& title, const std:
     scripted_.pop_front();
     return answer;
   }
+  if (unattended_answer_) return *unattended_answer_;
   GtkMessageType type = kind == BoxKind::WarningQuestion ? GTK_MESSAGE_WARNING
                         : kind == BoxKind::Error         ? GTK_MESSAGE_ERROR
                                                          : GTK_MESSAGE_INFO;

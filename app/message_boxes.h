@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ class MessageBoxes {
   void ShowError(const std::string& message);
 
   void ScriptAnswers(std::deque<ModalResult> answers) { scripted_ = std::move(answers); }
+  // From now on no box is shown: each is recorded and, unless scripted,
+  // answered with `answer`. For tests, where a modal box would wait forever.
+  void AnswerUnscriptedWith(ModalResult answer) { unattended_answer_ = answer; }
   bool HasScriptedAnswers() const { return !scripted_.empty(); }
   const std::vector<ShownBox>& Shown() const { return shown_; }
   void ForgetShown() { shown_.clear(); }
@@ -51,6 +55,7 @@ class MessageBoxes {
   std::string application_title_;
   GtkWindow* parent_ = nullptr;
   std::deque<ModalResult> scripted_;
+  std::optional<ModalResult> unattended_answer_;
   std::vector<ShownBox> shown_;
 };
 

@@ -32,7 +32,9 @@ class TextLines {
   // error naming `path` when it cannot be created or written.
   void SaveToFile(const std::string& path) const;
 
-  const std::vector<std::string>& Lines() const { return lines_; }
+  const std::vector<std::string>& Lines() const& { return lines_; }
+  // Hands the lines over without a copy.
+  std::vector<std::string> TakeLines() && { return std::move(lines_); }
   void Assign(std::vector<std::string> lines) { lines_ = std::move(lines); }
   // Puts `lines` in place of `count` lines from `first` (which must exist).
   void Replace(int first, int count, std::vector<std::string> lines);

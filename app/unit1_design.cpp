@@ -30,6 +30,7 @@ void TForm1::CreateControls() {
                                   clActiveCaption);
   lbl2 = std::make_unique<TLabel>("lbl2", Bounds{102, 569, 9, 24}, "1", Height(-16), clGreen);
   SynEdit1 = std::make_unique<TSynEdit>("SynEdit1", Bounds{257, 72, 811, 491});
+  SynEdit1->UsePythonHighlighter();
   SynEdit1->SetTabOrder(3);
   Button2 = std::make_unique<TButton>("Button2", Bounds{1088, 124, 95, 38}, "运行", kBoldFont);
   Button2->SetTabOrder(4);
@@ -38,19 +39,19 @@ void TForm1::CreateControls() {
   Button4 = std::make_unique<TButton>("Button4", Bounds{1088, 272, 95, 38}, "数字填空",
                                       kBoldItalicFont);
   Button4->SetTabOrder(6);
-  Button4->SetCursor(CursorShape::Help);
+  Button4->SetCursor(PointerShape::Help);
   Button5 = std::make_unique<TButton>("Button5", Bounds{1088, 320, 95, 38}, "字母填空",
                                       kBoldItalicFont);
   Button5->SetTabOrder(7);
-  Button5->SetCursor(CursorShape::Help);
+  Button5->SetCursor(PointerShape::Help);
   Button6 = std::make_unique<TButton>("Button6", Bounds{1088, 366, 95, 38}, "关键字填空",
                                       kBoldItalicFont);
   Button6->SetTabOrder(8);
-  Button6->SetCursor(CursorShape::Help);
+  Button6->SetCursor(PointerShape::Help);
   Button7 = std::make_unique<TButton>("Button7", Bounds{1088, 411, 95, 38}, "调试代码",
                                       kBoldItalicFont);
   Button7->SetTabOrder(9);
-  Button7->SetCursor(CursorShape::Hand);
+  Button7->SetCursor(PointerShape::Hand);
   guanjianzi = std::make_unique<TMemo>("guanjianzi", Bounds{96, 120, 150, 90}, DesignKeywords(),
                                         true);
   guanjianzi->SetTabOrder(10);
@@ -64,7 +65,7 @@ void TForm1::CreateControls() {
                                           std::vector<std::string>{"idle", "thonny", "pyzo"},
                                           Height(-17));
   ComboBox1->SetTabOrder(12);
-  ComboBox1->SetCursor(CursorShape::Hand);
+  ComboBox1->SetCursor(PointerShape::Hand);
   Label2 = std::make_unique<TLabel>("Label2", Bounds{131, 563, 9, 36}, "/", Height(-23));
   Label4 = std::make_unique<TLabel>("Label4", Bounds{1102, 454, 68, 24}, "联系作者 ", Height(-16),
                                     clMaroon);
@@ -76,7 +77,7 @@ void TForm1::CreateControls() {
   Button9->SetTabOrder(13);
   Button9->SetFaceColor(clBlue);
   Button9->SetTextColor(clYellow);
-  Button9->SetCursor(CursorShape::Hand);
+  Button9->SetCursor(PointerShape::Hand);
   Memo3 = std::make_unique<TMemo>("Memo3", Bounds{276, 656, 727, 288}, RequestTemplateLines("", ""),
                                   true);
   Memo3->SetTabOrder(14);

@@ -40,6 +40,7 @@ void TForm1::Button1Click() {
     return;
   }
   SaveExercise(title, SynEdit1->Lines());
+  SynEdit1->MarkSaved();
   boxes_.ShowInformation(SavedExerciseMessage(title));
   edt1->SetText("");
   SynEdit1->Clear();

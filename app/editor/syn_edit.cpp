@@ -98,9 +98,8 @@ void TSynEdit::TakeWholeText(TextLines fresh) {
   std::swap(lines_, fresh);
   // `fresh` now holds the old lines and goes away here: the undo step takes
   // them over instead of copying a whole text.
-  auto& old_lines = const_cast<std::vector<std::string>&>(fresh.Lines());
   ShowAllLines();
-  history_.Record({EditKind::WholeText, {{0, std::move(old_lines), {}}}, before, {0, 0}});
+  history_.Record({EditKind::WholeText, {{0, std::move(fresh).TakeLines(), {}}}, before, {0, 0}});
   changes_.Reset(lines_.Count());
   bookmarks_.Clear();
   if (highlighter_) highlighter_->Reset();

@@ -51,7 +51,7 @@ void TControl::GrabFocus() { gtk_widget_grab_focus(Inner()); }
 
 bool TControl::HasFocus() const { return GTK_WIDGET_HAS_FOCUS(Inner()); }
 
-void TControl::SetCursor(CursorShape shape) {
+void TControl::SetCursor(PointerShape shape) {
   cursor_ = shape;
   GtkWidget* target = GTK_IS_BUTTON(outer_) ? outer_ : Inner();
   if (GTK_WIDGET_REALIZED(target)) {
@@ -64,9 +64,9 @@ void TControl::SetCursor(CursorShape shape) {
 void TControl::OnRealize(GtkWidget*, gpointer self) { static_cast<TControl*>(self)->ApplyCursor(); }
 
 void TControl::ApplyCursor() {
-  if (cursor_ == CursorShape::Default) return;
+  if (cursor_ == PointerShape::Default) return;
   GdkCursor* cursor =
-      gdk_cursor_new(cursor_ == CursorShape::Help ? GDK_QUESTION_ARROW : GDK_HAND2);
+      gdk_cursor_new(cursor_ == PointerShape::Help ? GDK_QUESTION_ARROW : GDK_HAND2);
   // Buttons take their input through a window of their own above the widget,
   // and an entry through its text area.
   GdkWindow* target = GTK_IS_BUTTON(outer_)  ? GTK_BUTTON(outer_)->event_window

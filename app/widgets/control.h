@@ -17,7 +17,7 @@ struct Bounds {
   int height = 0;
 };
 
-enum class CursorShape { Default, Help, Hand };
+enum class PointerShape { Default, Help, Hand };
 
 // One control of the window: the outer widget that the form places, its
 // design name and bounds. The widget belongs to the form's widget tree.
@@ -36,7 +36,7 @@ class TControl {
   void SetVisible(bool visible);
   bool Enabled() const;
   void SetEnabled(bool enabled);
-  void SetCursor(CursorShape shape);
+  void SetCursor(PointerShape shape);
   // Focus order within the window; -1 for controls that take no focus.
   int TabOrder() const { return tab_order_; }
   void SetTabOrder(int order) { tab_order_ = order; }
@@ -59,7 +59,7 @@ class TControl {
   Bounds bounds_;
   bool visible_ = true;
   int tab_order_ = -1;
-  CursorShape cursor_ = CursorShape::Default;
+  PointerShape cursor_ = PointerShape::Default;
 };
 
 GdkColor ToGdkColor(Color color);

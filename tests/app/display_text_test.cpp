@@ -12,7 +12,7 @@ TEST(DisplayTextTest, ReplacesWhatAWidgetCannotHold) {
     std::string shown;
   } cases[] = {
       {"print('你好') □", "print('你好') □"},
-      {"\xb4\xf2\xd3\xa1", mark + mark + mark + mark},  // GB18030 text
+      {"\xb4\xf2\xc0\xb4", mark + mark + mark + mark},  // GB18030 text
       {std::string("a\0b", 3), "a" + mark + "b"},
       {"\xC0\xAF", mark + mark},                  // overlong
       {"\xED\xA0\x80", mark + mark + mark},       // surrogate

@@ -7,6 +7,10 @@
 #include <string>
 #include <thread>
 
+// From gdkx.h, which cannot be included here: X11's headers define Button1
+// to Button5 as macros, the very names of the window's buttons.
+extern "C" unsigned long gdk_x11_drawable_get_xid(GdkDrawable* drawable);
+
 namespace tavuno::testing {
 
 // Lets the toolkit draw and handle what is pending, also what X sends back
@@ -31,6 +35,17 @@ inline void SaveScreenshot(const std::string& path) {
 inline int Xdotool(const std::string& arguments) {
   std::string command = "xdotool " + arguments;
   return std::system(command.c_str());
+}
+
+// The X window id of a realized widget, for xdotool.
+inline std::string XWindowId(GtkWidget* widget) {
+  return std::to_string(gdk_x11_drawable_get_xid(widget->window));
+}
+
+// Gives the window the keyboard focus, as a click on its title bar would.
+inline void FocusWindow(GtkWindow* window) {
+  gtk_window_present(window);
+  Xdotool("windowfocus --sync " + XWindowId(GTK_WIDGET(window)));
 }
 
 }  // namespace tavuno::testing

@@ -1,0 +1,18 @@
+// Starts the trainer's window exactly as the program does and ends once it
+// has been drawn. The exercise list comes from the ruvocode folder beside
+// this probe, or from the program folder given as the only argument.
+#include <gtk/gtk.h>
+
+#include "app/unit1.h"
+#include "bench/window_probe_exit.h"
+
+int main(int argc, char** argv) {
+  gtk_init(&argc, &argv);
+  tavuno::FormServices services = tavuno::FormServices::Defaults();
+  if (argc > 1) services.program_folder = argv[1];
+  tavuno::TForm1 form1(std::move(services));
+  tavuno::bench::ExitAfterFirstDrawn(GTK_WIDGET(form1.Window()));
+  form1.Show();
+  gtk_main();
+  return 0;
+}

@@ -19,7 +19,7 @@ TButton::TButton(std::string name, Bounds bounds, const std::string& caption,
 
 GtkWidget* TButton::Label() const { return gtk_bin_get_child(GTK_BIN(Outer())); }
 
-std::string TButton::Caption() const { return gtk_button_get_label(GTK_BUTTON(Outer())); }
+std::string TButton::Caption() const { return gtk_label_get_text(GTK_LABEL(Label())); }
 
 void TButton::SetCaption(const std::string& caption) {
   gtk_label_set_text(GTK_LABEL(Label()), caption.c_str());

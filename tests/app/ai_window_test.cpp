@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "tests/ai/fake_chat_service.h"
+#include "tests/app/window_fixture.h"
+
+namespace tavuno {
+namespace {
+
+using testing::ChatServiceMode;
+using testing::FakeChatService;
+using testing::ScopedEnv;
+
+constexpr char kKey[] = "abcdefghijABCDEFGHIJ:klmnopqrstKLMNOPQRST";
+
+class AiWindowTest : public testing::WindowFixture {
+ protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    // No settings file unless a test writes one.
+    config_ = std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", config_dir_.path().string());
+  }
+  void TearDown() override {
+    settings_.clear();
+    config_.reset();
+    WindowFixture::TearDown();
+  }
+  void UseService(const std::string& url) {
+    settings_.push_back(std::make_unique<ScopedEnv>("TAVUNO_AI_ENDPOINT_URL", url));
+    settings_.push_back(std::make_unique<ScopedEnv>("TAVUNO_AI_API_KEY", kKey));
+  }
+  std::string ShownKinds() const {
+    std::string kinds;
+    for (const auto& box : form_->Boxes().Shown()) {
+      kinds += box.kind == BoxKind::PlainMessage ? "plain " : "other ";
+    }
+    return kinds;
+  }
+
+  testing::TempDir config_dir_;
+  std::unique_ptr<ScopedEnv> config_;
+  std::vector<std::unique_ptr<ScopedEnv>> settings_;
+};
+
+TEST_F(AiWindowTest, ProgramForTheTitleLandsInBothEditors) {
+  FakeChatService service(ChatServiceMode::kAnswer,
+                          "好的：\n```python\nfor i in range(3):\n    print(\"你好\", i)\n```\n");
+  UseService(service.endpoint_url());
+  OpenWindow();
+  form().edt1->SetText("打招呼");
+  form().Button1->SetEnabled(false);
+  form().Button9->Click();
+  const std::string program = "'''\n好的：\n'''\nfor i in range(3):\n    print(\"你好\", i)\n'''\n'''\n";
+  EXPECT_EQ(form().SynEdit1->GetText(), program);
+  EXPECT_EQ(form().SynEdit2->GetText(), program);
+  EXPECT_EQ(form().Button9->Caption(), "AI云代码");
+  EXPECT_TRUE(form().Boxes().Shown().empty()) << ShownTexts();
+  EXPECT_FALSE(std::filesystem::exists(program_dir_.path() / "a.sh"));
+  EXPECT_TRUE(std::filesystem::exists(program_dir_.path() / "ruvo.xls"));
+  EXPECT_NE(service.last_request().find("Python编程实现 打招呼"), std::string::npos);
+  // The buffers below the window hold the stages of the answer.
+  EXPECT_EQ(form().Memo6->Lines().Get(0), "'''");
+  EXPECT_GT(form().Memo5->Lines().Count(), 4);
+  EXPECT_EQ(form().Memo4->Lines().Get(0), "'''");
+  // Nothing else changes: the title and the Save button stay.
+  EXPECT_EQ(form().edt1->Text(), "打招呼");
+  EXPECT_FALSE(form().Button1->Enabled());
+  EXPECT_TRUE(pauses_.empty());
+}
+
+TEST_F(AiWindowTest, NothingListeningEndsWithTheNetworkMessageAfterThirtyReads) {
+  UseService("http://127.0.0.1:9/v1/chat/completions");  // the discard port: nothing listens
+  OpenWindow();
+  testing::WriteFile(program_dir_ / "ruvo.xls", "data: [DONE]\n");  // left from an earlier click
+  form().SynEdit2->SetText("reference\n");
+  form().Button9->Click();
+  EXPECT_EQ(pauses_.size(), 29u);
+  for (auto pause : pauses_) EXPECT_EQ(pause, std::chrono::milliseconds(1000));
+  ASSERT_EQ(form().Boxes().Shown().size(), 1u);
+  EXPECT_EQ(form().Boxes().Shown()[0].kind, BoxKind::PlainMessage);
+  EXPECT_EQ(form().Boxes().Shown()[0].title, "");
+  EXPECT_EQ(form().Boxes().Shown()[0].text, "网络不通，请检查网络后重试！");
+  EXPECT_EQ(form().Button9->Caption(), "AI云代码");
+  EXPECT_EQ(form().SynEdit1->LineCount(), 0);
+  EXPECT_EQ(form().SynEdit2->GetText(), "reference\n");
+  EXPECT_EQ(form().Memo4->Lines().Count(), 0);
+  EXPECT_EQ(form().Memo5->Lines().Count(), 0);
+  EXPECT_EQ(form().Memo6->Lines().Lines(), std::vector<std::string>{"'''"});
+  EXPECT_FALSE(std::filesystem::exists(program_dir_.path() / "a.sh"));
+}
+
+TEST_F(AiWindowTest, MissingSettingsChangeNothing) {
+  OpenWindow();
+  form().SynEdit1->SetText("keep me\n");
+  form().Button9->Click();
+  ASSERT_EQ(form().Boxes().Shown().size(), 1u);
+  EXPECT_EQ(form().Boxes().Shown()[0].kind, BoxKind::PlainMessage);
+  EXPECT_NE(form().Boxes().Shown()[0].text.find("TAVUNO_AI_API_KEY"), std::string::npos);
+  EXPECT_EQ(form().SynEdit1->GetText(), "keep me\n");
+  EXPECT_EQ(form().Button9->Caption(), "AI 云代码");
+  EXPECT_FALSE(std::filesystem::exists(program_dir_.path() / "a.sh"));
+  EXPECT_TRUE(pauses_.empty());
+}
+
+TEST_F(AiWindowTest, ReadableSettingsFileIsRefusedWithoutShowingTheKey) {
+  std::filesystem::create_directories(config_dir_.path() / "tavuno");
+  const std::string file = (config_dir_.path() / "tavuno/ai.conf").string();
+  testing::WriteFile(file, "AiEndpointUrl=http://127.0.0.1:9/v1/chat/completions\nAiApiKey=" +
+                               std::string(kKey) + "\n");
+  ::chmod(file.c_str(), 0644);
+  OpenWindow();
+  form().Button9->Click();
+  ASSERT_EQ(form().Boxes().Shown().size(), 1u);
+  const std::string& text = form().Boxes().Shown()[0].text;
+  EXPECT_NE(text.find("chmod 600"), std::string::npos);
+  EXPECT_EQ(text.find(kKey), std::string::npos);
+}
+
+TEST_F(AiWindowTest, UnwritableScriptShowsTheCreateErrorAndRunsNothing) {
+  UseService("http://127.0.0.1:9/v1/chat/completions");
+  OpenWindow();
+  std::filesystem::create_directories(program_dir_.path() / "a.sh/inside");
+  form().Button9->OnClick();
+  ASSERT_EQ(form().Boxes().Shown().size(), 1u);
+  EXPECT_EQ(form().Boxes().Shown()[0].text,
+            MessageBoxes::ErrorBoxText("Unable to create file \"a.sh\""));
+  EXPECT_EQ(form().Button9->Caption(), "请稍候...");
+  EXPECT_EQ(form().SynEdit1->LineCount(), 0);
+  EXPECT_TRUE(pauses_.empty());
+}
+
+}  // namespace
+}  // namespace tavuno

@@ -1,6 +1,7 @@
 #include "blanks/replace_ignore_case.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -24,114 +25,397 @@ constexpr bool IsAsciiLetter(unsigned char byte) {
   return lower >= 'a' && lower <= 'z';
 }
 
-// Finds the bytes that can start a match, 64 at a time, so that the text
-// between matches costs little more than copying it. A byte is a candidate
-// when, with the case bit set for a letter, it equals the wanted byte;
-// setting 0x20 maps only 'A'..'Z' onto 'a'..'z'.
-class CandidateScanner {
- public:
-  CandidateScanner(std::string_view text, unsigned char first)
-      : data_(reinterpret_cast<const unsigned char*>(text.data())),
-        size_(text.size()),
-        case_bit_(IsAsciiLetter(first) ? 0x20 : 0),
-        wanted_(first | case_bit_) {}
+// Setting 0x20 maps only 'A'..'Z' onto 'a'..'z', so a letter is found in
+// either case by comparing the byte with the case bit set; any other byte is
+// compared as it is.
+constexpr unsigned char CaseBit(unsigned char byte) { return IsAsciiLetter(byte) ? 0x20 : 0; }
 
-  // The first candidate at or after `from`, or the text's size when there is
-  // none. `from` never decreases from one call to the next.
-  std::size_t Next(std::size_t from) {
-    if (window_ < size_ && from < window_ + kWindow) {
-      const std::uint64_t ahead = hits_ & (~std::uint64_t{0} << (from - window_));
-      if (ahead != 0) return window_ + std::countr_zero(ahead);
-      from = window_ + kWindow;
+constexpr std::size_t kWindow = 64;
+
+// The bytes a scan looks for, each with its case bit: a byte of the text is
+// wanted when, with that case bit set, it equals the wanted byte.
+struct WantedBytes {
+  std::vector<unsigned char> bytes;
+  std::vector<unsigned char> case_bits;
+
+  explicit WantedBytes(std::string_view from) {
+    for (const char byte : from) {
+      const auto value = static_cast<unsigned char>(byte);
+      const auto wanted = static_cast<unsigned char>(value | CaseBit(value));
+      if (std::find(bytes.begin(), bytes.end(), wanted) != bytes.end()) continue;
+      bytes.push_back(wanted);
+      case_bits.push_back(CaseBit(value));
     }
-    for (window_ = from; window_ < size_; window_ += kWindow) {
-      hits_ = HitsAt(window_);
-      if (hits_ != 0) return window_ + std::countr_zero(hits_);
-    }
-    return size_;
   }
 
-  static constexpr std::size_t kWindow = 64;
+  bool Has(unsigned char byte) const {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if ((byte | case_bits[i]) == bytes[i]) return true;
+    }
+    return false;
+  }
+};
 
-  // Bit i is set when the byte at `start` + i is a candidate.
-  std::uint64_t HitsAt(std::size_t start) const {
-    std::uint64_t hits = 0;
 #if defined(__SSE2__)
-    if (start + kWindow <= size_) {
-      const __m128i wanted = _mm_set1_epi8(static_cast<char>(wanted_));
-      const __m128i case_bit = _mm_set1_epi8(static_cast<char>(case_bit_));
-      for (std::size_t block = 0; block < kWindow; block += 16) {
-        const __m128i bytes =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + start + block));
-        const unsigned mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bytes, case_bit), wanted)));
-        hits |= std::uint64_t{mask} << block;
+// Marks with 0xFF the lanes of 16 bytes that hold one of the wanted bytes.
+class WantedLanes {
+ public:
+  explicit WantedLanes(const WantedBytes& wanted) {
+    for (std::size_t i = 0; i < wanted.bytes.size(); ++i) {
+      (wanted.case_bits[i] != 0 ? letters_ : others_)
+          .push_back(Lane{_mm_set1_epi8(static_cast<char>(wanted.bytes[i]))});
+    }
+  }
+
+  __m128i Find(const unsigned char* bytes) const {
+    const __m128i loaded = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    __m128i found = _mm_setzero_si128();
+    if (!letters_.empty()) {
+      const __m128i folded = _mm_or_si128(loaded, _mm_set1_epi8(0x20));
+      for (const Lane& letter : letters_) {
+        found = _mm_or_si128(found, _mm_cmpeq_epi8(folded, letter.bytes));
       }
-      return hits;
     }
-#endif
-    const std::size_t end = std::min(start + kWindow, size_);
-    for (std::size_t position = start; position < end; ++position) {
-      if ((data_[position] | case_bit_) == wanted_) hits |= std::uint64_t{1} << (position - start);
+    for (const Lane& other : others_) {
+      found = _mm_or_si128(found, _mm_cmpeq_epi8(loaded, other.bytes));
     }
-    return hits;
+    return found;
   }
 
  private:
-  const unsigned char* data_;
-  std::size_t size_;
-  unsigned char case_bit_;
-  unsigned char wanted_;
-  std::size_t window_ = std::string_view::npos;  // start of the window `hits_` describes
-  std::uint64_t hits_ = 0;
+  // A wrapper, since vector attributes are lost on a template argument.
+  struct Lane {
+    __m128i bytes;
+  };
+  std::vector<Lane> letters_;
+  std::vector<Lane> others_;
 };
 
-// Finds the leftmost non-overlapping matches of a pattern of any length:
-// while nothing is matched it skips to the next candidate first byte, then it
-// takes Knuth-Morris-Pratt steps. The scan never moves backwards, so the time
-// stays linear in the text even for patterns like "aaab" in "aaaa...".
-class CaseBlindMatcher {
+// Looks for one byte, the usual case, without the loops of WantedLanes.
+class OneWantedLane {
  public:
-  explicit CaseBlindMatcher(std::string_view pattern)
-      : pattern_(pattern.size(), '\0'), fallback_(pattern.size(), 0) {
+  explicit OneWantedLane(const WantedBytes& wanted)
+      : case_bit_(_mm_set1_epi8(static_cast<char>(wanted.case_bits[0]))),
+        wanted_(_mm_set1_epi8(static_cast<char>(wanted.bytes[0]))) {}
+
+  __m128i Find(const unsigned char* bytes) const {
+    const __m128i loaded = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    return _mm_cmpeq_epi8(_mm_or_si128(loaded, case_bit_), wanted_);
+  }
+
+ private:
+  __m128i case_bit_;
+  __m128i wanted_;
+};
+
+inline std::uint64_t LaneMask(__m128i lanes) {
+  return static_cast<unsigned>(_mm_movemask_epi8(lanes));
+}
+
+// Bit i is set when the byte at `bytes` + i is wanted; all 64 bytes must be
+// readable. Most windows of most texts hold no match, so they are told apart
+// with one test before the bits are gathered.
+template <typename Lanes>
+std::uint64_t WindowMask(const Lanes& lanes, const unsigned char* bytes) {
+  const __m128i a = lanes.Find(bytes);
+  const __m128i b = lanes.Find(bytes + 16);
+  const __m128i c = lanes.Find(bytes + 32);
+  const __m128i d = lanes.Find(bytes + 48);
+  if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) return 0;
+  return LaneMask(a) | LaneMask(b) << 16 | LaneMask(c) << 32 | LaneMask(d) << 48;
+}
+
+// The same for two sets of lanes that must both hold, at `bytes` + i and at
+// `other` + i.
+template <typename Lanes>
+std::uint64_t WindowMask(const Lanes& lanes, const unsigned char* bytes, const Lanes& other_lanes,
+                         const unsigned char* other) {
+  const __m128i a = _mm_and_si128(lanes.Find(bytes), other_lanes.Find(other));
+  const __m128i b = _mm_and_si128(lanes.Find(bytes + 16), other_lanes.Find(other + 16));
+  const __m128i c = _mm_and_si128(lanes.Find(bytes + 32), other_lanes.Find(other + 32));
+  const __m128i d = _mm_and_si128(lanes.Find(bytes + 48), other_lanes.Find(other + 48));
+  if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) return 0;
+  return LaneMask(a) | LaneMask(b) << 16 | LaneMask(c) << 32 | LaneMask(d) << 48;
+}
+#else
+// Without vector instructions the bytes are compared one by one.
+class WantedLanes {
+ public:
+  explicit WantedLanes(const WantedBytes& wanted) : wanted_(wanted) {}
+  bool Has(unsigned char byte) const { return wanted_.Has(byte); }
+
+ private:
+  const WantedBytes& wanted_;
+};
+using OneWantedLane = WantedLanes;
+
+template <typename Lanes>
+std::uint64_t WindowMask(const Lanes& lanes, const unsigned char* bytes) {
+  std::uint64_t hits = 0;
+  for (std::size_t i = 0; i < kWindow; ++i) {
+    if (lanes.Has(bytes[i])) hits |= std::uint64_t{1} << i;
+  }
+  return hits;
+}
+
+template <typename Lanes>
+std::uint64_t WindowMask(const Lanes& lanes, const unsigned char* bytes, const Lanes& other_lanes,
+                         const unsigned char* other) {
+  std::uint64_t hits = 0;
+  for (std::size_t i = 0; i < kWindow; ++i) {
+    if (lanes.Has(bytes[i]) && other_lanes.Has(other[i])) hits |= std::uint64_t{1} << i;
+  }
+  return hits;
+}
+#endif
+
+// Match starts, collected in batches and then written out with the text
+// between them, so that neither finding nor copying calls a function per
+// match. The gaps and the replacement are copied in whole 16-byte pieces
+// that may run past their end into room that the next piece overwrites.
+class ReplacingWriter {
+ public:
+  ReplacingWriter(std::string_view text, std::size_t pattern_size, std::string_view replacement)
+      : text_(text),
+        pattern_size_(pattern_size),
+        replacement_(replacement),
+        short_replacement_(replacement.size() <= kPaddedReplacement),
+        starts_(kBatch + kWindow) {
+    result_.reserve(text.size() + text.size() / 16 + kSlack);
+    std::memcpy(padded_replacement_.data(), replacement.data(),
+                std::min(replacement.size(), kPaddedReplacement));
+  }
+
+  // Adds the starts of the matches among the positions `base` + i for each
+  // set bit i of `hits`, in order. Writes eight entries at a time whatever
+  // the count, so that the usual window costs no unpredictable branch.
+  void AddWindow(std::size_t base, std::uint64_t hits) {
+    const auto count = static_cast<std::size_t>(std::popcount(hits));
+    std::size_t* starts = starts_.data() + count_;
+    for (std::size_t done = 0;;) {
+      for (std::size_t i = 0; i < 8; ++i) {
+        starts[done + i] = base + static_cast<std::size_t>(std::countr_zero(hits));
+        hits &= hits - 1;
+      }
+      done += 8;
+      if (done >= count) break;
+    }
+    count_ += count;
+    if (count_ >= kBatch) Flush();
+  }
+
+  void Add(std::size_t start) {
+    starts_[count_++] = start;
+    if (count_ >= kBatch) Flush();
+  }
+
+  std::string Finish() {
+    Flush();
+    const std::size_t rest = text_.size() - copied_;
+    MakeRoom(rest);
+    std::memcpy(result_.data() + written_, text_.data() + copied_, rest);
+    result_.resize(written_ + rest);
+    return std::move(result_);
+  }
+
+ private:
+  static constexpr std::size_t kBatch = 4096;
+  static constexpr std::size_t kPaddedReplacement = 32;
+  // Longer gaps are left to memcpy, which moves more at a time.
+  static constexpr std::size_t kLongGap = 256;
+  // Room kept past the end of the output for the whole pieces written there.
+  static constexpr std::size_t kSlack = 2 * kPaddedReplacement;
+
+  static void Copy16(char* to, const char* from) { std::memcpy(to, from, 16); }
+
+  // The output is zero-filled only just ahead of being written, while that
+  // stretch is in the cache; the capacity grows by what the text so far
+  // suggests the rest will need, so that a common letter regrows once.
+  void MakeRoom(std::size_t bytes) {
+    const std::size_t needed = written_ + bytes + kSlack;
+    if (needed > result_.capacity()) {
+      const std::size_t rest = text_.size() - copied_;
+      const double growth = copied_ == 0 ? 1.0 : static_cast<double>(written_) / copied_;
+      const auto expected = static_cast<std::size_t>(static_cast<double>(rest) * growth * 1.125);
+      result_.reserve(std::max(needed, written_ + expected + kSlack));
+    }
+    if (needed > result_.size()) result_.resize(needed);
+  }
+
+  // The loop keeps its state in locals: the output is written through a
+  // char pointer, which may alias any member, so members would be reloaded
+  // after every store.
+  void Flush() {
+    if (count_ == 0) return;
+    const std::size_t last_end = starts_[count_ - 1] + pattern_size_;
+    MakeRoom(last_end - copied_ + count_ * replacement_.size());
+    char* out = result_.data() + written_;
+    const char* const text = text_.data();
+    const std::size_t* const starts = starts_.data();
+    const std::size_t count = count_;
+    const std::size_t pattern_size = pattern_size_;
+    const std::size_t replacement_size = replacement_.size();
+    const char* const replacement = short_replacement_ ? padded_replacement_.data()
+                                                       : replacement_.data();
+    const bool short_replacement = short_replacement_;
+    std::size_t copied = copied_;
+    // A whole piece read at the end of a gap reaches at most 31 bytes past
+    // the match start, which must stay inside the text.
+    const std::size_t fast_until = text_.size() >= 32 ? text_.size() - 32 : 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t start = starts[i];
+      const std::size_t gap = start - copied;
+      const char* const from = text + copied;
+      if (start < fast_until) {
+        Copy16(out, from);
+        Copy16(out + 16, from + 16);
+        if (gap > 32) {
+          if (gap > kLongGap) {
+            std::memcpy(out + 32, from + 32, gap - 32);
+          } else {
+            for (std::size_t piece = 32; piece < gap; piece += 16) {
+              Copy16(out + piece, from + piece);
+            }
+          }
+        }
+      } else {
+        std::memcpy(out, from, gap);
+      }
+      out += gap;
+      if (short_replacement) {
+        Copy16(out, replacement);
+        Copy16(out + 16, replacement + 16);
+      } else {
+        std::memcpy(out, replacement, replacement_size);
+      }
+      out += replacement_size;
+      copied = start + pattern_size;
+    }
+    copied_ = copied;
+    written_ = static_cast<std::size_t>(out - result_.data());
+    count_ = 0;
+  }
+
+  std::string_view text_;
+  std::size_t pattern_size_;
+  std::string_view replacement_;
+  bool short_replacement_;
+  std::array<char, kPaddedReplacement> padded_replacement_{};
+  std::string result_;  // holds the output up to `written_`, then room for whole pieces
+  std::size_t written_ = 0;
+  std::size_t copied_ = 0;  // text before this position is accounted for in the output
+  std::vector<std::size_t> starts_;  // `count_` match starts, then room for a window's worth
+  std::size_t count_ = 0;
+};
+
+// Every byte of `text` that equals one of `wanted` is a match on its own.
+template <typename Lanes>
+void FindBytes(std::string_view text, const WantedBytes& wanted, ReplacingWriter& writer) {
+  const Lanes lanes(wanted);
+  const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t window = 0;
+  for (; window + kWindow <= text.size(); window += kWindow) {
+    const std::uint64_t hits = WindowMask(lanes, data + window);
+    if (hits != 0) writer.AddWindow(window, hits);
+  }
+  for (; window < text.size(); ++window) {
+    if (wanted.Has(data[window])) writer.Add(window);
+  }
+}
+
+void FindBytes(std::string_view text, std::string_view bytes, ReplacingWriter& writer) {
+  const WantedBytes wanted(bytes);
+  if (wanted.bytes.size() == 1) {
+    FindBytes<OneWantedLane>(text, wanted, writer);
+  } else {
+    FindBytes<WantedLanes>(text, wanted, writer);
+  }
+}
+
+// Finds the leftmost non-overlapping matches of a pattern of two bytes or
+// more. Positions whose first and last bytes fit are found 64 at a time and
+// checked in full; a pattern whose near misses make that checking costly
+// (like "aaab" in "aaaa...") hands over to Knuth-Morris-Pratt, whose scan never
+// moves backwards, so that the time stays linear in the text.
+class PatternFinder {
+ public:
+  explicit PatternFinder(std::string_view pattern)
+      : folded_(pattern.size(), '\0'), fallback_(pattern.size(), 0) {
     for (std::size_t i = 0; i < pattern.size(); ++i) {
-      pattern_[i] = static_cast<char>(FoldCase(static_cast<unsigned char>(pattern[i])));
+      folded_[i] = static_cast<char>(FoldCase(static_cast<unsigned char>(pattern[i])));
     }
     std::size_t length = 0;
-    for (std::size_t i = 1; i < pattern_.size(); ++i) {
-      while (length > 0 && pattern_[i] != pattern_[length]) length = fallback_[length - 1];
-      if (pattern_[i] == pattern_[length]) ++length;
+    for (std::size_t i = 1; i < folded_.size(); ++i) {
+      while (length > 0 && folded_[i] != folded_[length]) length = fallback_[length - 1];
+      if (folded_[i] == folded_[length]) ++length;
       fallback_[i] = length;
     }
   }
 
-  // Calls on_match(start) for each match, in order.
-  template <typename OnMatch>
-  void ForEachMatch(std::string_view text, OnMatch on_match) const {
+  void FindAll(std::string_view text, ReplacingWriter& writer) const {
     const auto* data = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
-    CandidateScanner candidates(text, static_cast<unsigned char>(pattern_[0]));
-    std::size_t matched = 0;  // pattern bytes matched just before `position`
-    std::size_t position = 0;
-    while (position < size) {
-      if (matched == 0) {
-        position = candidates.Next(position);
-        if (position == size) return;
+    const std::size_t last = folded_.size() - 1;
+    if (size < folded_.size()) return;
+    const std::size_t candidates_end = size - last;  // one past the last possible start
+    const WantedBytes first(folded_.substr(0, 1));
+    const WantedBytes final(folded_.substr(last, 1));
+    const OneWantedLane first_lanes(first);
+    const OneWantedLane final_lanes(final);
+
+    std::size_t resume = 0;  // where the next match may start
+    std::size_t checked = 0;  // bytes compared to rule candidates in or out
+    std::size_t window = 0;
+    for (; window < candidates_end; window += kWindow) {
+      std::uint64_t hits = 0;
+      if (window + last + kWindow <= size) {
+        hits = WindowMask(first_lanes, data + window, final_lanes, data + window + last);
+      } else {
+        const std::size_t end = std::min(window + kWindow, candidates_end);
+        for (std::size_t position = window; position < end; ++position) {
+          if (first.Has(data[position]) && final.Has(data[position + last])) {
+            hits |= std::uint64_t{1} << (position - window);
+          }
+        }
       }
+      for (; hits != 0; hits &= hits - 1) {
+        const std::size_t start = window + static_cast<std::size_t>(std::countr_zero(hits));
+        if (start < resume) continue;
+        std::size_t i = 1;
+        while (i < last && FoldCase(data[start + i]) == static_cast<unsigned char>(folded_[i])) {
+          ++i;
+        }
+        checked += i;
+        if (i >= last) {
+          writer.Add(start);
+          resume = start + folded_.size();
+        }
+      }
+      if (checked > 4 * window + (std::size_t{1} << 16)) {
+        FindFrom(text, std::max(resume, window + kWindow), writer);
+        return;
+      }
+    }
+  }
+
+ private:
+  // Knuth-Morris-Pratt from `position`, where no partial match is pending.
+  void FindFrom(std::string_view text, std::size_t position, ReplacingWriter& writer) const {
+    const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t matched = 0;  // pattern bytes matched just before `position`
+    for (; position < text.size(); ++position) {
       const char byte = static_cast<char>(FoldCase(data[position]));
-      while (matched > 0 && byte != pattern_[matched]) matched = fallback_[matched - 1];
-      if (byte == pattern_[matched]) ++matched;
-      ++position;
-      if (matched == pattern_.size()) {
-        on_match(position - matched);
+      while (matched > 0 && byte != folded_[matched]) matched = fallback_[matched - 1];
+      if (byte == folded_[matched]) ++matched;
+      if (matched == folded_.size()) {
+        writer.Add(position + 1 - matched);
         // Starting over empty keeps matches apart.
         matched = 0;
       }
     }
   }
 
- private:
-  std::string pattern_;  // upper-cased
+  std::string folded_;  // the pattern upper-cased
   // For each prefix of the pattern, the length of its longest proper prefix
   // that is also its suffix: where a partial match resumes after a mismatch.
   std::vector<std::size_t> fallback_;
@@ -142,41 +426,21 @@ class CaseBlindMatcher {
 std::string ReplaceAllIgnoreCase(std::string_view text, std::string_view pattern,
                                  std::string_view replacement) {
   if (pattern.empty()) return std::string(text);
-
-  // Written through a pointer into room made ahead, which grows by doubling
-  // when the replacements outgrow it; one pass over the text is enough.
-  std::string result(text.size() + text.size() / 8 + replacement.size(), '\0');
-  std::size_t written = 0;
-  std::size_t copied = 0;  // text before this position is already in the result
-  auto on_match = [&](std::size_t start) {
-    const std::size_t kept = start - copied;
-    if (written + kept + replacement.size() > result.size()) {
-      result.resize(std::max(2 * result.size(), written + kept + replacement.size()));
-    }
-    std::memcpy(result.data() + written, text.data() + copied, kept);
-    std::memcpy(result.data() + written + kept, replacement.data(), replacement.size());
-    written += kept + replacement.size();
-    copied = start + pattern.size();
-  };
-
+  ReplacingWriter writer(text, pattern.size(), replacement);
   if (pattern.size() == 1) {
-    // The blank makers' usual case: every candidate byte is a match, so the
-    // candidates are visited straight from their bit masks.
-    const CandidateScanner scanner(text, static_cast<unsigned char>(pattern[0]));
-    for (std::size_t window = 0; window < text.size(); window += CandidateScanner::kWindow) {
-      for (std::uint64_t hits = scanner.HitsAt(window); hits != 0; hits &= hits - 1) {
-        on_match(window + std::countr_zero(hits));
-      }
-    }
+    FindBytes(text, pattern, writer);
   } else {
-    CaseBlindMatcher(pattern).ForEachMatch(text, on_match);
+    PatternFinder(pattern).FindAll(text, writer);
   }
+  return writer.Finish();
+}
 
-  const std::size_t rest = text.size() - copied;
-  result.resize(std::max(result.size(), written + rest));
-  std::memcpy(result.data() + written, text.data() + copied, rest);
-  result.resize(written + rest);
-  return result;
+std::string ReplaceEachByteIgnoreCase(std::string_view text, std::string_view bytes,
+                                      std::string_view replacement) {
+  if (bytes.empty()) return std::string(text);
+  ReplacingWriter writer(text, 1, replacement);
+  FindBytes(text, bytes, writer);
+  return writer.Finish();
 }
 
 }  // namespace tavuno

@@ -14,4 +14,11 @@ namespace tavuno {
 std::string ReplaceAllIgnoreCase(std::string_view text, std::string_view pattern,
                                  std::string_view replacement);
 
+// Replaces every byte of `text` that equals one of `bytes`, ASCII letters in
+// either case, by `replacement`. When `replacement` holds none of `bytes`
+// (such as the blank mark, which holds no ASCII), this is what replacing each
+// of `bytes` in turn with ReplaceAllIgnoreCase gives, in one pass.
+std::string ReplaceEachByteIgnoreCase(std::string_view text, std::string_view bytes,
+                                      std::string_view replacement);
+
 }  // namespace tavuno

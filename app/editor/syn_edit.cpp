@@ -34,7 +34,8 @@ TSynEdit::TSynEdit(std::string name, Bounds bounds)
   // widget tree first.
   g_object_ref(view_);
   gtk_container_add(GTK_CONTAINER(Outer()), view_);
-  ApplyFont(view_, FontSpec{"DejaVu Sans Mono", 16});
+  // Chinese in comments and strings takes the Simplified Chinese forms.
+  ApplyFont(view_, FontSpec{"DejaVu Sans Mono, Noto Sans CJK SC", 16});
   KeepTextAliased(GTK_TEXT_VIEW(view_));
   GtkTextBuffer* buffer = Buffer();
   bracket_tag_ = gtk_text_buffer_create_tag(buffer, nullptr, "weight", PANGO_WEIGHT_BOLD, nullptr);

@@ -16,5 +16,6 @@ struct FontSpec {
 // Chinese text must take the Simplified Chinese forms of the CJK font, which
 // Pango picks only when that face is named first.
 inline constexpr const char* kChineseFamilies = "Noto Sans CJK SC, Sans";
+inline constexpr const char* kDefaultFontName = "DejaVu Sans, Noto Sans CJK SC, Sans 10";
 
 }  // namespace tavuno

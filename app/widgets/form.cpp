@@ -6,6 +6,9 @@ namespace tavuno {
 
 TForm::TForm(const std::string& caption, Bounds bounds)
     : window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)), client_(gtk_layout_new(nullptr, nullptr)) {
+  // Controls without a font of their own, and the message boxes, show
+  // Chinese too: name the Simplified Chinese face before the generic one.
+  g_object_set(gtk_settings_get_default(), "gtk-font-name", kDefaultFontName, nullptr);
   gtk_window_set_title(GTK_WINDOW(window_), caption.c_str());
   gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
   gtk_window_move(GTK_WINDOW(window_), bounds.left, bounds.top);

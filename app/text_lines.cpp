@@ -10,22 +10,6 @@
 #include "app/line_breaks.h"
 
 namespace tavuno {
-namespace {
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
-}  // namespace
-
 std::string TextLines::GetText() const { return JoinLines(lines_); }
 
 void TextLines::SetText(std::string_view text) { lines_ = SplitEditorText(text); }
@@ -59,6 +43,18 @@ void TextLines::Replace(int first, int count, std::vector<std::string> lines) {
     lines_.insert(begin + count, std::make_move_iterator(lines.begin() + static_cast<long>(kept)),
                   std::make_move_iterator(lines.end()));
   }
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& contents) {

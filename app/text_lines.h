@@ -48,4 +48,8 @@ class TextLines {
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& contents);
 
+// Writes all of `bytes` to `fd`, going on after interruptions and short
+// writes; false when the system refuses the rest.
+bool WriteAll(int fd, std::string_view bytes);
+
 }  // namespace tavuno

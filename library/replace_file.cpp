@@ -8,6 +8,8 @@
 #include <chrono>
 #include <optional>
 
+#include "app/text_lines.h"
+
 namespace tavuno {
 namespace {
 
@@ -45,18 +47,6 @@ std::optional<std::string> FinalLinkTarget(std::string path) {
     path = (*link)[0] == '/' ? *link : FolderOf(path) + *link;
   }
   return std::nullopt;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
 }
 
 // A fresh file in `folder`, created with 0666 so that the umask applies

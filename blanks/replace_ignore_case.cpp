@@ -32,6 +32,14 @@ constexpr unsigned char CaseBit(unsigned char byte) { return IsAsciiLetter(byte)
 
 constexpr std::size_t kWindow = 64;
 
+// std::popcount becomes a library call where the instruction is not assumed.
+constexpr std::size_t CountBits(std::uint64_t bits) {
+  bits -= (bits >> 1) & 0x5555555555555555;
+  bits = (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
+  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0F;
+  return static_cast<std::size_t>((bits * 0x0101010101010101) >> 56);
+}
+
 // The bytes a scan looks for, each with its case bit: a byte of the text is
 // wanted when, with that case bit set, it equals the wanted byte.
 struct WantedBytes {
@@ -181,25 +189,32 @@ class ReplacingWriter {
         replacement_(replacement),
         short_replacement_(replacement.size() <= kPaddedReplacement),
         starts_(kBatch + kWindow) {
-    result_.reserve(text.size() + text.size() / 16 + kSlack);
+    // Room for a letter as common as a few in a hundred bytes; reserving
+    // touches no memory.
+    result_.reserve(text.size() + text.size() / 4 + kSlack);
     std::memcpy(padded_replacement_.data(), replacement.data(),
                 std::min(replacement.size(), kPaddedReplacement));
   }
 
   // Adds the starts of the matches among the positions `base` + i for each
-  // set bit i of `hits`, in order. Writes eight entries at a time whatever
-  // the count, so that the usual window costs no unpredictable branch.
+  // set bit i of `hits`, in order. Writes four entries at a time whatever
+  // the count, so that a window with a few matches costs no unpredictable
+  // branch.
   void AddWindow(std::size_t base, std::uint64_t hits) {
-    const auto count = static_cast<std::size_t>(std::popcount(hits));
+    const std::size_t count = CountBits(hits);
     std::size_t* starts = starts_.data() + count_;
-    for (std::size_t done = 0;;) {
-      for (std::size_t i = 0; i < 8; ++i) {
-        starts[done + i] = base + static_cast<std::size_t>(std::countr_zero(hits));
-        hits &= hits - 1;
-      }
-      done += 8;
-      if (done >= count) break;
-    }
+    std::size_t* const end = starts + count;
+    do {
+      starts[0] = base + static_cast<std::size_t>(std::countr_zero(hits));
+      hits &= hits - 1;
+      starts[1] = base + static_cast<std::size_t>(std::countr_zero(hits));
+      hits &= hits - 1;
+      starts[2] = base + static_cast<std::size_t>(std::countr_zero(hits));
+      hits &= hits - 1;
+      starts[3] = base + static_cast<std::size_t>(std::countr_zero(hits));
+      hits &= hits - 1;
+      starts += 4;
+    } while (starts < end);
     count_ += count;
     if (count_ >= kBatch) Flush();
   }

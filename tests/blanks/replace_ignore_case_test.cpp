@@ -109,5 +109,66 @@ TEST(ReplaceAllIgnoreCaseTest, AgreesWithLiteralFormOnRandomTexts) {
   }
 }
 
+// Long texts reach what short ones do not: whole 64-byte windows, the last
+// bytes before the end, batches of thousands of matches, long gaps between
+// matches and replacements longer than the pieces copied at once.
+TEST(ReplaceAllIgnoreCaseTest, AgreesWithLiteralFormOnLongTexts) {
+  const std::vector<std::string> pieces = {"e", "E", "nt", "N", "  ", "\n", "□", "打印", "x"};
+  const std::vector<std::string> patterns = {"e", "E", "□", "nt", "NtE", "ee", "x"};
+  const std::vector<std::string> replacements = {"□", "", "□□□□□□□□□□□□", "e"};
+  std::mt19937 random(7);
+  for (int round = 0; round < 60; ++round) {
+    // Some texts draw from few pieces, so that matches are rare and far apart.
+    const std::size_t kinds = 1 + random() % pieces.size();
+    std::string text;
+    const std::size_t length = random() % 20000;
+    while (text.size() < length) text += pieces[random() % kinds];
+    for (const std::string& pattern : patterns) {
+      const std::string& replacement = replacements[random() % replacements.size()];
+      ASSERT_EQ(ReplaceAllIgnoreCase(text, pattern, replacement),
+                LiteralReplaceAll(text, pattern, replacement))
+          << "round " << round << ", pattern '" << pattern << "'";
+    }
+  }
+}
+
+TEST(ReplaceAllIgnoreCaseTest, NearMissesEverywhereStillFindTheMatches) {
+  // Every position starts and ends like the pattern and fails late, which
+  // makes checking each position costly until the scan changes its method.
+  const std::string pattern = std::string(300, 'a') + "B" + std::string(300, 'a');
+  std::string text(40000, 'A');
+  text.replace(25000, pattern.size(), pattern);
+  text.replace(3000, pattern.size(), pattern);
+  EXPECT_EQ(ReplaceAllIgnoreCase(text, pattern, "□"), LiteralReplaceAll(text, pattern, "□"));
+}
+
+// Replacing the bytes one after the other, each on the result of the one
+// before.
+std::string ReplaceInTurn(const std::string& text, const std::string& bytes,
+                          const std::string& replacement) {
+  std::string result = text;
+  for (const char byte : bytes) {
+    result = LiteralReplaceAll(result, std::string(1, byte), replacement);
+  }
+  return result;
+}
+
+TEST(ReplaceEachByteIgnoreCaseTest, AgreesWithReplacingTheBytesInTurn) {
+  const std::vector<std::string> pieces = {"a", "Q", "q", "z", "7", "0", "@", "`", "□",
+                                           "打", "\n", "print(", "\xC1", "\xE1"};
+  const std::vector<std::string> byte_sets = {"",     "q",  "7",         "qq",  "0701",
+                                              "aqzq", "@",  "`\xE1",    "Qa7", "abcdefghi"};
+  std::mt19937 random(99);
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    const std::size_t length = random() % (round % 20 == 0 ? 5000 : 200);
+    while (text.size() < length) text += pieces[random() % pieces.size()];
+    for (const std::string& bytes : byte_sets) {
+      ASSERT_EQ(ReplaceEachByteIgnoreCase(text, bytes, "□"), ReplaceInTurn(text, bytes, "□"))
+          << "text: " << text << "\nbytes: " << bytes;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavuno

@@ -261,6 +261,21 @@ TEST_F(WindowTest, ScreenReaderSeesEveryControl) {
   text = atk_text_get_text(ATK_TEXT(title), 0, -1);
   EXPECT_STREQ(text, "请输入你要查找的题目内容");
   g_free(text);
+  // List rows carry their text and say which one is selected.
+  form().lst1->SetItems({"画正方形", "猜数字"});
+  form().lst1->SelectAndShow(1);
+  PumpEvents();
+  AtkObject* list = gtk_widget_get_accessible(form().lst1->Inner());
+  ASSERT_TRUE(ATK_IS_TABLE(list));
+  for (int row = 0; row < 2; ++row) {
+    AtkObject* cell = atk_table_ref_at(ATK_TABLE(list), row, 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_STREQ(atk_object_get_name(cell), form().lst1->Item(row).c_str());
+    AtkStateSet* cell_states = atk_object_ref_state_set(cell);
+    EXPECT_EQ(atk_state_set_contains_state(cell_states, ATK_STATE_SELECTED), row == 1);
+    g_object_unref(cell_states);
+    g_object_unref(cell);
+  }
   // A disabled button says so.
   form().Button1->SetEnabled(false);
   AtkStateSet* states = atk_object_ref_state_set(gtk_widget_get_accessible(form().Button1->Inner()));

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   gtk_box_pack_start(GTK_BOX(row), Scrolled(FolderList(program_folder + "ruvocode"), 240, 493), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(row), Scrolled(gtk_text_view_new(), 811, 491), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window), row);
-  tavuno::bench::ExitAfterFirstDrawn(window);
+  tavuno::bench::ExitAfterFirstDrawn();
   gtk_widget_show_all(window);
   gtk_main();
   return 0;

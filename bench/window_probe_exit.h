@@ -9,7 +9,7 @@
 namespace tavuno::bench {
 
 // A start-up probe ends as soon as its window has been drawn for the first
-// time: the window's first expose starts an idle callback, which runs only
+// time: the first expose starts an idle callback, which runs only
 // after every redraw and refresh of a more urgent priority is done. It then
 // waits for the X server to have drawn it all, prints the monotonic clock in
 // nanoseconds for the driver, and leaves without tearing the window down,
@@ -23,14 +23,19 @@ inline gboolean ReportDrawnAndExit(gpointer) {
   ::_exit(0);
 }
 
-inline gboolean FirstExposed(GtkWidget* window, GdkEventExpose*, gpointer) {
-  g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(FirstExposed), nullptr);
-  g_idle_add(ReportDrawnAndExit, nullptr);
-  return FALSE;
+// Expose events of windows inside the toplevel are not always seen by the
+// toplevel's widget (a child window that covers it takes them all), so the
+// first expose of any window is caught where GDK hands events to GTK.
+inline void PassToGtk(GdkEvent* event, gpointer) { gtk_main_do_event(event); }
+
+inline void WatchForFirstExpose(GdkEvent* event, gpointer) {
+  if (event->type == GDK_EXPOSE) {
+    gdk_event_handler_set(PassToGtk, nullptr, nullptr);
+    g_idle_add(ReportDrawnAndExit, nullptr);
+  }
+  gtk_main_do_event(event);
 }
 
-inline void ExitAfterFirstDrawn(GtkWidget* window) {
-  g_signal_connect_after(window, "expose-event", G_CALLBACK(FirstExposed), nullptr);
-}
+inline void ExitAfterFirstDrawn() { gdk_event_handler_set(WatchForFirstExpose, nullptr, nullptr); }
 
 }  // namespace tavuno::bench

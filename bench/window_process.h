@@ -1,5 +1,7 @@
 #pragma once
 
+#include <poll.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,8 +23,10 @@ struct ProbeRun {
 };
 
 // Starts `argv` as a process of its own, reads the monotonic time it prints
-// when its window is drawn, and waits for its end.
-inline ProbeRun RunProbe(const std::vector<std::string>& argv) {
+// when its window is drawn, and waits for its end. A probe that has not
+// drawn within `limit` is killed and counts as failed.
+inline ProbeRun RunProbe(const std::vector<std::string>& argv,
+                         std::chrono::seconds limit = std::chrono::seconds(30)) {
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
@@ -42,7 +46,17 @@ inline ProbeRun RunProbe(const std::vector<std::string>& argv) {
   std::string printed;
   char chunk[256];
   ssize_t got;
-  while ((got = ::read(out[0], chunk, sizeof chunk)) > 0) printed.append(chunk, static_cast<std::size_t>(got));
+  const auto deadline = started + limit;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd ready{out[0], POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
+      ::kill(pid, SIGKILL);
+      break;
+    }
+    if ((got = ::read(out[0], chunk, sizeof chunk)) <= 0) break;
+    printed.append(chunk, static_cast<std::size_t>(got));
+  }
   ::close(out[0]);
   int status = 0;
   rusage usage{};

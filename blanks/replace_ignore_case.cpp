@@ -11,6 +11,14 @@
 #include <emmintrin.h>
 #endif
 
+// Where the processor is known only at run time to be x86-64, the wider
+// AVX2 instructions are chosen when it has them; the same code built without
+// them runs elsewhere.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TAVUNO_REPLACE_WITH_AVX2 1
+#include <immintrin.h>
+#endif
+
 namespace tavuno {
 namespace {
 
@@ -177,6 +185,105 @@ std::uint64_t WindowMask(const Lanes& lanes, const unsigned char* bytes, const L
 }
 #endif
 
+#if defined(TAVUNO_REPLACE_WITH_AVX2)
+// The same as WantedLanes, 32 bytes at a time.
+class Avx2WantedLanes {
+ public:
+  explicit Avx2WantedLanes(const WantedBytes& wanted) {
+    for (std::size_t i = 0; i < wanted.bytes.size(); ++i) {
+      Lane lane;
+      lane.fill(wanted.bytes[i]);
+      (wanted.case_bits[i] != 0 ? letters_ : others_).push_back(lane);
+    }
+  }
+
+  [[gnu::target("avx2")]] __m256i Find(const unsigned char* bytes) const {
+    const __m256i loaded = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+    __m256i found = _mm256_setzero_si256();
+    if (!letters_.empty()) {
+      const __m256i folded = _mm256_or_si256(loaded, _mm256_set1_epi8(0x20));
+      for (const Lane& letter : letters_) {
+        found = _mm256_or_si256(found, _mm256_cmpeq_epi8(folded, Load(letter)));
+      }
+    }
+    for (const Lane& other : others_) {
+      found = _mm256_or_si256(found, _mm256_cmpeq_epi8(loaded, Load(other)));
+    }
+    return found;
+  }
+
+ private:
+  // Kept as plain bytes: a vector's allocation need not meet the alignment
+  // of a 32-byte register.
+  using Lane = std::array<unsigned char, 32>;
+
+  [[gnu::target("avx2")]] static __m256i Load(const Lane& lane) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lane.data()));
+  }
+
+  std::vector<Lane> letters_;
+  std::vector<Lane> others_;
+};
+
+// The same as OneWantedLane, 32 bytes at a time.
+class Avx2OneWantedLane {
+ public:
+  [[gnu::target("avx2")]] explicit Avx2OneWantedLane(const WantedBytes& wanted)
+      : case_bit_(_mm256_set1_epi8(static_cast<char>(wanted.case_bits[0]))),
+        wanted_(_mm256_set1_epi8(static_cast<char>(wanted.bytes[0]))) {}
+
+  [[gnu::target("avx2")]] __m256i Find(const unsigned char* bytes) const {
+    const __m256i loaded = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+    return _mm256_cmpeq_epi8(_mm256_or_si256(loaded, case_bit_), wanted_);
+  }
+
+ private:
+  __m256i case_bit_;
+  __m256i wanted_;
+};
+
+[[gnu::target("avx2")]] inline std::uint64_t LaneMask(__m256i lanes) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(lanes));
+}
+
+template <typename Lanes>
+[[gnu::target("avx2")]] std::uint64_t Avx2WindowMask(const Lanes& lanes,
+                                                     const unsigned char* bytes) {
+  const __m256i low = lanes.Find(bytes);
+  const __m256i high = lanes.Find(bytes + 32);
+  if (_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high))) return 0;
+  return LaneMask(low) | LaneMask(high) << 32;
+}
+
+template <typename Lanes>
+[[gnu::target("avx2")]] std::uint64_t Avx2WindowMask(const Lanes& lanes,
+                                                     const unsigned char* bytes,
+                                                     const Lanes& other_lanes,
+                                                     const unsigned char* other) {
+  const __m256i low = _mm256_and_si256(lanes.Find(bytes), other_lanes.Find(other));
+  const __m256i high = _mm256_and_si256(lanes.Find(bytes + 32), other_lanes.Find(other + 32));
+  if (_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high))) return 0;
+  return LaneMask(low) | LaneMask(high) << 32;
+}
+
+[[gnu::target("avx2")]] inline std::uint64_t WindowMask(const Avx2OneWantedLane& lanes,
+                                                        const unsigned char* bytes) {
+  return Avx2WindowMask(lanes, bytes);
+}
+
+[[gnu::target("avx2")]] inline std::uint64_t WindowMask(const Avx2WantedLanes& lanes,
+                                                        const unsigned char* bytes) {
+  return Avx2WindowMask(lanes, bytes);
+}
+
+[[gnu::target("avx2")]] inline std::uint64_t WindowMask(const Avx2OneWantedLane& lanes,
+                                                        const unsigned char* bytes,
+                                                        const Avx2OneWantedLane& other_lanes,
+                                                        const unsigned char* other) {
+  return Avx2WindowMask(lanes, bytes, other_lanes, other);
+}
+#endif
+
 // Match starts, collected in batches and then written out with the text
 // between them, so that neither finding nor copying calls a function per
 // match. The gaps and the replacement are copied in whole 16-byte pieces
@@ -187,7 +294,6 @@ class ReplacingWriter {
       : text_(text),
         pattern_size_(pattern_size),
         replacement_(replacement),
-        short_replacement_(replacement.size() <= kPaddedReplacement),
         starts_(kBatch + kWindow) {
     // Room for a letter as common as a few in a hundred bytes; reserving
     // touches no memory.
@@ -226,6 +332,8 @@ class ReplacingWriter {
 
   std::string Finish() {
     Flush();
+    // Without a match the text is the result, and a copy needs no zero-fill.
+    if (copied_ == 0) return std::string(text_);
     const std::size_t rest = text_.size() - copied_;
     MakeRoom(rest);
     std::memcpy(result_.data() + written_, text_.data() + copied_, rest);
@@ -238,10 +346,9 @@ class ReplacingWriter {
   static constexpr std::size_t kPaddedReplacement = 32;
   // Longer gaps are left to memcpy, which moves more at a time.
   static constexpr std::size_t kLongGap = 256;
-  // Room kept past the end of the output for the whole pieces written there.
+  // Room kept past the end of the output for the whole pieces written there:
+  // a gap's last piece may reach 32 bytes past it, a replacement's as well.
   static constexpr std::size_t kSlack = 2 * kPaddedReplacement;
-
-  static void Copy16(char* to, const char* from) { std::memcpy(to, from, 16); }
 
   // The output is zero-filled only just ahead of being written, while that
   // stretch is in the cache; the capacity grows by what the text so far
@@ -257,22 +364,35 @@ class ReplacingWriter {
     if (needed > result_.size()) result_.resize(needed);
   }
 
-  // The loop keeps its state in locals: the output is written through a
-  // char pointer, which may alias any member, so members would be reloaded
-  // after every store.
   void Flush() {
     if (count_ == 0) return;
     const std::size_t last_end = starts_[count_ - 1] + pattern_size_;
     MakeRoom(last_end - copied_ + count_ * replacement_.size());
+    if (replacement_.size() <= 16) {
+      WriteMatches<16>();
+    } else if (replacement_.size() <= kPaddedReplacement) {
+      WriteMatches<kPaddedReplacement>();
+    } else {
+      WriteMatches<0>();
+    }
+    count_ = 0;
+  }
+
+  // Writes each match's gap and replacement, the replacement as one whole
+  // piece of `kPiece` bytes, or with memcpy where `kPiece` is 0. The loop
+  // keeps its state in locals: the output is written through a char
+  // pointer, which may alias any member, so members would be reloaded after
+  // every store.
+  template <std::size_t kPiece>
+  void WriteMatches() {
     char* out = result_.data() + written_;
     const char* const text = text_.data();
     const std::size_t* const starts = starts_.data();
     const std::size_t count = count_;
     const std::size_t pattern_size = pattern_size_;
     const std::size_t replacement_size = replacement_.size();
-    const char* const replacement = short_replacement_ ? padded_replacement_.data()
-                                                       : replacement_.data();
-    const bool short_replacement = short_replacement_;
+    const char* const replacement = kPiece != 0 ? padded_replacement_.data()
+                                                : replacement_.data();
     std::size_t copied = copied_;
     // A whole piece read at the end of a gap reaches at most 31 bytes past
     // the match start, which must stay inside the text.
@@ -282,14 +402,13 @@ class ReplacingWriter {
       const std::size_t gap = start - copied;
       const char* const from = text + copied;
       if (start < fast_until) {
-        Copy16(out, from);
-        Copy16(out + 16, from + 16);
+        std::memcpy(out, from, 32);
         if (gap > 32) {
           if (gap > kLongGap) {
             std::memcpy(out + 32, from + 32, gap - 32);
           } else {
-            for (std::size_t piece = 32; piece < gap; piece += 16) {
-              Copy16(out + piece, from + piece);
+            for (std::size_t piece = 32; piece < gap; piece += 32) {
+              std::memcpy(out + piece, from + piece, 32);
             }
           }
         }
@@ -297,9 +416,8 @@ class ReplacingWriter {
         std::memcpy(out, from, gap);
       }
       out += gap;
-      if (short_replacement) {
-        Copy16(out, replacement);
-        Copy16(out + 16, replacement + 16);
+      if constexpr (kPiece != 0) {
+        std::memcpy(out, replacement, kPiece);
       } else {
         std::memcpy(out, replacement, replacement_size);
       }
@@ -308,13 +426,11 @@ class ReplacingWriter {
     }
     copied_ = copied;
     written_ = static_cast<std::size_t>(out - result_.data());
-    count_ = 0;
   }
 
   std::string_view text_;
   std::size_t pattern_size_;
   std::string_view replacement_;
-  bool short_replacement_;
   std::array<char, kPaddedReplacement> padded_replacement_{};
   std::string result_;  // holds the output up to `written_`, then room for whole pieces
   std::size_t written_ = 0;
@@ -338,12 +454,13 @@ void FindBytes(std::string_view text, const WantedBytes& wanted, ReplacingWriter
   }
 }
 
-void FindBytes(std::string_view text, std::string_view bytes, ReplacingWriter& writer) {
+template <typename OneLane, typename SetLanes>
+void FindAnyByte(std::string_view text, std::string_view bytes, ReplacingWriter& writer) {
   const WantedBytes wanted(bytes);
   if (wanted.bytes.size() == 1) {
-    FindBytes<OneWantedLane>(text, wanted, writer);
+    FindBytes<OneLane>(text, wanted, writer);
   } else {
-    FindBytes<WantedLanes>(text, wanted, writer);
+    FindBytes<SetLanes>(text, wanted, writer);
   }
 }
 
@@ -367,6 +484,7 @@ class PatternFinder {
     }
   }
 
+  template <typename Lanes>
   void FindAll(std::string_view text, ReplacingWriter& writer) const {
     const auto* data = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
@@ -375,8 +493,8 @@ class PatternFinder {
     const std::size_t candidates_end = size - last;  // one past the last possible start
     const WantedBytes first(folded_.substr(0, 1));
     const WantedBytes final(folded_.substr(last, 1));
-    const OneWantedLane first_lanes(first);
-    const OneWantedLane final_lanes(final);
+    const Lanes first_lanes(first);
+    const Lanes final_lanes(final);
 
     std::size_t resume = 0;  // where the next match may start
     std::size_t checked = 0;  // bytes compared to rule candidates in or out
@@ -436,26 +554,51 @@ class PatternFinder {
   std::vector<std::size_t> fallback_;
 };
 
+// Replaces every match of `pattern`, or with `each_byte` every byte of it.
+template <typename OneLane, typename SetLanes>
+std::string ReplaceUsing(std::string_view text, std::string_view pattern,
+                         std::string_view replacement, bool each_byte) {
+  ReplacingWriter writer(text, each_byte ? 1 : pattern.size(), replacement);
+  if (each_byte || pattern.size() == 1) {
+    FindAnyByte<OneLane, SetLanes>(text, pattern, writer);
+  } else {
+    PatternFinder(pattern).FindAll<OneLane>(text, writer);
+  }
+  return writer.Finish();
+}
+
+#if defined(TAVUNO_REPLACE_WITH_AVX2)
+// Everything called here is built into this one function, and so for AVX2.
+[[gnu::target("avx2,bmi,popcnt"), gnu::flatten]] std::string ReplaceWithAvx2(
+    std::string_view text, std::string_view pattern, std::string_view replacement,
+    bool each_byte) {
+  return ReplaceUsing<Avx2OneWantedLane, Avx2WantedLanes>(text, pattern, replacement, each_byte);
+}
+#endif
+
+std::string Replace(std::string_view text, std::string_view pattern, std::string_view replacement,
+                    bool each_byte) {
+#if defined(TAVUNO_REPLACE_WITH_AVX2)
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+      __builtin_cpu_supports("popcnt")) {
+    return ReplaceWithAvx2(text, pattern, replacement, each_byte);
+  }
+#endif
+  return ReplaceUsing<OneWantedLane, WantedLanes>(text, pattern, replacement, each_byte);
+}
+
 }  // namespace
 
 std::string ReplaceAllIgnoreCase(std::string_view text, std::string_view pattern,
                                  std::string_view replacement) {
   if (pattern.empty()) return std::string(text);
-  ReplacingWriter writer(text, pattern.size(), replacement);
-  if (pattern.size() == 1) {
-    FindBytes(text, pattern, writer);
-  } else {
-    PatternFinder(pattern).FindAll(text, writer);
-  }
-  return writer.Finish();
+  return Replace(text, pattern, replacement, false);
 }
 
 std::string ReplaceEachByteIgnoreCase(std::string_view text, std::string_view bytes,
                                       std::string_view replacement) {
   if (bytes.empty()) return std::string(text);
-  ReplacingWriter writer(text, 1, replacement);
-  FindBytes(text, bytes, writer);
-  return writer.Finish();
+  return Replace(text, bytes, replacement, true);
 }
 
 }  // namespace tavuno

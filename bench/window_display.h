@@ -23,7 +23,8 @@ inline void RerunUnderOwnXvfbWithoutDisplay(int argc, char** argv) {
     std::exit(1);
   }
   self[length] = '\0';
-  std::vector<char*> command = {const_cast<char*>(TAVUNO_SOURCE_DIR "/tests/support/with-xvfb"), self};
+  std::vector<char*> command = {const_cast<char*>(TAVUNO_SOURCE_DIR "/tests/support/with-xvfb"),
+                                self};
   for (int i = 1; i < argc; ++i) command.push_back(argv[i]);
   command.push_back(nullptr);
   ::execv(command[0], command.data());

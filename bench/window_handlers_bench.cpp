@@ -246,10 +246,22 @@ void BM_KeywordBlanksAgainstSetText(benchmark::State& state) {
   BlankClickAgainstSetText(state, &TForm1::Button6Click);
 }
 
-BENCHMARK(BM_LoadClickAgainstBareTextView)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DigitBlanksAgainstSetText)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LetterBlanksAgainstSetText)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeywordBlanksAgainstSetText)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadClickAgainstBareTextView)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DigitBlanksAgainstSetText)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LetterBlanksAgainstSetText)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeywordBlanksAgainstSetText)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tavuno::bench

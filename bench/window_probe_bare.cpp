@@ -11,7 +11,8 @@ namespace {
 
 GtkWidget* Scrolled(GtkWidget* child, int width, int height) {
   GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
-  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_AUTOMATIC,
+                                 GTK_POLICY_AUTOMATIC);
   gtk_widget_set_size_request(scrolled, width, height);
   gtk_container_add(GTK_CONTAINER(scrolled), child);
   return scrolled;
@@ -30,8 +31,8 @@ GtkWidget* FolderList(const std::string& folder) {
   GtkWidget* view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
   g_object_unref(store);
   gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(view), FALSE);
-  gtk_tree_view_insert_column_with_attributes(GTK_TREE_VIEW(view), -1, "", gtk_cell_renderer_text_new(),
-                                              "text", 0, nullptr);
+  gtk_tree_view_insert_column_with_attributes(GTK_TREE_VIEW(view), -1, "",
+                                              gtk_cell_renderer_text_new(), "text", 0, nullptr);
   return view;
 }
 
@@ -54,7 +55,8 @@ int main(int argc, char** argv) {
   gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
   GtkWidget* row = gtk_hbox_new(FALSE, 0);
   gtk_widget_set_size_request(row, 1204, 606);
-  gtk_box_pack_start(GTK_BOX(row), Scrolled(FolderList(program_folder + "ruvocode"), 240, 493), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(row), Scrolled(FolderList(program_folder + "ruvocode"), 240, 493),
+                     FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(row), Scrolled(gtk_text_view_new(), 811, 491), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window), row);
   tavuno::bench::ExitAfterFirstDrawn();

@@ -17,8 +17,8 @@ namespace tavuno::bench {
 inline gboolean ReportDrawnAndExit(gpointer) {
   gdk_flush();
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
-  std::printf("%lld\n",
-              static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+  std::printf("%lld\n", static_cast<long long>(
+                            std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
   std::fflush(stdout);
   ::_exit(0);
 }

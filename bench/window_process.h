@@ -48,7 +48,8 @@ inline ProbeRun RunProbe(const std::vector<std::string>& argv,
   ssize_t got;
   const auto deadline = started + limit;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
     pollfd ready{out[0], POLLIN, 0};
     if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
       ::kill(pid, SIGKILL);

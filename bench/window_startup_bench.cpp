@@ -79,8 +79,14 @@ void BM_StartupWith10000Exercises(benchmark::State& state) {
                 {"empty", {Probe("window_probe_form"), empty.path().string() + "/"}, {}, {}}, 10);
 }
 
-BENCHMARK(BM_StartupAgainstBareWindow)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartupWith10000Exercises)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupAgainstBareWindow)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupWith10000Exercises)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tavuno::bench

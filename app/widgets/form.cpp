@@ -16,13 +16,23 @@ TForm::TForm(const std::string& caption, Bounds bounds)
   // container, so the client area stays as designed.
   gtk_widget_set_size_request(client_, bounds.width, bounds.height);
   gtk_container_add(GTK_CONTAINER(window_), client_);
+  // Closing the window destroys it long before this object goes; the
+  // reference keeps the pointer valid until then.
+  g_object_ref_sink(window_);
   g_signal_connect(window_, "realize", G_CALLBACK(OnRealize), nullptr);
-  g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  g_signal_connect(window_, "destroy", G_CALLBACK(OnDestroy), this);
 }
 
 TForm::~TForm() {
-  g_signal_handlers_disconnect_by_func(window_, reinterpret_cast<gpointer>(gtk_main_quit), nullptr);
-  gtk_widget_destroy(window_);
+  g_signal_handlers_disconnect_by_data(window_, this);
+  if (!destroyed_) gtk_widget_destroy(window_);
+  g_object_unref(window_);
+}
+
+// Closing the window ends the program; nothing is saved or asked.
+void TForm::OnDestroy(GtkWidget*, gpointer self) {
+  static_cast<TForm*>(self)->destroyed_ = true;
+  if (gtk_main_level() > 0) gtk_main_quit();
 }
 
 // Only moving and closing: no minimise, no maximise, no resize.

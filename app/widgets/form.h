@@ -31,10 +31,12 @@ class TForm {
 
  private:
   static void OnRealize(GtkWidget* widget, gpointer);
+  static void OnDestroy(GtkWidget* widget, gpointer self);
 
   GtkWidget* window_;
   GtkWidget* client_;
   std::vector<TControl*> controls_;
+  bool destroyed_ = false;
 };
 
 }  // namespace tavuno

@@ -283,6 +283,20 @@ TEST_F(WindowTest, ScreenReaderSeesEveryControl) {
   g_object_unref(states);
 }
 
+TEST_F(WindowTest, ClosingTheWindowEndsTheEventLoop) {
+  g_idle_add(
+      [](gpointer window) -> gboolean {
+        GdkEvent* close = gdk_event_new(GDK_DELETE);
+        close->any.window = static_cast<GdkWindow*>(g_object_ref(GTK_WIDGET(window)->window));
+        gtk_main_do_event(close);
+        gdk_event_free(close);
+        return FALSE;
+      },
+      form().Window());
+  gtk_main();  // returns once the window is closed
+  SUCCEED();
+}
+
 TEST_F(WindowTest, Screenshot) {
   std::filesystem::create_directories(TAVUNO_BINARY_DIR "/screenshots");
   testing::SaveScreenshot(TAVUNO_BINARY_DIR "/screenshots/window.png");

@@ -284,10 +284,25 @@ template <typename Lanes>
 }
 #endif
 
+// Copies 32 bytes; the AVX2 form moves them in one register.
+struct PlainPieces {
+  static void Copy32(char* to, const char* from) { std::memcpy(to, from, 32); }
+};
+
+#if defined(TAVUNO_REPLACE_WITH_AVX2)
+struct Avx2Pieces {
+  [[gnu::target("avx2")]] static void Copy32(char* to, const char* from) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
+  }
+};
+#endif
+
 // Match starts, collected in batches and then written out with the text
 // between them, so that neither finding nor copying calls a function per
 // match. The gaps and the replacement are copied in whole 16-byte pieces
 // that may run past their end into room that the next piece overwrites.
+template <typename Pieces>
 class ReplacingWriter {
  public:
   ReplacingWriter(std::string_view text, std::size_t pattern_size, std::string_view replacement)
@@ -346,9 +361,10 @@ class ReplacingWriter {
   static constexpr std::size_t kPaddedReplacement = 32;
   // Longer gaps are left to memcpy, which moves more at a time.
   static constexpr std::size_t kLongGap = 256;
+  static constexpr std::size_t kGapPiece = 64;
   // Room kept past the end of the output for the whole pieces written there:
-  // a gap's last piece may reach 32 bytes past it, a replacement's as well.
-  static constexpr std::size_t kSlack = 2 * kPaddedReplacement;
+  // a gap's last piece may reach 64 bytes past it, a replacement's 32.
+  static constexpr std::size_t kSlack = kGapPiece + kPaddedReplacement;
 
   // The output is zero-filled only just ahead of being written, while that
   // stretch is in the cache; the capacity grows by what the text so far
@@ -394,21 +410,24 @@ class ReplacingWriter {
     const char* const replacement = kPiece != 0 ? padded_replacement_.data()
                                                 : replacement_.data();
     std::size_t copied = copied_;
-    // A whole piece read at the end of a gap reaches at most 31 bytes past
-    // the match start, which must stay inside the text.
-    const std::size_t fast_until = text_.size() >= 32 ? text_.size() - 32 : 0;
+    // The whole pieces read for a gap reach at most 63 bytes past the match
+    // start, which must stay inside the text.
+    const std::size_t fast_until = text_.size() >= kGapPiece ? text_.size() - kGapPiece : 0;
     for (std::size_t i = 0; i < count; ++i) {
       const std::size_t start = starts[i];
       const std::size_t gap = start - copied;
       const char* const from = text + copied;
       if (start < fast_until) {
-        std::memcpy(out, from, 32);
-        if (gap > 32) {
+        // Most gaps between common letters fit one piece, so that the
+        // branch below is seldom taken and seldom mispredicted.
+        Pieces::Copy32(out, from);
+        Pieces::Copy32(out + 32, from + 32);
+        if (gap > kGapPiece) {
           if (gap > kLongGap) {
-            std::memcpy(out + 32, from + 32, gap - 32);
+            std::memcpy(out + kGapPiece, from + kGapPiece, gap - kGapPiece);
           } else {
-            for (std::size_t piece = 32; piece < gap; piece += 32) {
-              std::memcpy(out + piece, from + piece, 32);
+            for (std::size_t piece = kGapPiece; piece < gap; piece += 32) {
+              Pieces::Copy32(out + piece, from + piece);
             }
           }
         }
@@ -416,7 +435,9 @@ class ReplacingWriter {
         std::memcpy(out, from, gap);
       }
       out += gap;
-      if constexpr (kPiece != 0) {
+      if constexpr (kPiece == 32) {
+        Pieces::Copy32(out, replacement);
+      } else if constexpr (kPiece != 0) {
         std::memcpy(out, replacement, kPiece);
       } else {
         std::memcpy(out, replacement, replacement_size);
@@ -440,8 +461,8 @@ class ReplacingWriter {
 };
 
 // Every byte of `text` that equals one of `wanted` is a match on its own.
-template <typename Lanes>
-void FindBytes(std::string_view text, const WantedBytes& wanted, ReplacingWriter& writer) {
+template <typename Lanes, typename Writer>
+void FindBytes(std::string_view text, const WantedBytes& wanted, Writer& writer) {
   const Lanes lanes(wanted);
   const auto* data = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t window = 0;
@@ -454,8 +475,8 @@ void FindBytes(std::string_view text, const WantedBytes& wanted, ReplacingWriter
   }
 }
 
-template <typename OneLane, typename SetLanes>
-void FindAnyByte(std::string_view text, std::string_view bytes, ReplacingWriter& writer) {
+template <typename OneLane, typename SetLanes, typename Writer>
+void FindAnyByte(std::string_view text, std::string_view bytes, Writer& writer) {
   const WantedBytes wanted(bytes);
   if (wanted.bytes.size() == 1) {
     FindBytes<OneLane>(text, wanted, writer);
@@ -484,8 +505,8 @@ class PatternFinder {
     }
   }
 
-  template <typename Lanes>
-  void FindAll(std::string_view text, ReplacingWriter& writer) const {
+  template <typename Lanes, typename Writer>
+  void FindAll(std::string_view text, Writer& writer) const {
     const auto* data = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
     const std::size_t last = folded_.size() - 1;
@@ -533,7 +554,8 @@ class PatternFinder {
 
  private:
   // Knuth-Morris-Pratt from `position`, where no partial match is pending.
-  void FindFrom(std::string_view text, std::size_t position, ReplacingWriter& writer) const {
+  template <typename Writer>
+  void FindFrom(std::string_view text, std::size_t position, Writer& writer) const {
     const auto* data = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t matched = 0;  // pattern bytes matched just before `position`
     for (; position < text.size(); ++position) {
@@ -555,10 +577,10 @@ class PatternFinder {
 };
 
 // Replaces every match of `pattern`, or with `each_byte` every byte of it.
-template <typename OneLane, typename SetLanes>
+template <typename OneLane, typename SetLanes, typename Pieces>
 std::string ReplaceUsing(std::string_view text, std::string_view pattern,
                          std::string_view replacement, bool each_byte) {
-  ReplacingWriter writer(text, each_byte ? 1 : pattern.size(), replacement);
+  ReplacingWriter<Pieces> writer(text, each_byte ? 1 : pattern.size(), replacement);
   if (each_byte || pattern.size() == 1) {
     FindAnyByte<OneLane, SetLanes>(text, pattern, writer);
   } else {
@@ -572,7 +594,8 @@ std::string ReplaceUsing(std::string_view text, std::string_view pattern,
 [[gnu::target("avx2,bmi,popcnt"), gnu::flatten]] std::string ReplaceWithAvx2(
     std::string_view text, std::string_view pattern, std::string_view replacement,
     bool each_byte) {
-  return ReplaceUsing<Avx2OneWantedLane, Avx2WantedLanes>(text, pattern, replacement, each_byte);
+  return ReplaceUsing<Avx2OneWantedLane, Avx2WantedLanes, Avx2Pieces>(text, pattern, replacement,
+                                                                     each_byte);
 }
 #endif
 
@@ -584,7 +607,8 @@ std::string Replace(std::string_view text, std::string_view pattern, std::string
     return ReplaceWithAvx2(text, pattern, replacement, each_byte);
   }
 #endif
-  return ReplaceUsing<OneWantedLane, WantedLanes>(text, pattern, replacement, each_byte);
+  return ReplaceUsing<OneWantedLane, WantedLanes, PlainPieces>(text, pattern, replacement,
+                                                               each_byte);
 }
 
 }  // namespace

@@ -78,10 +78,16 @@ void BM_ReplaceAllIgnoreCase(benchmark::State& state, std::string pattern) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK_CAPTURE(BM_ReplaceAllIgnoreCase, digit_7, std::string("7"));
+BENCHMARK_CAPTURE(BM_ReplaceAllIgnoreCase, common_digit_0, std::string("0"));
 BENCHMARK_CAPTURE(BM_ReplaceAllIgnoreCase, rare_letter_q, std::string("q"));
 BENCHMARK_CAPTURE(BM_ReplaceAllIgnoreCase, common_letter_e, std::string("e"));
+// The commonest letter of this text: about one byte in twenty.
+BENCHMARK_CAPTURE(BM_ReplaceAllIgnoreCase, commonest_letter_t, std::string("t"));
 BENCHMARK_CAPTURE(BM_ReplaceAllIgnoreCase, keyword_print, std::string("print"));
 BENCHMARK_CAPTURE(BM_ReplaceAllIgnoreCase, keyword_nt, std::string("nt"));
+BENCHMARK_CAPTURE(BM_ReplaceAllIgnoreCase, keyword_for, std::string("for"));
+// The longest word of the list, with a replacement of 24 bytes.
+BENCHMARK_CAPTURE(BM_ReplaceAllIgnoreCase, keyword_continue, std::string("continue"));
 
 // A text and pattern that make a naive search quadratic; the copy of the same
 // text is the yardstick.

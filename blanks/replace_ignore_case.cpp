@@ -11,9 +11,8 @@
 #include <emmintrin.h>
 #endif
 
-// Where the processor is known only at run time to be x86-64, the wider
-// AVX2 instructions are chosen when it has them; the same code built without
-// them runs elsewhere.
+// On x86-64 the wider AVX2 instructions are used when a check at run time
+// finds them; other processors run the same code built for the baseline.
 #if defined(__x86_64__) && defined(__GNUC__)
 #define TAVUNO_REPLACE_WITH_AVX2 1
 #include <immintrin.h>
@@ -256,8 +255,7 @@ template <typename Lanes>
 }
 
 template <typename Lanes>
-[[gnu::target("avx2")]] std::uint64_t Avx2WindowMask(const Lanes& lanes,
-                                                     const unsigned char* bytes,
+[[gnu::target("avx2")]] std::uint64_t Avx2WindowMask(const Lanes& lanes, const unsigned char* bytes,
                                                      const Lanes& other_lanes,
                                                      const unsigned char* other) {
   const __m256i low = _mm256_and_si256(lanes.Find(bytes), other_lanes.Find(other));
@@ -284,7 +282,8 @@ template <typename Lanes>
 }
 #endif
 
-// Copies 32 bytes; the AVX2 form moves them in one register.
+// Copies 32 bytes; the AVX2 form moves them in one register, where memcpy
+// would take two.
 struct PlainPieces {
   static void Copy32(char* to, const char* from) { std::memcpy(to, from, 32); }
 };
@@ -300,8 +299,8 @@ struct Avx2Pieces {
 
 // Match starts, collected in batches and then written out with the text
 // between them, so that neither finding nor copying calls a function per
-// match. The gaps and the replacement are copied in whole 16-byte pieces
-// that may run past their end into room that the next piece overwrites.
+// match. The gaps and the replacement are copied in whole pieces that may
+// run past their end into room that the next piece overwrites.
 template <typename Pieces>
 class ReplacingWriter {
  public:
@@ -310,8 +309,8 @@ class ReplacingWriter {
         pattern_size_(pattern_size),
         replacement_(replacement),
         starts_(kBatch + kWindow) {
-    // Room for a letter as common as a few in a hundred bytes; reserving
-    // touches no memory.
+    // Room for one blank mark in every eight bytes, more than the commonest
+    // letter of code needs; reserving touches no memory.
     result_.reserve(text.size() + text.size() / 4 + kSlack);
     std::memcpy(padded_replacement_.data(), replacement.data(),
                 std::min(replacement.size(), kPaddedReplacement));
@@ -407,8 +406,7 @@ class ReplacingWriter {
     const std::size_t count = count_;
     const std::size_t pattern_size = pattern_size_;
     const std::size_t replacement_size = replacement_.size();
-    const char* const replacement = kPiece != 0 ? padded_replacement_.data()
-                                                : replacement_.data();
+    const char* const replacement = kPiece != 0 ? padded_replacement_.data() : replacement_.data();
     std::size_t copied = copied_;
     // The whole pieces read for a gap reach at most 63 bytes past the match
     // start, which must stay inside the text.
@@ -455,7 +453,7 @@ class ReplacingWriter {
   std::array<char, kPaddedReplacement> padded_replacement_{};
   std::string result_;  // holds the output up to `written_`, then room for whole pieces
   std::size_t written_ = 0;
-  std::size_t copied_ = 0;  // text before this position is accounted for in the output
+  std::size_t copied_ = 0;           // text before this position is accounted for in the output
   std::vector<std::size_t> starts_;  // `count_` match starts, then room for a window's worth
   std::size_t count_ = 0;
 };
@@ -517,7 +515,7 @@ class PatternFinder {
     const Lanes first_lanes(first);
     const Lanes final_lanes(final);
 
-    std::size_t resume = 0;  // where the next match may start
+    std::size_t resume = 0;   // where the next match may start
     std::size_t checked = 0;  // bytes compared to rule candidates in or out
     std::size_t window = 0;
     for (; window < candidates_end; window += kWindow) {
@@ -592,10 +590,9 @@ std::string ReplaceUsing(std::string_view text, std::string_view pattern,
 #if defined(TAVUNO_REPLACE_WITH_AVX2)
 // Everything called here is built into this one function, and so for AVX2.
 [[gnu::target("avx2,bmi,popcnt"), gnu::flatten]] std::string ReplaceWithAvx2(
-    std::string_view text, std::string_view pattern, std::string_view replacement,
-    bool each_byte) {
+    std::string_view text, std::string_view pattern, std::string_view replacement, bool each_byte) {
   return ReplaceUsing<Avx2OneWantedLane, Avx2WantedLanes, Avx2Pieces>(text, pattern, replacement,
-                                                                     each_byte);
+                                                                      each_byte);
 }
 #endif
 

@@ -115,7 +115,7 @@ TEST(ReplaceAllIgnoreCaseTest, AgreesWithLiteralFormOnRandomTexts) {
 TEST(ReplaceAllIgnoreCaseTest, AgreesWithLiteralFormOnLongTexts) {
   const std::vector<std::string> pieces = {"e", "E", "nt", "N", "  ", "\n", "□", "打印", "x"};
   const std::vector<std::string> patterns = {"e", "E", "□", "nt", "NtE", "ee", "x"};
-  const std::vector<std::string> replacements = {"□", "", "□□□□□□□□□□□□", "e"};
+  const std::vector<std::string> replacements = {"□", "", "□□□□□□□□", "□□□□□□□□□□□□", "e"};
   std::mt19937 random(7);
   for (int round = 0; round < 60; ++round) {
     // Some texts draw from few pieces, so that matches are rare and far apart.
@@ -154,10 +154,10 @@ std::string ReplaceInTurn(const std::string& text, const std::string& bytes,
 }
 
 TEST(ReplaceEachByteIgnoreCaseTest, AgreesWithReplacingTheBytesInTurn) {
-  const std::vector<std::string> pieces = {"a", "Q", "q", "z", "7", "0", "@", "`", "□",
-                                           "打", "\n", "print(", "\xC1", "\xE1"};
-  const std::vector<std::string> byte_sets = {"",     "q",  "7",         "qq",  "0701",
-                                              "aqzq", "@",  "`\xE1",    "Qa7", "abcdefghi"};
+  const std::vector<std::string> pieces = {"a", "Q", "q",  "z",  "7",      "0",    "@",
+                                           "`", "□", "打", "\n", "print(", "\xC1", "\xE1"};
+  const std::vector<std::string> byte_sets = {"",     "q", "7",     "qq",  "0701",
+                                              "aqzq", "@", "`\xE1", "Qa7", "abcdefghi"};
   std::mt19937 random(99);
   for (int round = 0; round < 400; ++round) {
     std::string text;

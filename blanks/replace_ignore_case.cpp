@@ -356,7 +356,7 @@ class ReplacingWriter {
   }
 
  private:
-  static constexpr std::size_t kBatch = 4096;
+  static constexpr std::size_t kBatch = 512;
   static constexpr std::size_t kPaddedReplacement = 32;
   // Longer gaps are left to memcpy, which moves more at a time.
   static constexpr std::size_t kLongGap = 256;

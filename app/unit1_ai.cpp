@@ -34,8 +34,8 @@ void TForm1::Button9Click() {
   Memo5->SetLines(std::move(answer.response_lines));
   Memo6->SetLines(std::move(answer.fragment_lines));
   Memo4->SetLines(SplitFileText(answer.answer_text));
-  SynEdit1->SetText(JoinLines(answer.program_lines));
-  SynEdit2->SetText(SynEdit1->GetText());
+  SynEdit1->SetLines(answer.program_lines);
+  SynEdit2->SetLines(std::move(answer.program_lines));
   Button9->SetCaption("AI云代码");
 }
 

@@ -22,7 +22,7 @@ void TForm1::lst1Click() {
     const std::string name = lst1->Item(selected);
     SynEdit1->LoadFromFile(ExerciseLoadPath(name));
     edt1->SetText(name);
-    SynEdit2->SetText(SynEdit1->GetText());
+    SynEdit2->SetLines(SynEdit1->Lines().Lines());
   }
   if (lst1->Count() > 0) {
     // The position comes from where the pointer is, not from the selection.
@@ -31,7 +31,7 @@ void TForm1::lst1Click() {
   }
 }
 
-void TForm1::lst1DblClick() { SynEdit2->SetText(SynEdit1->GetText()); }
+void TForm1::lst1DblClick() { SynEdit2->SetLines(SynEdit1->Lines().Lines()); }
 
 void TForm1::Button1Click() {
   const std::string title = edt1->Text();

@@ -6,7 +6,7 @@ namespace tavuno {
 
 // Run: the unblanked reference copy is what runs.
 void TForm1::Button2Click() {
-  SynEdit1->SetText(SynEdit2->GetText());
+  SynEdit1->SetLines(SynEdit2->Lines().Lines());
   LaunchEditor(SynEdit1->Lines(), ComboBox1->Text());
 }
 

@@ -1,6 +1,7 @@
 #include "library/exercise_listing.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
 
@@ -13,9 +14,21 @@ struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
-bool IsListedEntry(const std::string& folder, const std::string& name) {
+// A plain file or a device is listed as the folder says; only links and
+// entries of unknown type need their status, read through the link. Saving a
+// stat per plain file matters in a folder of thousands of exercises.
+bool IsListedEntry(int folder_fd, const dirent& entry) {
+  switch (entry.d_type) {
+    case DT_DIR:
+      return false;
+    case DT_LNK:
+    case DT_UNKNOWN:
+      break;
+    default:
+      return true;
+  }
   struct stat status;
-  if (::stat((folder + name).c_str(), &status) != 0) return false;
+  if (::fstatat(folder_fd, entry.d_name, &status, 0) != 0) return false;
   return !S_ISDIR(status.st_mode);
 }
 
@@ -33,7 +46,7 @@ std::vector<std::string> ListExerciseNames(const std::string& search_path) {
     if (name == "." || name == "..") continue;
     // Without FNM_PERIOD a leading "." is matched by "*" like any other byte.
     if (::fnmatch(pattern.c_str(), name.c_str(), 0) != 0) continue;
-    if (IsListedEntry(folder, name)) names.push_back(std::move(name));
+    if (IsListedEntry(::dirfd(dir.get()), *entry)) names.push_back(std::move(name));
   }
   return names;
 }

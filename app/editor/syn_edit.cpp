@@ -59,6 +59,7 @@ TSynEdit::TSynEdit(std::string name, Bounds bounds)
   g_signal_connect(view_, "button-press-event", G_CALLBACK(ButtonPressed), this);
   g_signal_connect(view_, "key-press-event", G_CALLBACK(KeyPressed), this);
   g_signal_connect(view_, "expose-event", G_CALLBACK(BeforeExpose), this);
+  g_signal_connect(view_, "map", G_CALLBACK(ViewMapped), this);
   SetAccessibleName("代码编辑器");
 }
 
@@ -85,6 +86,8 @@ void TSynEdit::SetText(std::string_view text) {
   fresh.SetText(text);
   TakeWholeText(std::move(fresh));
 }
+
+void TSynEdit::SetLines(std::vector<std::string> lines) { TakeWholeText(TextLines(std::move(lines))); }
 
 void TSynEdit::Clear() { TakeWholeText(TextLines()); }
 
@@ -127,9 +130,11 @@ void TSynEdit::RecordProgramEdit(LineEdit edit, CaretPlace after) {
 }
 
 void TSynEdit::ApplyEdit(const LineEdit& edit) {
-  updating_view_ = true;
-  ShowEditInView(edit);
-  updating_view_ = false;
+  if (!view_stale_) {
+    updating_view_ = true;
+    ShowEditInView(edit);
+    updating_view_ = false;
+  }
   lines_.Replace(edit.first, static_cast<int>(edit.removed.size()), edit.inserted);
   ModelReplaced(edit.first, static_cast<int>(edit.removed.size()), static_cast<int>(edit.inserted.size()));
 }
@@ -180,11 +185,27 @@ void TSynEdit::ModelReplaced(int first, int removed, int inserted) {
 }
 
 void TSynEdit::ShowAllLines() {
+  // The reference copy is never seen: laying out a large text there would
+  // double the cost of every load.
+  if (!Visible()) {
+    view_stale_ = true;
+    return;
+  }
+  FillView();
+}
+
+void TSynEdit::FillView() {
+  view_stale_ = false;
   std::string shown = DisplayText(lines_.GetText());
   if (!shown.empty()) shown.pop_back();  // the view has no line after the last break
   updating_view_ = true;
   gtk_text_buffer_set_text(Buffer(), shown.data(), static_cast<gint>(shown.size()));
   updating_view_ = false;
+}
+
+void TSynEdit::ViewMapped(GtkWidget*, gpointer self) {
+  auto* editor = static_cast<TSynEdit*>(self);
+  if (editor->view_stale_) editor->FillView();
 }
 
 std::string TSynEdit::ViewLine(int index) const {

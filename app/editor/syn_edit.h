@@ -29,6 +29,8 @@ class TSynEdit : public TControl {
   std::string GetText() const { return lines_.GetText(); }
   // Each of these is one undo step.
   void SetText(std::string_view text);
+  // Set text with lines that hold no breaks, without joining and splitting.
+  void SetLines(std::vector<std::string> lines);
   void Clear();
   void LoadFromFile(const std::string& path);
   int LineCount() const { return lines_.Count(); }
@@ -80,6 +82,8 @@ class TSynEdit : public TControl {
 
   // A new whole text: one undo step, nothing changed in the change bar.
   void TakeWholeText(TextLines fresh);
+  static void ViewMapped(GtkWidget*, gpointer self);
+  void FillView();
   // Shows the model anew in the view.
   void ShowAllLines();
   // Takes lines first .. first + count - 1 of the view into the model in
@@ -113,6 +117,8 @@ class TSynEdit : public TControl {
   // While the program itself changes the view, the view's edits are not
   // taken back into the model.
   bool updating_view_ = false;
+  // A hidden editor keeps only its lines; the view is filled when it shows.
+  bool view_stale_ = false;
   int edit_first_line_ = 0;
   int edit_last_line_ = 0;
   int view_lines_before_ = 0;

@@ -574,6 +574,184 @@ class PatternFinder {
   std::vector<std::size_t> fallback_;
 };
 
+#if defined(TAVUNO_REPLACE_WITH_AVX2)
+// A replacement of three bytes for single bytes, such as the blank mark for
+// a letter, is written without a step per match: each eight bytes of text
+// are spread into their output by one byte shuffle, whose control a table
+// gives for each of the 256 ways matches can fall among them. The shuffled
+// register holds the eight text bytes in lanes 0-7 and the replacement in
+// lanes 8-10.
+constexpr std::size_t kExpandedReplacement = 3;
+constexpr std::size_t kChunk = 8;
+
+struct ChunkExpansions {
+  // Up to 24 output bytes, padded to a 32-byte register with 0x80, which
+  // shuffles in a zero that the next chunk overwrites.
+  alignas(32) std::array<std::array<unsigned char, 32>, 256> controls{};
+  std::array<unsigned char, 256> sizes{};  // output bytes of each chunk
+};
+
+constexpr ChunkExpansions MakeChunkExpansions() {
+  ChunkExpansions expansions;
+  for (std::size_t hits = 0; hits < 256; ++hits) {
+    std::array<unsigned char, 32>& control = expansions.controls[hits];
+    control.fill(0x80);
+    std::size_t size = 0;
+    for (std::size_t byte = 0; byte < kChunk; ++byte) {
+      if ((hits >> byte & 1) == 0) {
+        control[size++] = static_cast<unsigned char>(byte);
+        continue;
+      }
+      for (std::size_t lane = kChunk; lane < kChunk + kExpandedReplacement; ++lane) {
+        control[size++] = static_cast<unsigned char>(lane);
+      }
+    }
+    expansions.sizes[hits] = static_cast<unsigned char>(size);
+  }
+  return expansions;
+}
+
+constexpr ChunkExpansions kChunkExpansions = MakeChunkExpansions();
+
+// Each expander writes the output of a 64-byte window, given which of its
+// bytes match, at `out` and returns the end of it; its whole registers may
+// write up to 32 bytes past that end.
+class Ssse3Expander {
+ public:
+  [[gnu::target("ssse3")]] explicit Ssse3Expander(std::string_view replacement)
+      : replacement_(_mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, replacement[0], replacement[1],
+                                   replacement[2], 0, 0, 0, 0, 0)) {}
+
+  [[gnu::target("ssse3")]] char* Window(char* out, const unsigned char* bytes,
+                                        std::uint64_t hits) const {
+    if (hits == 0) {
+      std::memcpy(out, bytes, kWindow);
+      return out + kWindow;
+    }
+#pragma GCC unroll 8
+    for (std::size_t chunk = 0; chunk < kWindow; chunk += kChunk) {
+      const std::size_t chunk_hits = hits >> chunk & 0xFF;
+      const __m128i text_and_replacement = _mm_or_si128(
+          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + chunk)), replacement_);
+      const auto* control =
+          reinterpret_cast<const __m128i*>(kChunkExpansions.controls[chunk_hits].data());
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                       _mm_shuffle_epi8(text_and_replacement, _mm_load_si128(control)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16),
+                       _mm_shuffle_epi8(text_and_replacement, _mm_load_si128(control + 1)));
+      out += kChunkExpansions.sizes[chunk_hits];
+    }
+    return out;
+  }
+
+ private:
+  __m128i replacement_;  // in lanes 8-10, the rest zero
+};
+
+// The same with one 32-byte shuffle, which works on each 16-byte half
+// apart, so that both halves hold the text bytes and the replacement.
+class Avx2Expander {
+ public:
+  [[gnu::target("avx2")]] explicit Avx2Expander(std::string_view replacement)
+      : replacement_(_mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, replacement[0], replacement[1],
+                                      replacement[2], 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                      replacement[0], replacement[1], replacement[2], 0, 0, 0, 0,
+                                      0)) {}
+
+  [[gnu::target("avx2,popcnt")]] char* Window(char* out, const unsigned char* bytes,
+                                              std::uint64_t hits) const {
+    if (hits == 0) {
+      Avx2Pieces::Copy32(out, reinterpret_cast<const char*>(bytes));
+      Avx2Pieces::Copy32(out + 32, reinterpret_cast<const char*>(bytes) + 32);
+      return out + kWindow;
+    }
+#pragma GCC unroll 8
+    for (std::size_t chunk = 0; chunk < kWindow; chunk += kChunk) {
+      const std::size_t chunk_hits = hits >> chunk & 0xFF;
+      std::uint64_t eight_bytes;
+      std::memcpy(&eight_bytes, bytes + chunk, sizeof eight_bytes);
+      // Dwords 2-3 and 6-7 take the replacement, the others the text.
+      const __m256i text_and_replacement = _mm256_blend_epi32(
+          _mm256_set1_epi64x(static_cast<long long>(eight_bytes)), replacement_, 0xCC);
+      const __m256i control = _mm256_load_si256(
+          reinterpret_cast<const __m256i*>(kChunkExpansions.controls[chunk_hits].data()));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                          _mm256_shuffle_epi8(text_and_replacement, control));
+      out +=
+          kChunk + (kExpandedReplacement - 1) *
+                       static_cast<std::size_t>(std::popcount(static_cast<unsigned>(chunk_hits)));
+    }
+    return out;
+  }
+
+ private:
+  __m256i replacement_;  // in lanes 8-10 of each half, the rest zero
+};
+
+// Finds the wanted bytes a block of windows at a time and counts them first,
+// so that the output grows by just what the block needs and is zero-filled
+// just before the block is written, while that stretch is in the cache.
+template <typename Lanes, typename Expander>
+std::string ExpandBytes(std::string_view text, const WantedBytes& wanted,
+                        const Expander& expander) {
+  constexpr std::size_t kBlockWindows = 64;
+  constexpr std::size_t kSlack = 32;
+  constexpr std::size_t kGrowth = kExpandedReplacement - 1;
+  const Lanes lanes(wanted);
+  const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t windows_end = text.size() - text.size() % kWindow;
+  std::string result;
+  result.reserve(text.size() + text.size() / 4 + kSlack);
+  auto grow_to = [&result](std::size_t size) {
+    if (size > result.size()) result.resize(size);
+  };
+  std::array<std::uint64_t, kBlockWindows> hits;
+  std::size_t written = 0;
+  for (std::size_t block = 0; block < windows_end; block += kBlockWindows * kWindow) {
+    const std::size_t windows = std::min(kBlockWindows, (windows_end - block) / kWindow);
+    std::size_t matches = 0;
+    for (std::size_t i = 0; i < windows; ++i) {
+      hits[i] = WindowMask(lanes, data + block + i * kWindow);
+      matches += CountBits(hits[i]);
+    }
+    grow_to(written + windows * kWindow + matches * kGrowth + kSlack);
+    char* out = result.data() + written;
+    for (std::size_t i = 0; i < windows; ++i) {
+      out = expander.Window(out, data + block + i * kWindow, hits[i]);
+    }
+    written = static_cast<std::size_t>(out - result.data());
+  }
+  // The last bytes, fewer than a window, are expanded from a padded copy
+  // whose padding is never taken for a match.
+  const std::size_t rest = text.size() - windows_end;
+  if (rest != 0) {
+    std::array<unsigned char, kWindow> padded{};
+    std::memcpy(padded.data(), data + windows_end, rest);
+    std::uint64_t tail_hits = 0;
+    for (std::size_t i = 0; i < rest; ++i) {
+      if (wanted.Has(padded[i])) tail_hits |= std::uint64_t{1} << i;
+    }
+    const std::size_t tail_size = rest + CountBits(tail_hits) * kGrowth;
+    grow_to(written + kWindow + CountBits(tail_hits) * kGrowth + kSlack);
+    expander.Window(result.data() + written, padded.data(), tail_hits);
+    written += tail_size;
+  }
+  result.resize(written);
+  return result;
+}
+
+template <typename OneLane, typename SetLanes, typename Expander>
+std::string ExpandAnyByte(std::string_view text, std::string_view bytes, const Expander& expander) {
+  const WantedBytes wanted(bytes);
+  if (wanted.bytes.size() == 1) return ExpandBytes<OneLane>(text, wanted, expander);
+  return ExpandBytes<SetLanes>(text, wanted, expander);
+}
+
+bool ExpandsBytes(std::string_view pattern, std::string_view replacement, bool each_byte) {
+  return replacement.size() == kExpandedReplacement && (each_byte || pattern.size() == 1);
+}
+#endif
+
 // Replaces every match of `pattern`, or with `each_byte` every byte of it.
 template <typename OneLane, typename SetLanes, typename Pieces>
 std::string ReplaceUsing(std::string_view text, std::string_view pattern,
@@ -591,18 +769,34 @@ std::string ReplaceUsing(std::string_view text, std::string_view pattern,
 // Everything called here is built into this one function, and so for AVX2.
 [[gnu::target("avx2,bmi,popcnt"), gnu::flatten]] std::string ReplaceWithAvx2(
     std::string_view text, std::string_view pattern, std::string_view replacement, bool each_byte) {
+  if (ExpandsBytes(pattern, replacement, each_byte)) {
+    return ExpandAnyByte<Avx2OneWantedLane, Avx2WantedLanes>(text, pattern,
+                                                             Avx2Expander(replacement));
+  }
   return ReplaceUsing<Avx2OneWantedLane, Avx2WantedLanes, Avx2Pieces>(text, pattern, replacement,
                                                                       each_byte);
+}
+
+[[gnu::target("ssse3"), gnu::flatten]] std::string ExpandWithSsse3(std::string_view text,
+                                                                   std::string_view bytes,
+                                                                   std::string_view replacement) {
+  return ExpandAnyByte<OneWantedLane, WantedLanes>(text, bytes, Ssse3Expander(replacement));
 }
 #endif
 
 std::string Replace(std::string_view text, std::string_view pattern, std::string_view replacement,
-                    bool each_byte) {
+                    bool each_byte, ReplaceInstructions instructions) {
 #if defined(TAVUNO_REPLACE_WITH_AVX2)
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-      __builtin_cpu_supports("popcnt")) {
+  if (instructions == ReplaceInstructions::kFastest && __builtin_cpu_supports("avx2") &&
+      __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt")) {
     return ReplaceWithAvx2(text, pattern, replacement, each_byte);
   }
+  if (instructions != ReplaceInstructions::kBaseline && __builtin_cpu_supports("ssse3") &&
+      ExpandsBytes(pattern, replacement, each_byte)) {
+    return ExpandWithSsse3(text, pattern, replacement);
+  }
+#else
+  static_cast<void>(instructions);
 #endif
   return ReplaceUsing<OneWantedLane, WantedLanes, PlainPieces>(text, pattern, replacement,
                                                                each_byte);
@@ -611,15 +805,16 @@ std::string Replace(std::string_view text, std::string_view pattern, std::string
 }  // namespace
 
 std::string ReplaceAllIgnoreCase(std::string_view text, std::string_view pattern,
-                                 std::string_view replacement) {
+                                 std::string_view replacement, ReplaceInstructions instructions) {
   if (pattern.empty()) return std::string(text);
-  return Replace(text, pattern, replacement, false);
+  return Replace(text, pattern, replacement, false, instructions);
 }
 
 std::string ReplaceEachByteIgnoreCase(std::string_view text, std::string_view bytes,
-                                      std::string_view replacement) {
+                                      std::string_view replacement,
+                                      ReplaceInstructions instructions) {
   if (bytes.empty()) return std::string(text);
-  return Replace(text, bytes, replacement, true);
+  return Replace(text, bytes, replacement, true, instructions);
 }
 
 }  // namespace tavuno

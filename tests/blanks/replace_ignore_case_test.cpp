@@ -170,5 +170,74 @@ TEST(ReplaceEachByteIgnoreCaseTest, AgreesWithReplacingTheBytesInTurn) {
   }
 }
 
+// Single bytes replaced by three are spread eight text bytes at a time, a
+// 64-byte window and a 4096-byte block of windows at a time, with the last
+// bytes of the text padded to a window; every instruction set must give the
+// literal form's result at all of these edges.
+class ReplaceInstructionsTest : public ::testing::TestWithParam<ReplaceInstructions> {};
+
+TEST_P(ReplaceInstructionsTest, SingleBytesAgreeWithLiteralFormAtEveryEdge) {
+  const std::vector<std::size_t> lengths = {0,    1,    7,    8,    9,    15,  16,  17,
+                                            63,   64,   65,   71,   72,   127, 128, 200,
+                                            4095, 4096, 4097, 4160, 4161, 9000};
+  std::mt19937 random(31);
+  for (const std::size_t length : lengths) {
+    for (int round = 0; round < 8; ++round) {
+      // From no match to every byte a match, and "e" and "E" in turn.
+      const std::size_t density = round;
+      std::string text(length, 'x');
+      for (char& byte : text) {
+        if (random() % 8 < density) byte = random() % 2 == 0 ? 'e' : 'E';
+        if (random() % 16 == 0) byte = "\xE2\x96\xA1\n \0"[random() % 6];
+      }
+      // Matches on both sides of every chunk, window and block edge.
+      for (const std::size_t edge : {7, 8, 63, 64, 4095, 4096}) {
+        if (round % 2 == 1 && edge < length) text[edge] = round % 4 == 1 ? 'e' : 'E';
+      }
+      for (const std::string& pattern :
+           std::vector<std::string>{"e", "E", "\xA1", std::string(1, '\0')}) {
+        ASSERT_EQ(ReplaceAllIgnoreCase(text, pattern, "□", GetParam()),
+                  LiteralReplaceAll(text, pattern, "□"))
+            << "length " << length << ", round " << round << ", pattern '" << pattern << "'";
+      }
+      ASSERT_EQ(ReplaceEachByteIgnoreCase(text, "xE", "□", GetParam()),
+                ReplaceInTurn(text, "xE", "□"))
+          << "length " << length << ", round " << round;
+    }
+  }
+}
+
+TEST_P(ReplaceInstructionsTest, OtherReplacementsAndPatternsAgreeWithLiteralForm) {
+  std::string text;
+  std::mt19937 random(5);
+  while (text.size() < 5000)
+    text += std::vector<std::string>{"e", "T", "nt", "□", " "}[random() % 5];
+  for (const std::string replacement : {"", "ab", "□", "□□"}) {
+    for (const std::string pattern : {"e", "nt", "□"}) {
+      EXPECT_EQ(ReplaceAllIgnoreCase(text, pattern, replacement, GetParam()),
+                LiteralReplaceAll(text, pattern, replacement))
+          << "pattern '" << pattern << "', replacement '" << replacement << "'";
+    }
+    EXPECT_EQ(ReplaceEachByteIgnoreCase(text, "te", replacement, GetParam()),
+              ReplaceInTurn(text, "te", replacement));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSet, ReplaceInstructionsTest,
+                         ::testing::Values(ReplaceInstructions::kFastest,
+                                           ReplaceInstructions::kSsse3,
+                                           ReplaceInstructions::kBaseline),
+                         [](const ::testing::TestParamInfo<ReplaceInstructions>& info) {
+                           switch (info.param) {
+                             case ReplaceInstructions::kFastest:
+                               return std::string("Fastest");
+                             case ReplaceInstructions::kSsse3:
+                               return std::string("Ssse3");
+                             case ReplaceInstructions::kBaseline:
+                               break;
+                           }
+                           return std::string("Baseline");
+                         });
+
 }  // namespace
 }  // namespace tavuno

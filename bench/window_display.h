@@ -1,10 +1,13 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tavuno::bench {
@@ -30,6 +33,21 @@ inline void RerunUnderOwnXvfbWithoutDisplay(int argc, char** argv) {
   ::execv(command[0], command.data());
   std::perror("with-xvfb");
   std::exit(1);
+}
+
+// Runs every benchmark of `runs` once: each times its two sides itself and
+// reports them as counters.
+inline int RunSideBySideBenchmarks(
+    int argc, char** argv,
+    std::initializer_list<std::pair<const char*, void (*)(benchmark::State&)>> runs) {
+  for (const auto& [name, run] : runs) {
+    benchmark::RegisterBenchmark(name, run)->UseManualTime()->Iterations(1)->Unit(
+        benchmark::kMillisecond);
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }
 
 }  // namespace tavuno::bench

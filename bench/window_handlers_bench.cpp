@@ -246,31 +246,16 @@ void BM_KeywordBlanksAgainstSetText(benchmark::State& state) {
   BlankClickAgainstSetText(state, &TForm1::Button6Click);
 }
 
-BENCHMARK(BM_LoadClickAgainstBareTextView)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DigitBlanksAgainstSetText)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LetterBlanksAgainstSetText)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeywordBlanksAgainstSetText)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-
 }  // namespace
 }  // namespace tavuno::bench
 
 int main(int argc, char** argv) {
   tavuno::bench::RerunUnderOwnXvfbWithoutDisplay(argc, argv);
   gtk_init(&argc, &argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return tavuno::bench::RunSideBySideBenchmarks(
+      argc, argv,
+      {{"BM_LoadClickAgainstBareTextView", &tavuno::bench::BM_LoadClickAgainstBareTextView},
+       {"BM_DigitBlanksAgainstSetText", &tavuno::bench::BM_DigitBlanksAgainstSetText},
+       {"BM_LetterBlanksAgainstSetText", &tavuno::bench::BM_LetterBlanksAgainstSetText},
+       {"BM_KeywordBlanksAgainstSetText", &tavuno::bench::BM_KeywordBlanksAgainstSetText}});
 }

@@ -79,22 +79,13 @@ void BM_StartupWith10000Exercises(benchmark::State& state) {
                 {"empty", {Probe("window_probe_form"), empty.path().string() + "/"}, {}, {}}, 10);
 }
 
-BENCHMARK(BM_StartupAgainstBareWindow)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartupWith10000Exercises)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-
 }  // namespace
 }  // namespace tavuno::bench
 
 int main(int argc, char** argv) {
   tavuno::bench::RerunUnderOwnXvfbWithoutDisplay(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return tavuno::bench::RunSideBySideBenchmarks(
+      argc, argv,
+      {{"BM_StartupAgainstBareWindow", &tavuno::bench::BM_StartupAgainstBareWindow},
+       {"BM_StartupWith10000Exercises", &tavuno::bench::BM_StartupWith10000Exercises}});
 }

@@ -1,10 +1,14 @@
 // The yardstick of the start-up figure: a bare GTK 2 window of the trainer's
 // size with a list of the same folder's entries and a text view, ended the
-// same way once it has been drawn.
+// same way once it has been drawn. With a second argument "--guide" the text
+// view shows the installation guide that the trainer's editor starts with,
+// so that both windows draw the same Chinese text.
 #include <gtk/gtk.h>
 
 #include <string>
 
+#include "app/design_texts.h"
+#include "app/line_breaks.h"
 #include "bench/window_probe_exit.h"
 
 namespace {
@@ -57,7 +61,12 @@ int main(int argc, char** argv) {
   gtk_widget_set_size_request(row, 1204, 606);
   gtk_box_pack_start(GTK_BOX(row), Scrolled(FolderList(program_folder + "ruvocode"), 240, 493),
                      FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(row), Scrolled(gtk_text_view_new(), 811, 491), TRUE, TRUE, 0);
+  GtkWidget* text = gtk_text_view_new();
+  if (argc > 2 && std::string(argv[2]) == "--guide") {
+    const std::string guide = tavuno::JoinLines(tavuno::InstallationGuide());
+    gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(text)), guide.c_str(), -1);
+  }
+  gtk_box_pack_start(GTK_BOX(row), Scrolled(text, 811, 491), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window), row);
   tavuno::bench::ExitAfterFirstDrawn();
   gtk_widget_show_all(window);

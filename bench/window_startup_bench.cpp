@@ -65,6 +65,12 @@ void BM_StartupAgainstBareWindow(benchmark::State& state) {
                 {"bare", {Probe("window_probe_bare")}, {}, {}}, 15);
 }
 
+// For comparison: the bare window drawing the same installation guide.
+void BM_StartupAgainstBareWindowWithGuide(benchmark::State& state) {
+  RunSideBySide(state, {"tavuno", {Probe("window_probe_form")}, {}, {}},
+                {"bare", {Probe("window_probe_bare"), OwnFolder(), "--guide"}, {}, {}}, 15);
+}
+
 void BM_StartupWith10000Exercises(benchmark::State& state) {
   testing::TempDir full;
   testing::TempDir empty;
@@ -87,5 +93,7 @@ int main(int argc, char** argv) {
   return tavuno::bench::RunSideBySideBenchmarks(
       argc, argv,
       {{"BM_StartupAgainstBareWindow", &tavuno::bench::BM_StartupAgainstBareWindow},
+       {"BM_StartupAgainstBareWindowWithGuide",
+        &tavuno::bench::BM_StartupAgainstBareWindowWithGuide},
        {"BM_StartupWith10000Exercises", &tavuno::bench::BM_StartupWith10000Exercises}});
 }

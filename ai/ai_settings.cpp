@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/line_breaks.h"
+#include "app/text_lines.h"
 
 namespace tavuno {
 namespace {
@@ -63,19 +64,12 @@ SettingsFile ReadSettingsFile(const std::string& path) {
     return file;
   }
   std::string contents;
-  char chunk[4096];
-  for (;;) {
-    ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      ::close(fd);
-      file.state = SettingsFile::State::kUnreadable;
-      return file;
-    }
-    if (got == 0) break;
-    contents.append(chunk, static_cast<std::size_t>(got));
-  }
+  const bool read = ReadAll(fd, contents);
   ::close(fd);
+  if (!read) {
+    file.state = SettingsFile::State::kUnreadable;
+    return file;
+  }
   file.state = SettingsFile::State::kRead;
   for (const std::string& line : SplitFileText(contents)) {
     std::string_view entry = line;

@@ -62,4 +62,16 @@ std::string DisplayText(std::string_view bytes) {
   return shown;
 }
 
+std::string ViewText(const std::vector<std::string>& lines) {
+  std::size_t size = 0;
+  for (const auto& line : lines) size += line.size() + 1;
+  std::string shown;
+  shown.reserve(size);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) shown += '\n';
+    shown += DisplayText(lines[i]);
+  }
+  return shown;
+}
+
 }  // namespace tavuno

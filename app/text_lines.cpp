@@ -57,23 +57,26 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& contents) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+bool ReadAll(int fd, std::string& contents) {
   contents.clear();
   char chunk[65536];
   for (;;) {
     ssize_t got = ::read(fd, chunk, sizeof chunk);
     if (got < 0) {
       if (errno == EINTR) continue;
-      ::close(fd);
       return false;
     }
-    if (got == 0) break;
+    if (got == 0) return true;
     contents.append(chunk, static_cast<std::size_t>(got));
   }
+}
+
+bool ReadWholeFile(const std::string& path, std::string& contents) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool read = ReadAll(fd, contents);
   ::close(fd);
-  return true;
+  return read;
 }
 
 void TextLines::LoadFromFile(const std::string& path) {

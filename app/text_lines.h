@@ -45,6 +45,9 @@ class TextLines {
   std::vector<std::string> lines_;
 };
 
+// Reads what is left of an open file; false when reading fails.
+bool ReadAll(int fd, std::string& contents);
+
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& contents);
 

@@ -1,28 +1,12 @@
 #include "library/program_folder.h"
 
-#include <unistd.h>
+#include "library/read_link.h"
 
 namespace tavuno {
-namespace {
-
-std::string RunningProgramPath() {
-  std::string buffer(256, '\0');
-  for (;;) {
-    ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (length < 0) return {};
-    // readlink truncates silently; a full buffer may mean a longer path.
-    if (static_cast<std::size_t>(length) < buffer.size()) {
-      buffer.resize(static_cast<std::size_t>(length));
-      return buffer;
-    }
-    buffer.resize(buffer.size() * 2);
-  }
-}
-
-}  // namespace
 
 std::string ProgramFolderPath() {
-  std::string path = RunningProgramPath();
+  // The kernel resolves the program's symbolic links in this one.
+  const std::string path = ReadLink("/proc/self/exe").value_or(std::string());
   std::size_t last_slash = path.rfind('/');
   if (last_slash == std::string::npos) return {};
   return path.substr(0, last_slash + 1);

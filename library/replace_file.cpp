@@ -9,25 +9,13 @@
 #include <optional>
 
 #include "app/text_lines.h"
+#include "library/read_link.h"
 
 namespace tavuno {
 namespace {
 
 // The kernel's own bound on links followed while resolving one path.
 constexpr int kMaxLinkHops = 40;
-
-std::optional<std::string> ReadLink(const std::string& path) {
-  std::string buffer(256, '\0');
-  for (;;) {
-    ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
-    if (length < 0) return std::nullopt;
-    if (static_cast<std::size_t>(length) < buffer.size()) {
-      buffer.resize(static_cast<std::size_t>(length));
-      return buffer;
-    }
-    buffer.resize(buffer.size() * 2);
-  }
-}
 
 std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
 

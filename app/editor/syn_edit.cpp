@@ -145,11 +145,7 @@ void TSynEdit::ShowEditInView(const LineEdit& edit) {
   GtkTextBuffer* buffer = Buffer();
   const int count_before = lines_.Count();
   const int removed = static_cast<int>(edit.removed.size());
-  std::string shown;
-  for (std::size_t i = 0; i < edit.inserted.size(); ++i) {
-    if (i > 0) shown += '\n';
-    shown += DisplayText(edit.inserted[i]);
-  }
+  std::string shown = ViewText(edit.inserted);
   GtkTextIter start, end;
   if (removed > 0) {
     GtkTextIter ignored;
@@ -196,8 +192,7 @@ void TSynEdit::ShowAllLines() {
 
 void TSynEdit::FillView() {
   view_stale_ = false;
-  std::string shown = DisplayText(lines_.GetText());
-  if (!shown.empty()) shown.pop_back();  // the view has no line after the last break
+  const std::string shown = ViewText(lines_.Lines());
   updating_view_ = true;
   gtk_text_buffer_set_text(Buffer(), shown.data(), static_cast<gint>(shown.size()));
   updating_view_ = false;

@@ -1,12 +1,10 @@
 #include "app/widgets/memo.h"
 
 #include "app/display_text.h"
-#include "app/line_breaks.h"
 
 namespace tavuno {
 
-TMemo::TMemo(std::string name, Bounds bounds, const std::vector<std::string>& lines,
-             bool word_wrap)
+TMemo::TMemo(std::string name, Bounds bounds, const std::vector<std::string>& lines, bool word_wrap)
     : TControl(std::move(name), gtk_scrolled_window_new(nullptr, nullptr), bounds),
       view_(gtk_text_view_new()) {
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(Outer()), GTK_POLICY_ALWAYS,
@@ -19,8 +17,7 @@ TMemo::TMemo(std::string name, Bounds bounds, const std::vector<std::string>& li
 
 void TMemo::SetLines(std::vector<std::string> lines) {
   lines_.Assign(std::move(lines));
-  std::string shown = DisplayText(lines_.GetText());
-  if (!shown.empty()) shown.pop_back();  // the view has no line after the last break
+  const std::string shown = ViewText(lines_.Lines());
   gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view_)), shown.c_str(),
                            static_cast<gint>(shown.size()));
 }

@@ -15,7 +15,6 @@ namespace tavuno {
 namespace {
 
 constexpr std::string_view kEndpointVariable = "TAVUNO_AI_ENDPOINT_URL";
-constexpr std::string_view kKeyVariable = "TAVUNO_AI_API_KEY";
 constexpr std::string_view kEndpointEntry = "AiEndpointUrl=";
 constexpr std::string_view kKeyEntry = "AiApiKey=";
 
@@ -128,7 +127,7 @@ std::string AiSettingsFilePath() {
 
 AiSettingsResult LoadAiSettings() {
   FoundSetting url{NonEmptyVariable(kEndpointVariable), "环境变量 TAVUNO_AI_ENDPOINT_URL"};
-  FoundSetting key{NonEmptyVariable(kKeyVariable), "环境变量 TAVUNO_AI_API_KEY"};
+  FoundSetting key{NonEmptyVariable(kApiKeyVariable), "环境变量 TAVUNO_AI_API_KEY"};
 
   const std::string path = AiSettingsFilePath();
   if (!url.value || !key.value) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tavuno {
 
@@ -20,6 +21,10 @@ struct AiSettingsResult {
   // where. It never holds the key.
   std::string message;
 };
+
+// The environment variable that may hold the key. Programs the pupil runs
+// must not inherit it.
+inline constexpr std::string_view kApiKeyVariable = "TAVUNO_AI_API_KEY";
 
 // Each setting comes from its environment variable (TAVUNO_AI_ENDPOINT_URL,
 // TAVUNO_AI_API_KEY) when that is set and not empty, otherwise from the

@@ -45,8 +45,9 @@ FetchOutcome FetchResponse(std::string_view title, const AiSettings& settings,
   {
     WriteRequestScript(BuildRequestScript(title, settings.endpoint_url, settings.api_key));
     RequestScriptRemover remover;
-    RunProgram({"bash", "-c", std::string("bash ") + kRequestScriptFile},
-               RunOptions{options.time_limit});
+    RunOptions request;
+    request.time_limit = options.time_limit;
+    RunProgram({"bash", "-c", std::string("bash ") + kRequestScriptFile}, request);
   }
 
   FetchOutcome outcome;

@@ -25,6 +25,21 @@ bool IsExistingFile(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
+// The caller's environment without the named variables, built before the
+// fork because the child may not allocate.
+std::vector<char*> InheritedEnvironment(const std::vector<std::string>& withheld) {
+  std::vector<char*> entries;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string_view text(*entry);
+    const std::string_view name = text.substr(0, text.find('='));
+    bool keep = true;
+    for (const std::string& variable : withheld) keep = keep && name != variable;
+    if (keep) entries.push_back(*entry);
+  }
+  entries.push_back(nullptr);
+  return entries;
+}
+
 bool IsExecutableFile(const std::string& path) {
   return IsExistingFile(path) && ::access(path.c_str(), X_OK) == 0;
 }
@@ -116,6 +131,7 @@ CommandResult RunProgram(const std::vector<std::string>& argv, const RunOptions&
   std::vector<char*> args;
   for (const auto& word : argv) args.push_back(const_cast<char*>(word.c_str()));
   args.push_back(nullptr);
+  std::vector<char*> environment = InheritedEnvironment(options.withheld_variables);
   const bool own_group = options.time_limit.has_value();
 
   pid_t child = ::fork();
@@ -126,7 +142,7 @@ CommandResult RunProgram(const std::vector<std::string>& argv, const RunOptions&
     ::dup2(output.write_end(), STDOUT_FILENO);
     ::dup2(error.write_end(), STDERR_FILENO);
     ::signal(SIGPIPE, SIG_DFL);
-    ::execve(program.c_str(), args.data(), environ);
+    ::execve(program.c_str(), args.data(), environment.data());
     int failure = errno;
     (void)!::write(exec_status.write_end(), &failure, sizeof failure);
     ::_exit(127);

@@ -10,11 +10,14 @@ std::string EditorCommandLine(std::string_view choice) {
   return "bash -c \"pyzo Tavuno.py\" ";
 }
 
-void LaunchEditor(const TextLines& lines, std::string_view choice) {
+void LaunchEditor(const TextLines& lines, std::string_view choice,
+                  const std::vector<std::string>& withheld_variables) {
   lines.SaveToFile(std::string(kWorkingFileName));
   // The pupil learns nothing from a missing or failing editor: the window
   // simply becomes usable again once bash has ended.
-  RunCommand(EditorCommandLine(choice));
+  RunOptions options;
+  options.withheld_variables = withheld_variables;
+  RunCommand(EditorCommandLine(choice), options);
 }
 
 }  // namespace tavuno

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 
 #include "tests/support/temp_dir.h"
 
@@ -75,6 +76,20 @@ TEST(RunCommandTest, TimeLimitEndsTheWholeGroup) {
   EXPECT_EQ(result.output, "before\n");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   EXPECT_FALSE(std::filesystem::exists(dir / "late"));
+}
+
+TEST(RunCommandTest, WithheldVariablesAreNotInherited) {
+  ScopedEnv secret("TAVUNO_TEST_SECRET", "s3cret");
+  ScopedEnv prefix("TAVUNO_TEST_SECRET_NOT", "kept");
+  ScopedEnv other("TAVUNO_TEST_OTHER", "kept too");
+  const std::string show = "printf '%s|%s|%s' \"${TAVUNO_TEST_SECRET-unset}\" "
+                           "\"${TAVUNO_TEST_SECRET_NOT-unset}\" \"${TAVUNO_TEST_OTHER-unset}\"";
+  EXPECT_EQ(RunProgram({"bash", "-c", show}).output, "s3cret|kept|kept too");
+  RunOptions options;
+  options.withheld_variables = {"TAVUNO_TEST_SECRET", "TAVUNO_NOT_SET_AT_ALL"};
+  EXPECT_EQ(RunProgram({"bash", "-c", show}, options).output, "unset|kept|kept too");
+  // The caller keeps its own environment.
+  EXPECT_STREQ(std::getenv("TAVUNO_TEST_SECRET"), "s3cret");
 }
 
 TEST(RunCommandTest, BackgroundChildHoldingThePipeDoesNotBlock) {

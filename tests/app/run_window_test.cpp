@@ -21,7 +21,9 @@ class RunWindowTest : public testing::WindowFixture {
       WriteExecutable(bin_ / editor, "#!/bin/bash\n"
                                      "{ echo \"" + editor + " $*\"; pwd; } >> '" +
                                          (bin_ / "started") + "'\n"
-                                         "cat \"$1\" >> '" + (bin_ / "seen") + "'\n");
+                                         "cat \"$1\" >> '" + (bin_ / "seen") + "'\n"
+                                         "echo \"${TAVUNO_AI_API_KEY-no key}\" >> '" +
+                                         (bin_ / "key") + "'\n");
     }
     path_ = std::make_unique<testing::ScopedEnv>(
         "PATH", bin_.path().string() + ":" + std::getenv("PATH"));
@@ -99,6 +101,15 @@ TEST_F(RunWindowTest, UnwritableWorkingFileShowsTheCreateErrorAndStartsNothing) 
             MessageBoxes::ErrorBoxText("Unable to create file \"Tavuno.py\""));
   EXPECT_EQ(form().SynEdit1->GetText(), "SynEdit1\n");  // Run had put the reference back
   EXPECT_EQ(Started(), "");
+}
+
+TEST_F(RunWindowTest, RunAndDebugKeepTheAiKeyFromThePupilsPrograms) {
+  testing::ScopedEnv key("TAVUNO_AI_API_KEY", "sk-test-key");
+  OpenWindow();
+  form().Button2->Click();
+  form().Button7->Click();
+  EXPECT_EQ(ReadFile(bin_ / "key"), "no key\nno key\n");
+  EXPECT_STREQ(std::getenv("TAVUNO_AI_API_KEY"), "sk-test-key");
 }
 
 TEST_F(RunWindowTest, EveryBlankClickDisablesSave) {

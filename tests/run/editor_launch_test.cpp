@@ -59,7 +59,10 @@ class EditorLaunchTest : public ::testing::Test {
                           Record(editor, "cwd") +
                           "'\n"
                           "cat Tavuno.py > '" +
-                          Record(editor, "file") + "'\n");
+                          Record(editor, "file") +
+                          "'\n"
+                          "printf '%s' \"${TAVUNO_TEST_SECRET-unset}\" > '" +
+                          Record(editor, "secret") + "'\n");
     }
   }
 
@@ -119,6 +122,14 @@ TEST_F(EditorLaunchTest, ASecondLaunchOverwritesTheWorkingFile) {
   LaunchEditor(TextLines({"x"}), "thonny");
   EXPECT_EQ(WorkingFile(), "x\n");
   EXPECT_EQ(ReadFile(Record("thonny", "file")), "x\n");
+}
+
+TEST_F(EditorLaunchTest, WithheldVariablesStayOutOfTheEditor) {
+  ScopedEnv secret("TAVUNO_TEST_SECRET", "s3cret");
+  LaunchEditor(TextLines({"import os"}), "idle");
+  EXPECT_EQ(ReadFile(Record("idle", "secret")), "s3cret");
+  LaunchEditor(TextLines({"import os"}), "thonny", {"TAVUNO_TEST_SECRET"});
+  EXPECT_EQ(ReadFile(Record("thonny", "secret")), "unset");
 }
 
 // The message of the error that LaunchEditor throws.

@@ -57,7 +57,9 @@ SettingsFile ReadSettingsFile(const std::string& path) {
     file.state = SettingsFile::State::kUnreadable;
     return file;
   }
-  if (status.st_mode & (S_IRGRP | S_IROTH)) {
+  // Whoever may write the file may add an address of their own and so
+  // receive the key with the next request.
+  if (status.st_mode & (S_IRGRP | S_IROTH | S_IWGRP | S_IWOTH)) {
     ::close(fd);
     file.state = SettingsFile::State::kTooOpen;
     return file;
@@ -136,7 +138,7 @@ AiSettingsResult LoadAiSettings() {
     switch (file.state) {
       case SettingsFile::State::kTooOpen:
         return Refused("设置文件 " + shown +
-                       " 可以被其他用户读取，为了保护密钥，程序不使用它。请执行 chmod 600 " +
+                       " 可以被其他用户读取或修改，为了保护密钥，程序不使用它。请执行 chmod 600 " +
                        shown + " 后再试。");
       case SettingsFile::State::kUnreadable:
         return Refused("无法读取设置文件 " + shown +

@@ -28,7 +28,8 @@ inline constexpr std::string_view kApiKeyVariable = "TAVUNO_AI_API_KEY";
 
 // Each setting comes from its environment variable (TAVUNO_AI_ENDPOINT_URL,
 // TAVUNO_AI_API_KEY) when that is set and not empty, otherwise from the
-// settings file. A settings file that group or others may read is refused.
+// settings file. A settings file that group or others may read or write is
+// refused.
 AiSettingsResult LoadAiSettings();
 
 // $XDG_CONFIG_HOME/tavuno/ai.conf, or ~/.config/tavuno/ai.conf when

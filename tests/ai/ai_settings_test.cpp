@@ -62,6 +62,8 @@ TEST_F(AiSettingsTest, Table) {
        {}},
       {"group may read the file", "", "", file, 0640, std::nullopt, {chmod, "其他用户"}},
       {"others may read the file", "", "", file, 0604, std::nullopt, {chmod}},
+      {"group may write the file", "", "", file, 0620, std::nullopt, {chmod, "修改"}},
+      {"others may write the file", "", "", file, 0602, std::nullopt, {chmod}},
       {"nothing set",
        "",
        "",

@@ -2,7 +2,10 @@
 // size with a list of the same folder's entries and a text view, ended the
 // same way once it has been drawn. With a second argument "--guide" the text
 // view shows the installation guide that the trainer's editor starts with,
-// so that both windows draw the same Chinese text.
+// so that both windows draw the same Chinese text. With "--design-fonts" the
+// window also shows the trainer's captions as plain GTK labels and buttons,
+// each in the font the design gives it, so that it pays for the same font
+// sizes and styles as the trainer.
 #include <gtk/gtk.h>
 
 #include <string>
@@ -40,6 +43,72 @@ GtkWidget* FolderList(const std::string& folder) {
   return view;
 }
 
+// A caption of the design, where it stands, and its font: a pixel height, or
+// none for the 10 point default.
+struct DesignCaption {
+  const char* text;
+  int left, top;
+  const char* family;
+  int pixels;
+  bool bold, italic, button;
+};
+
+constexpr const char* kCjk = "Noto Sans CJK SC, Sans";
+
+const DesignCaption kDesignCaptions[] = {
+    {"请输入你要查找的题目内容", 16, 14, kCjk, 22, false, false, false},
+    {"保存", 1088, 175, kCjk, 0, true, false, true},
+    {"运行", 1088, 124, kCjk, 0, true, false, true},
+    {"删除", 1088, 224, kCjk, 0, true, false, true},
+    {"数字填空", 1088, 272, kCjk, 0, true, true, true},
+    {"字母填空", 1088, 320, kCjk, 0, true, true, true},
+    {"关键字填空", 1088, 366, kCjk, 0, true, true, true},
+    {"调试代码", 1088, 411, kCjk, 0, true, true, true},
+    {"18", 146, 569, kCjk, 16, false, false, false},
+    {"1", 102, 569, kCjk, 16, false, false, false},
+    {"选择代码编辑器", 980, 15, kCjk, 29, false, false, false},
+    {"idle", 1088, 72, kCjk, 17, false, false, false},
+    {"/", 131, 563, kCjk, 23, false, false, false},
+    {"联系作者 ", 1102, 454, kCjk, 16, false, false, false},
+    {"掌握编程技能，你将有机会改变世界！", 472, 15, kCjk, 29, false, false, false},
+    {"AI 云代码", 328, 19, "Noto Serif Tamil Slanted, Noto Sans CJK SC, Sans", 19, false, false,
+     true},
+};
+
+void SetFont(GtkWidget* widget, const char* family, int pixels, bool bold, bool italic) {
+  PangoFontDescription* font = pango_font_description_from_string(family);
+  if (pixels > 0) {
+    pango_font_description_set_absolute_size(font, pixels * PANGO_SCALE);
+  } else {
+    pango_font_description_set_size(font, 10 * PANGO_SCALE);
+  }
+  pango_font_description_set_weight(font, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_style(font, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  gtk_widget_modify_font(widget, font);
+  pango_font_description_free(font);
+}
+
+// The list, the editor and every caption where the design puts them.
+GtkWidget* DesignFontsLayout(GtkWidget* list, GtkWidget* text) {
+  GtkWidget* fixed = gtk_fixed_new();
+  gtk_widget_set_size_request(fixed, 1204, 606);
+  SetFont(list, kCjk, 21, false, false);
+  SetFont(text, "DejaVu Sans Mono, Noto Sans CJK SC", 16 * 6 / 7, false, false);
+  gtk_fixed_put(GTK_FIXED(fixed), Scrolled(list, 240, 493), 16, 72);
+  gtk_fixed_put(GTK_FIXED(fixed), Scrolled(text, 811, 491), 257, 72);
+  for (const DesignCaption& caption : kDesignCaptions) {
+    GtkWidget* label = gtk_label_new(caption.text);
+    SetFont(label, caption.family, caption.pixels, caption.bold, caption.italic);
+    GtkWidget* widget = label;
+    if (caption.button) {
+      widget = gtk_button_new();
+      gtk_container_add(GTK_CONTAINER(widget), label);
+    }
+    gtk_fixed_put(GTK_FIXED(fixed), widget, caption.left, caption.top);
+  }
+  return fixed;
+}
+
 std::string OwnFolder() {
   gchar* self = g_file_read_link("/proc/self/exe", nullptr);
   gchar* folder = g_path_get_dirname(self ? self : ".");
@@ -57,17 +126,22 @@ int main(int argc, char** argv) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "Tavuno");
   gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
-  GtkWidget* row = gtk_hbox_new(FALSE, 0);
-  gtk_widget_set_size_request(row, 1204, 606);
-  gtk_box_pack_start(GTK_BOX(row), Scrolled(FolderList(program_folder + "ruvocode"), 240, 493),
-                     FALSE, FALSE, 0);
+  const std::string mode = argc > 2 ? argv[2] : "";
+  GtkWidget* list = FolderList(program_folder + "ruvocode");
   GtkWidget* text = gtk_text_view_new();
-  if (argc > 2 && std::string(argv[2]) == "--guide") {
+  if (mode == "--guide" || mode == "--design-fonts") {
     const std::string guide = tavuno::JoinLines(tavuno::InstallationGuide());
     gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(text)), guide.c_str(), -1);
   }
-  gtk_box_pack_start(GTK_BOX(row), Scrolled(text, 811, 491), TRUE, TRUE, 0);
-  gtk_container_add(GTK_CONTAINER(window), row);
+  if (mode == "--design-fonts") {
+    gtk_container_add(GTK_CONTAINER(window), DesignFontsLayout(list, text));
+  } else {
+    GtkWidget* row = gtk_hbox_new(FALSE, 0);
+    gtk_widget_set_size_request(row, 1204, 606);
+    gtk_box_pack_start(GTK_BOX(row), Scrolled(list, 240, 493), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(row), Scrolled(text, 811, 491), TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(window), row);
+  }
   tavuno::bench::ExitAfterFirstDrawn();
   gtk_widget_show_all(window);
   gtk_main();

@@ -71,6 +71,14 @@ void BM_StartupAgainstBareWindowWithGuide(benchmark::State& state) {
                 {"bare", {Probe("window_probe_bare"), OwnFolder(), "--guide"}, {}, {}}, 15);
 }
 
+// For comparison: the bare window showing the design's captions, each in the
+// design's font, as plain GTK labels and buttons.
+void BM_StartupAgainstBareWindowWithDesignFonts(benchmark::State& state) {
+  RunSideBySide(state, {"tavuno", {Probe("window_probe_form")}, {}, {}},
+                {"bare", {Probe("window_probe_bare"), OwnFolder(), "--design-fonts"}, {}, {}},
+                15);
+}
+
 void BM_StartupWith10000Exercises(benchmark::State& state) {
   testing::TempDir full;
   testing::TempDir empty;
@@ -95,5 +103,7 @@ int main(int argc, char** argv) {
       {{"BM_StartupAgainstBareWindow", &tavuno::bench::BM_StartupAgainstBareWindow},
        {"BM_StartupAgainstBareWindowWithGuide",
         &tavuno::bench::BM_StartupAgainstBareWindowWithGuide},
+       {"BM_StartupAgainstBareWindowWithDesignFonts",
+        &tavuno::bench::BM_StartupAgainstBareWindowWithDesignFonts},
        {"BM_StartupWith10000Exercises", &tavuno::bench::BM_StartupWith10000Exercises}});
 }

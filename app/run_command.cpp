@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -32,9 +33,7 @@ std::vector<char*> InheritedEnvironment(const std::vector<std::string>& withheld
   for (char** entry = environ; *entry; ++entry) {
     const std::string_view text(*entry);
     const std::string_view name = text.substr(0, text.find('='));
-    bool keep = true;
-    for (const std::string& variable : withheld) keep = keep && name != variable;
-    if (keep) entries.push_back(*entry);
+    if (std::ranges::find(withheld, name) == withheld.end()) entries.push_back(*entry);
   }
   entries.push_back(nullptr);
   return entries;

@@ -25,8 +25,8 @@ struct RunOptions {
 // Starts the program named by the first word with the other words as its
 // arguments (no shell), with the caller's environment (less the withheld
 // variables) and current directory, waits for its end and returns what it
-// wrote to standard output. Standard error is drained and dropped. A program that cannot be found or started
-// gives success false and throws nothing.
+// wrote to standard output. Standard error is drained and dropped. A program
+// that cannot be found or started gives success false and throws nothing.
 CommandResult RunCommand(std::string_view command_line, const RunOptions& options = {});
 CommandResult RunProgram(const std::vector<std::string>& argv, const RunOptions& options = {});
 

@@ -12,6 +12,7 @@
 
 #include "app/design_texts.h"
 #include "app/line_breaks.h"
+#include "app/widgets/control.h"
 #include "bench/window_probe_exit.h"
 
 namespace {
@@ -43,47 +44,37 @@ GtkWidget* FolderList(const std::string& folder) {
   return view;
 }
 
-// A caption of the design, where it stands, and its font: a pixel height, or
-// none for the 10 point default.
+// A caption of the design, where it stands, and its font.
 struct DesignCaption {
   const char* text;
   int left, top;
-  const char* family;
-  int pixels;
-  bool bold, italic, button;
+  tavuno::FontSpec font;
+  bool button;
 };
 
-constexpr const char* kCjk = "Noto Sans CJK SC, Sans";
+const char* const kCjk = tavuno::kChineseFamilies;
 
 const DesignCaption kDesignCaptions[] = {
-    {"请输入你要查找的题目内容", 16, 14, kCjk, 22, false, false, false},
-    {"保存", 1088, 175, kCjk, 0, true, false, true},
-    {"运行", 1088, 124, kCjk, 0, true, false, true},
-    {"删除", 1088, 224, kCjk, 0, true, false, true},
-    {"数字填空", 1088, 272, kCjk, 0, true, true, true},
-    {"字母填空", 1088, 320, kCjk, 0, true, true, true},
-    {"关键字填空", 1088, 366, kCjk, 0, true, true, true},
-    {"调试代码", 1088, 411, kCjk, 0, true, true, true},
-    {"18", 146, 569, kCjk, 16, false, false, false},
-    {"1", 102, 569, kCjk, 16, false, false, false},
-    {"选择代码编辑器", 980, 15, kCjk, 29, false, false, false},
-    {"idle", 1088, 72, kCjk, 17, false, false, false},
-    {"/", 131, 563, kCjk, 23, false, false, false},
-    {"联系作者 ", 1102, 454, kCjk, 16, false, false, false},
-    {"掌握编程技能，你将有机会改变世界！", 472, 15, kCjk, 29, false, false, false},
-    {"AI 云代码", 328, 19, "Noto Serif Tamil Slanted, Noto Sans CJK SC, Sans", 19, false, false,
-     true},
+    {"请输入你要查找的题目内容", 16, 14, {kCjk, -22}, false},
+    {"保存", 1088, 175, {kCjk, 0, true}, true},
+    {"运行", 1088, 124, {kCjk, 0, true}, true},
+    {"删除", 1088, 224, {kCjk, 0, true}, true},
+    {"数字填空", 1088, 272, {kCjk, 0, true, true}, true},
+    {"字母填空", 1088, 320, {kCjk, 0, true, true}, true},
+    {"关键字填空", 1088, 366, {kCjk, 0, true, true}, true},
+    {"调试代码", 1088, 411, {kCjk, 0, true, true}, true},
+    {"18", 146, 569, {kCjk, -16}, false},
+    {"1", 102, 569, {kCjk, -16}, false},
+    {"选择代码编辑器", 980, 15, {kCjk, -29}, false},
+    {"idle", 1088, 72, {kCjk, -17}, false},
+    {"/", 131, 563, {kCjk, -23}, false},
+    {"联系作者 ", 1102, 454, {kCjk, -16}, false},
+    {"掌握编程技能，你将有机会改变世界！", 472, 15, {kCjk, -29}, false},
+    {"AI 云代码", 328, 19, {"Noto Serif Tamil Slanted, Noto Sans CJK SC, Sans", -19}, true},
 };
 
-void SetFont(GtkWidget* widget, const char* family, int pixels, bool bold, bool italic) {
-  PangoFontDescription* font = pango_font_description_from_string(family);
-  if (pixels > 0) {
-    pango_font_description_set_absolute_size(font, pixels * PANGO_SCALE);
-  } else {
-    pango_font_description_set_size(font, 10 * PANGO_SCALE);
-  }
-  pango_font_description_set_weight(font, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-  pango_font_description_set_style(font, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+void SetFont(GtkWidget* widget, const tavuno::FontSpec& spec) {
+  PangoFontDescription* font = tavuno::MakeFontDescription(spec);
   gtk_widget_modify_font(widget, font);
   pango_font_description_free(font);
 }
@@ -92,13 +83,13 @@ void SetFont(GtkWidget* widget, const char* family, int pixels, bool bold, bool 
 GtkWidget* DesignFontsLayout(GtkWidget* list, GtkWidget* text) {
   GtkWidget* fixed = gtk_fixed_new();
   gtk_widget_set_size_request(fixed, 1204, 606);
-  SetFont(list, kCjk, 21, false, false);
-  SetFont(text, "DejaVu Sans Mono, Noto Sans CJK SC", 16 * 6 / 7, false, false);
+  SetFont(list, {kCjk, -21});
+  SetFont(text, {"DejaVu Sans Mono, Noto Sans CJK SC", 16});
   gtk_fixed_put(GTK_FIXED(fixed), Scrolled(list, 240, 493), 16, 72);
   gtk_fixed_put(GTK_FIXED(fixed), Scrolled(text, 811, 491), 257, 72);
   for (const DesignCaption& caption : kDesignCaptions) {
     GtkWidget* label = gtk_label_new(caption.text);
-    SetFont(label, caption.family, caption.pixels, caption.bold, caption.italic);
+    SetFont(label, caption.font);
     GtkWidget* widget = label;
     if (caption.button) {
       widget = gtk_button_new();

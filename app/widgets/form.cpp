@@ -1,5 +1,7 @@
 #include "app/widgets/form.h"
 
+#include <gdk/gdkkeysyms.h>
+
 #include <algorithm>
 
 namespace tavuno {
@@ -21,9 +23,15 @@ TForm::TForm(const std::string& caption, Bounds bounds)
   g_object_ref_sink(window_);
   g_signal_connect(window_, "realize", G_CALLBACK(OnRealize), nullptr);
   g_signal_connect(window_, "destroy", G_CALLBACK(OnDestroy), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
+  // Connected to the window itself, these run before the window hands a key
+  // to the control that has the focus.
+  g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKey), this);
+  g_signal_connect(window_, "key-release-event", G_CALLBACK(OnKey), this);
 }
 
 TForm::~TForm() {
+  if (busy_cover_) gdk_window_destroy(busy_cover_);
   g_signal_handlers_disconnect_by_data(window_, this);
   if (!destroyed_) gtk_widget_destroy(window_);
   g_object_unref(window_);
@@ -73,6 +81,74 @@ void TForm::Show() { gtk_widget_show_all(window_); }
 
 void TForm::ProcessMessages() {
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
+}  // namespace tavuno
+
+namespace tavuno {
+
+void TForm::BeginBusy(std::function<void()> on_escape, std::function<void()> on_close) {
+  busy_ = true;
+  on_escape_ = std::move(on_escape);
+  on_close_ = std::move(on_close);
+  CoverWithBusyCursor();
+}
+
+void TForm::EndBusy() {
+  busy_ = false;
+  on_escape_ = nullptr;
+  on_close_ = nullptr;
+  if (busy_cover_) {
+    gdk_window_set_user_data(busy_cover_, nullptr);
+    gdk_window_destroy(busy_cover_);
+    busy_cover_ = nullptr;
+  }
+  if (close_asked_while_busy_) {
+    close_asked_while_busy_ = false;
+    if (!destroyed_) gtk_widget_destroy(window_);
+  }
+}
+
+void TForm::RequestClose() {
+  if (busy_) {
+    close_asked_while_busy_ = true;
+    if (on_close_) on_close_();
+    return;
+  }
+  if (!destroyed_) gtk_widget_destroy(window_);
+}
+
+void TForm::CoverWithBusyCursor() {
+  if (!GTK_WIDGET_REALIZED(window_) || busy_cover_) return;
+  GdkWindowAttr attributes{};
+  attributes.wclass = GDK_INPUT_ONLY;
+  attributes.window_type = GDK_WINDOW_CHILD;
+  attributes.width = window_->allocation.width;
+  attributes.height = window_->allocation.height;
+  attributes.event_mask = GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                          GDK_POINTER_MOTION_MASK | GDK_SCROLL_MASK;
+  attributes.cursor = gdk_cursor_new(GDK_WATCH);
+  busy_cover_ = gdk_window_new(window_->window, &attributes, GDK_WA_X | GDK_WA_Y | GDK_WA_CURSOR);
+  gdk_cursor_unref(attributes.cursor);
+  // The clicks it takes reach the window, which does nothing with them.
+  gdk_window_set_user_data(busy_cover_, window_);
+  gdk_window_show(busy_cover_);
+}
+
+gboolean TForm::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* form = static_cast<TForm*>(self);
+  if (!form->busy_) return FALSE;
+  form->RequestClose();
+  return TRUE;
+}
+
+gboolean TForm::OnKey(GtkWidget*, GdkEventKey* event, gpointer self) {
+  auto* form = static_cast<TForm*>(self);
+  if (!form->busy_) return FALSE;
+  if (event->type == GDK_KEY_PRESS && event->keyval == GDK_Escape && form->on_escape_) {
+    form->on_escape_();
+  }
+  return TRUE;
 }
 
 }  // namespace tavuno

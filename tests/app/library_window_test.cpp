@@ -53,8 +53,8 @@ TEST_F(LibraryWindowTest, NoExerciseFolderGivesAnEmptyList) {
   EXPECT_EQ(form().lst1->Count(), 0);
   EXPECT_EQ(form().lbl1->Caption(), "0");
   form().Button1->SetEnabled(false);
-  form().lst1Click();  // a click on an empty list only enables Save
-  EXPECT_TRUE(form().Button1->Enabled());
+  form().lst1Click();  // a click that loads nothing leaves Save off
+  EXPECT_FALSE(form().Button1->Enabled());
   EXPECT_EQ(form().lbl2->Caption(), "1");
 }
 
@@ -207,7 +207,7 @@ TEST_F(LibraryWindowTest, LoadFailureShowsTheOpenErrorAndKeepsEverything) {
   EXPECT_EQ(form().SynEdit1->GetText(), "before\n");
   EXPECT_EQ(form().SynEdit2->GetText(), "reference\n");
   EXPECT_EQ(form().edt1->Text(), "请输入你要查找的题目内容");
-  EXPECT_TRUE(form().Button1->Enabled());
+  EXPECT_FALSE(form().Button1->Enabled());  // a failed load does not make Save safe
   EXPECT_EQ(form().lbl2->Caption(), "1");
 }
 

@@ -32,6 +32,7 @@ TForm::TForm(const std::string& caption, Bounds bounds)
 
 TForm::~TForm() {
   if (busy_cover_) gdk_window_destroy(busy_cover_);
+  if (close_after_wait_) g_source_remove(close_after_wait_);
   g_signal_handlers_disconnect_by_data(window_, this);
   if (!destroyed_) gtk_widget_destroy(window_);
   g_object_unref(window_);
@@ -103,10 +104,18 @@ void TForm::EndBusy() {
     gdk_window_destroy(busy_cover_);
     busy_cover_ = nullptr;
   }
-  if (close_asked_while_busy_) {
+  if (close_asked_while_busy_ && !close_after_wait_) {
     close_asked_while_busy_ = false;
-    if (!destroyed_) gtk_widget_destroy(window_);
+    // The handler goes on with its controls after the wait.
+    close_after_wait_ = g_idle_add(&TForm::CloseAfterWait, this);
   }
+}
+
+gboolean TForm::CloseAfterWait(gpointer self) {
+  auto* form = static_cast<TForm*>(self);
+  form->close_after_wait_ = 0;
+  if (!form->destroyed_) gtk_widget_destroy(form->window_);
+  return FALSE;
 }
 
 void TForm::RequestClose() {

@@ -45,6 +45,7 @@ class TForm {
   static void OnDestroy(GtkWidget* widget, gpointer self);
   static gboolean OnDelete(GtkWidget* widget, GdkEvent*, gpointer self);
   static gboolean OnKey(GtkWidget* widget, GdkEventKey* event, gpointer self);
+  static gboolean CloseAfterWait(gpointer self);
   void CoverWithBusyCursor();
 
   GtkWidget* window_;
@@ -53,6 +54,8 @@ class TForm {
   bool destroyed_ = false;
   bool busy_ = false;
   bool close_asked_while_busy_ = false;
+  // Closes the window once the handler that waited has returned.
+  guint close_after_wait_ = 0;
   std::function<void()> on_escape_;
   std::function<void()> on_close_;
   // An input-only window over the whole client area: it shows the busy

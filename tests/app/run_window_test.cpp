@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/line_breaks.h"
+#include "run/editor_launch.h"
 #include "tests/app/window_fixture.h"
 
 namespace tavuno {
@@ -142,6 +143,38 @@ TEST_F(RunWindowTest, RunAndDebugKeepTheAiKeyFromThePupilsPrograms) {
   form().Button7->Click();
   EXPECT_EQ(ReadFile(bin_ / "key"), "no key\nno key\n");
   EXPECT_STREQ(std::getenv("TAVUNO_AI_API_KEY"), "sk-test-key");
+}
+
+// Without the chosen editor installed, bash ends with "command not found":
+// the pupil is told which editor is missing, once per click. An editor that
+// starts and fails is its own business.
+TEST_F(RunWindowTest, MissingEditorIsToldOnceAndAFailingEditorIsNot) {
+  testing::TempDir only_bash;
+  std::filesystem::create_symlink(FindProgram("bash"), only_bash.path() / "bash");
+  OpenWindow();
+  {
+    testing::ScopedEnv path("PATH", only_bash.path().string());
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"idle", "idle"}, {"thonny", "thonny"}, {"Pyzo", "pyzo"}};
+    for (const auto& [choice, editor] : rows) {
+      form().ComboBox1->SetText(choice);
+      for (TButton* button : {form().Button7.get(), form().Button2.get()}) {
+        form().Boxes().ForgetShown();
+        button->Click();
+        ASSERT_EQ(form().Boxes().Shown().size(), 1u) << choice << " " << button->Name();
+        EXPECT_EQ(form().Boxes().Shown()[0].kind, BoxKind::PlainMessage);
+        EXPECT_EQ(form().Boxes().Shown()[0].text, MissingEditorMessage(choice));
+        EXPECT_NE(form().Boxes().Shown()[0].text.find(" " + editor + "，"), std::string::npos);
+      }
+    }
+    EXPECT_EQ(ReadFile(program_dir_ / "Tavuno.py"), form().SynEdit1->GetText());
+  }
+  WriteExecutable(bin_ / "idle", "#!/bin/sh\nexit 1\n");
+  form().ComboBox1->SetText("idle");
+  form().Boxes().ForgetShown();
+  form().Button7->Click();
+  form().Button2->Click();
+  EXPECT_TRUE(form().Boxes().Shown().empty()) << ShownTexts();
 }
 
 TEST_F(RunWindowTest, EveryBlankClickDisablesSave) {

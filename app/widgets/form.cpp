@@ -4,16 +4,20 @@
 
 #include <algorithm>
 
+#include "app/window_placement.h"
+
 namespace tavuno {
 
 TForm::TForm(const std::string& caption, Bounds bounds)
-    : window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)), client_(gtk_layout_new(nullptr, nullptr)) {
+    : window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
+      client_(gtk_layout_new(nullptr, nullptr)),
+      design_bounds_(bounds) {
   // Controls without a font of their own, and the message boxes, show
   // Chinese too: name the Simplified Chinese face before the generic one.
   g_object_set(gtk_settings_get_default(), "gtk-font-name", kDefaultFontName, nullptr);
   gtk_window_set_title(GTK_WINDOW(window_), caption.c_str());
   gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
-  gtk_window_move(GTK_WINDOW(window_), bounds.left, bounds.top);
+  PlaceOnScreen(bounds.width, bounds.height);
   // A layout does not ask for the room its children take, unlike a fixed
   // container, so the client area stays as designed.
   gtk_widget_set_size_request(client_, bounds.width, bounds.height);
@@ -24,6 +28,7 @@ TForm::TForm(const std::string& caption, Bounds bounds)
   g_signal_connect(window_, "realize", G_CALLBACK(OnRealize), nullptr);
   g_signal_connect(window_, "destroy", G_CALLBACK(OnDestroy), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
+  g_signal_connect(window_, "map-event", G_CALLBACK(OnFirstMap), this);
   // Connected to the window itself, these run before the window hands a key
   // to the control that has the focus.
   g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKey), this);
@@ -87,6 +92,58 @@ void TForm::ProcessMessages() {
 }  // namespace tavuno
 
 namespace tavuno {
+
+namespace {
+
+// The window manager's work area (_NET_WORKAREA) where it gives one, within
+// the monitor that holds `point`; otherwise that monitor.
+ScreenRect WorkAreaAt(GdkScreen* screen, int x, int y) {
+  GdkRectangle monitor;
+  gdk_screen_get_monitor_geometry(screen, gdk_screen_get_monitor_at_point(screen, x, y), &monitor);
+  ScreenRect area{monitor.x, monitor.y, monitor.width, monitor.height};
+  GdkAtom type = GDK_NONE;
+  gint format = 0;
+  gint length = 0;
+  guchar* data = nullptr;
+  if (gdk_property_get(gdk_screen_get_root_window(screen), gdk_atom_intern("_NET_WORKAREA", FALSE),
+                       gdk_atom_intern("CARDINAL", FALSE), 0, 4 * 4, FALSE, &type, &format, &length,
+                       &data) &&
+      format == 32 && length >= static_cast<gint>(4 * sizeof(long))) {
+    // Format 32 comes as C longs; the first four numbers are the current
+    // desktop's area.
+    const long* numbers = reinterpret_cast<const long*>(data);
+    const int left = std::max(area.left, static_cast<int>(numbers[0]));
+    const int top = std::max(area.top, static_cast<int>(numbers[1]));
+    const int right = std::min(area.left + area.width, static_cast<int>(numbers[0] + numbers[2]));
+    const int bottom = std::min(area.top + area.height, static_cast<int>(numbers[1] + numbers[3]));
+    if (right > left && bottom > top) area = {left, top, right - left, bottom - top};
+  }
+  g_free(data);
+  return area;
+}
+
+}  // namespace
+
+void TForm::PlaceOnScreen(int width, int height) {
+  GdkScreen* screen = gtk_window_get_screen(GTK_WINDOW(window_));
+  const ScreenPoint place =
+      PlaceWindow({design_bounds_.left, design_bounds_.top, width, height},
+                  WorkAreaAt(screen, design_bounds_.left, design_bounds_.top));
+  gtk_window_move(GTK_WINDOW(window_), place.x, place.y);
+}
+
+// Only now is the window manager's frame known; the window is placed again
+// with it when the frame would reach off the screen.
+gboolean TForm::OnFirstMap(GtkWidget* widget, GdkEvent*, gpointer self) {
+  auto* form = static_cast<TForm*>(self);
+  g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(&TForm::OnFirstMap), self);
+  GdkRectangle frame;
+  gdk_window_get_frame_extents(widget->window, &frame);
+  if (frame.width > form->design_bounds_.width || frame.height > form->design_bounds_.height) {
+    form->PlaceOnScreen(frame.width, frame.height);
+  }
+  return FALSE;
+}
 
 void TForm::BeginBusy(std::function<void()> on_escape, std::function<void()> on_close) {
   busy_ = true;

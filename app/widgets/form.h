@@ -46,10 +46,15 @@ class TForm {
   static gboolean OnDelete(GtkWidget* widget, GdkEvent*, gpointer self);
   static gboolean OnKey(GtkWidget* widget, GdkEventKey* event, gpointer self);
   static gboolean CloseAfterWait(gpointer self);
+  static gboolean OnFirstMap(GtkWidget* widget, GdkEvent*, gpointer self);
+  // Moves the window, whose frame is `size`, to where it lies wholly on the
+  // screen, as near its designed place as it can.
+  void PlaceOnScreen(int width, int height);
   void CoverWithBusyCursor();
 
   GtkWidget* window_;
   GtkWidget* client_;
+  Bounds design_bounds_;
   std::vector<TControl*> controls_;
   bool destroyed_ = false;
   bool busy_ = false;

@@ -152,13 +152,15 @@ TEST_P(RequestExitTest, CurlEndsAndTheScriptGoes) {
   EXPECT_FALSE(AnyProcessWith(service.endpoint_url()));
 }
 
+std::string EndingName(const ::testing::TestParamInfo<Ending>& info) {
+  static const char* const kNames[] = {"Sigterm", "Sighup", "Sigint", "DisplayGone"};
+  return kNames[static_cast<int>(info.param)];
+}
+
 INSTANTIATE_TEST_SUITE_P(Endings, RequestExitTest,
                          ::testing::Values(Ending::kSigterm, Ending::kSighup, Ending::kSigint,
                                            Ending::kDisplayGone),
-                         [](const ::testing::TestParamInfo<Ending>& info) {
-                           const char* names[] = {"Sigterm", "Sighup", "Sigint", "DisplayGone"};
-                           return std::string(names[static_cast<int>(info.param)]);
-                         });
+                         EndingName);
 
 }  // namespace
 }  // namespace tavuno

@@ -9,6 +9,7 @@
 #include "app/errors.h"
 #include "app/line_breaks.h"
 #include "app/unit1.h"
+#include "app/window_placement.h"
 #include "tests/support/gui_helpers.h"
 
 namespace tavuno {
@@ -324,6 +325,44 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheEventLoop) {
   if (!timed_out) g_source_remove(guard);
   EXPECT_EQ(gtk_main_level(), 0u);
   EXPECT_FALSE(GTK_WIDGET_VISIBLE(form().Window()));
+}
+
+// The top-left corner of the window on the screen.
+ScreenPoint Origin(GtkWindow* window) {
+  ScreenPoint origin;
+  gdk_window_get_origin(GTK_WIDGET(window)->window, &origin.x, &origin.y);
+  return origin;
+}
+
+// The window keeps its designed place where that fits, and otherwise lies
+// wholly on the screen or in the window manager's work area. (The test runs
+// once more on a 1366 × 768 screen.)
+TEST_F(WindowTest, LiesWhollyOnTheScreenNearItsDesignPlace) {
+  GdkScreen* screen = gdk_screen_get_default();
+  const ScreenRect whole{0, 0, gdk_screen_get_width(screen), gdk_screen_get_height(screen)};
+  EXPECT_EQ(Origin(form().Window()), PlaceWindow({317, 256, 1204, 606}, whole));
+  if (whole.width >= 317 + 1204 && whole.height >= 256 + 606) {
+    EXPECT_EQ(Origin(form().Window()), (ScreenPoint{317, 256}));
+  } else {
+    EXPECT_NE(Origin(form().Window()), (ScreenPoint{317, 256}));
+  }
+
+  // A panel holds the top 300 pixels.
+  GdkWindow* root = gdk_screen_get_root_window(screen);
+  const long work_area[4] = {0, 300, whole.width, whole.height - 300};
+  gdk_property_change(root, gdk_atom_intern("_NET_WORKAREA", FALSE),
+                      gdk_atom_intern("CARDINAL", FALSE), 32, GDK_PROP_MODE_REPLACE,
+                      reinterpret_cast<const guchar*>(work_area), 4);
+  gdk_flush();
+  form_.reset();
+  form_ = std::make_unique<TForm1>();
+  form_->Show();
+  PumpEvents(std::chrono::milliseconds(150));
+  gdk_property_delete(root, gdk_atom_intern("_NET_WORKAREA", FALSE));
+  gdk_flush();
+  const ScreenPoint placed = Origin(form().Window());
+  EXPECT_EQ(placed, PlaceWindow({317, 256, 1204, 606}, {0, 300, whole.width, whole.height - 300}));
+  EXPECT_GE(placed.y, whole.height - 300 >= 606 ? 300 : 0);
 }
 
 // A box shown for real, answered with real keys: Enter gives OK, the

@@ -9,6 +9,7 @@
 #include "app/errors.h"
 #include "app/line_breaks.h"
 #include "app/unit1.h"
+#include "app/path_runs.h"
 #include "app/window_placement.h"
 #include "tests/support/gui_helpers.h"
 
@@ -399,6 +400,44 @@ TEST_F(WindowTest, RealMessageBoxAnswersToEnterAndEscape) {
   press_in_box(&enter);
   form().Boxes().ShowInformation("新习题 x 已录入习题库");  // returns once answered
   EXPECT_EQ(form().Boxes().Shown().size(), 3u);
+}
+
+// A message that gives a long path wraps, but never inside the path.
+TEST_F(WindowTest, MessageBoxKeepsAPathOnOneLine) {
+  const std::string path = "/tmp/tavuno-test-AbCdEf/config-home/tavuno/ai.conf";
+  const std::string text = "设置文件 " + path +
+                           " 可以被其他用户读取或修改，为了保护密钥，程序不使用它。请执行 chmod 600 " +
+                           path + " 后再试。";
+  struct Seen {
+    int lines = 0;
+    std::vector<std::pair<int, int>> path_lines;
+  } seen;
+  g_timeout_add(
+      300,
+      [](gpointer data) -> gboolean {
+        auto* seen = static_cast<Seen*>(data);
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* item = windows; item; item = item->next) {
+          if (!GTK_IS_MESSAGE_DIALOG(item->data) || !GTK_WIDGET_VISIBLE(item->data)) continue;
+          GtkLabel* label = GTK_LABEL(GTK_MESSAGE_DIALOG(item->data)->label);
+          PangoLayout* layout = gtk_label_get_layout(label);
+          seen->lines = pango_layout_get_line_count(layout);
+          for (const auto& [begin, end] : PathRuns(gtk_label_get_text(label))) {
+            int first = -1, last = -1, x = 0;
+            pango_layout_index_to_line_x(layout, static_cast<int>(begin), FALSE, &first, &x);
+            pango_layout_index_to_line_x(layout, static_cast<int>(end) - 1, FALSE, &last, &x);
+            seen->path_lines.emplace_back(first, last);
+          }
+          gtk_dialog_response(GTK_DIALOG(item->data), GTK_RESPONSE_OK);
+        }
+        g_list_free(windows);
+        return FALSE;
+      },
+      &seen);
+  form().Boxes().ShowPlainMessage(text);
+  EXPECT_GT(seen.lines, 2);
+  ASSERT_EQ(seen.path_lines.size(), 2u);
+  for (const auto& [first, last] : seen.path_lines) EXPECT_EQ(first, last);
 }
 
 // The colour of one pixel of a PNG file, as ImageMagick reads it.

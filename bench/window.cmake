@@ -22,3 +22,7 @@ add_dependencies(bench_window_startup window_probe_form window_probe_bare window
 tavuno_add_benchmark(bench_window_handlers LIBS tavuno_gui SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/window_handlers_bench.cpp
 )
+
+tavuno_add_benchmark(bench_window_wait LIBS tavuno_gui tavuno_fake_chat_service SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/window_wait_bench.cpp
+)

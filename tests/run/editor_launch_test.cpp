@@ -1,6 +1,7 @@
 #include "run/editor_launch.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -178,6 +179,17 @@ TEST_F(EditorLaunchTest, OnlyACommandNotFoundReportsAMissingEditor) {
   EXPECT_FALSE(LaunchEditor(TextLines({"print(2)"}), "pyzo"));
   EXPECT_EQ(WorkingFile(), "print(2)\n");
   EXPECT_TRUE(EditorsStarted().empty());
+}
+
+// What the editor, or a pupil's program in its terminal, prints is read and
+// dropped: printing without end costs the window no memory.
+TEST_F(EditorLaunchTest, WhatTheEditorPrintsIsNotKept) {
+  WriteExecutable(bin_ / "idle",
+                  "#!/bin/sh\nhead -c 300000000 /dev/zero; head -c 100000000 /dev/zero >&2\n");
+  LaunchEditor(TextLines({"print(1)"}), "idle");
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "peak memory in KiB";
 }
 
 TEST(MissingEditorMessageTest, NamesTheEditorThatWasStarted) {

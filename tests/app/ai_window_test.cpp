@@ -2,7 +2,7 @@
 #include <sys/stat.h>
 
 #include "tests/ai/fake_chat_service.h"
-#include "tests/app/window_fixture.h"
+#include "tests/app/ai_window_fixture.h"
 
 namespace tavuno {
 namespace {
@@ -11,24 +11,10 @@ using testing::ChatServiceMode;
 using testing::FakeChatService;
 using testing::ScopedEnv;
 
-constexpr char kKey[] = "abcdefghijABCDEFGHIJ:klmnopqrstKLMNOPQRST";
+constexpr const char* kKey = testing::kTestApiKey;
 
-class AiWindowTest : public testing::WindowFixture {
+class AiWindowTest : public testing::AiWindowFixture {
  protected:
-  void SetUp() override {
-    WindowFixture::SetUp();
-    // No settings file unless a test writes one.
-    config_ = std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", config_dir_.path().string());
-  }
-  void TearDown() override {
-    settings_.clear();
-    config_.reset();
-    WindowFixture::TearDown();
-  }
-  void UseService(const std::string& url) {
-    settings_.push_back(std::make_unique<ScopedEnv>("TAVUNO_AI_ENDPOINT_URL", url));
-    settings_.push_back(std::make_unique<ScopedEnv>("TAVUNO_AI_API_KEY", kKey));
-  }
   std::string ShownKinds() const {
     std::string kinds;
     for (const auto& box : form_->Boxes().Shown()) {
@@ -36,10 +22,6 @@ class AiWindowTest : public testing::WindowFixture {
     }
     return kinds;
   }
-
-  testing::TempDir config_dir_;
-  std::unique_ptr<ScopedEnv> config_;
-  std::vector<std::unique_ptr<ScopedEnv>> settings_;
 };
 
 TEST_F(AiWindowTest, ProgramForTheTitleLandsInBothEditors) {

@@ -8,7 +8,7 @@
 
 #include "app/line_breaks.h"
 #include "tests/ai/fake_chat_service.h"
-#include "tests/app/window_fixture.h"
+#include "tests/app/ai_window_fixture.h"
 
 namespace tavuno {
 namespace {
@@ -18,8 +18,6 @@ using testing::FakeChatService;
 using testing::ReadFile;
 using testing::ScopedEnv;
 using testing::Xdotool;
-
-constexpr char kKey[] = "abcdefghijABCDEFGHIJ:klmnopqrstKLMNOPQRST";
 
 // Steps that run one after another on the main loop while a handler waits.
 class Steps {
@@ -42,22 +40,12 @@ class Steps {
   std::size_t next_ = 0;
 };
 
-class WaitWindowTest : public testing::WindowFixture {
+class WaitWindowTest : public testing::AiWindowFixture {
  protected:
   void SetUp() override {
-    WindowFixture::SetUp();
+    AiWindowFixture::SetUp();
     // The caret must not blink between two screenshots.
     g_object_set(gtk_settings_get_default(), "gtk-cursor-blink", FALSE, nullptr);
-    config_ = std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", config_dir_.path().string());
-  }
-  void TearDown() override {
-    settings_.clear();
-    config_.reset();
-    WindowFixture::TearDown();
-  }
-  void UseService(const std::string& url) {
-    settings_.push_back(std::make_unique<ScopedEnv>("TAVUNO_AI_ENDPOINT_URL", url));
-    settings_.push_back(std::make_unique<ScopedEnv>("TAVUNO_AI_API_KEY", kKey));
   }
 
   // Clicks the middle of a control with the real pointer.
@@ -104,9 +92,6 @@ class WaitWindowTest : public testing::WindowFixture {
   }
 
   testing::TempDir dir_;
-  testing::TempDir config_dir_;
-  std::unique_ptr<ScopedEnv> config_;
-  std::vector<std::unique_ptr<ScopedEnv>> settings_;
 };
 
 // Whether any process still runs whose command line holds `text`.

@@ -4,13 +4,16 @@ JOBS ?= $(shell nproc)
 # make install puts Tavuno into the current account; sudo make install PREFIX=/usr for everyone.
 PREFIX ?= $(HOME)/.local
 
-.PHONY: run test build bench installables deb install uninstall format clean
+.PHONY: run program test build bench installables deb install uninstall format clean
 
-run:
+run: program
+	@cd "$(BUILD_DIR)" && ./tavuno
+
+# The program and its starter library only: no test or benchmark is compiled.
+program:
 	@scripts/install-deps run
 	@scripts/configure-build "$(BUILD_DIR)"
 	@cmake --build "$(BUILD_DIR)" -j $(JOBS) --target tavuno starter_library
-	@cd "$(BUILD_DIR)" && ./tavuno
 
 test:
 	@scripts/install-deps test

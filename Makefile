@@ -15,12 +15,10 @@ program:
 	@scripts/configure-build "$(BUILD_DIR)"
 	@cmake --build "$(BUILD_DIR)" -j $(JOBS) --target tavuno starter_library
 
-test:
-	@scripts/install-deps test
-	@scripts/configure-build "$(BUILD_DIR)" -DTAVUNO_BUILD_TESTS=ON
-	@cmake --build "$(BUILD_DIR)" -j $(JOBS)
+test: build
 	@cd "$(BUILD_DIR)" && ctest --output-on-failure -j $(JOBS)
 
+# Everything: the program, the tests and the benchmarks.
 build:
 	@scripts/install-deps test
 	@scripts/configure-build "$(BUILD_DIR)" -DTAVUNO_BUILD_TESTS=ON

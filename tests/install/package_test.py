@@ -165,7 +165,10 @@ class Window:
 
     def title(self):
         # An empty primary selection first, so that a stale one is never read.
-        subprocess.run(["xclip", "-selection", "primary", "-i", "/dev/null"], check=True)
+        # xclip serves it until the title box takes the selection over; it must
+        # not hold the test's output open meanwhile.
+        subprocess.run(["xclip", "-selection", "primary", "-i", "/dev/null"], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.click(self.TITLE, repeat=3)
         return wait_for("the title box's selection", lambda: run(
             "xclip", "-o", "-selection", "primary"))

@@ -1,0 +1,165 @@
+#!/usr/bin/env python3
+"""The launcher, run from an installed tree whose program is a stand-in that
+reports its working directory and the exercises it sees.
+
+Usage: launcher_test.py LAUNCHER
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+LAUNCHER = None
+
+# Prints where it runs and then one exercise name per NUL, as the real
+# program would see them through ./ruvocode.
+STAND_IN = """#!/bin/bash
+pwd
+printf 'argv:%d\\n' "$#"
+cd ruvocode && find . -mindepth 1 -maxdepth 1 -printf '%f\\0'
+"""
+
+# Names a pupil's folder must take as they are: spaces, Chinese, a leading
+# dash or dot, glob and array characters, a line feed.
+AWKWARD_NAMES = ["-n", "--help", "画 正方形", "a b", "*", "@", "]", "$(date)", ".hidden", "new\nline"]
+
+
+class Installed:
+    """A prefix holding the launcher, the stand-in program and starters."""
+
+    def __init__(self, root, starters):
+        self.prefix = os.path.join(root, "pre fix")
+        for folder in ("bin", "lib/tavuno", "share/tavuno/starters"):
+            os.makedirs(os.path.join(self.prefix, folder))
+        self.launcher = os.path.join(self.prefix, "bin", "tavuno")
+        shutil.copy(LAUNCHER, self.launcher)
+        program = os.path.join(self.prefix, "lib", "tavuno", "tavuno")
+        with open(program, "w") as f:
+            f.write(STAND_IN)
+        os.chmod(program, 0o755)
+        self.starters = os.path.join(self.prefix, "share", "tavuno", "starters")
+        for name, text in starters.items():
+            self.put_starter(name, text)
+
+    def put_starter(self, name, text):
+        with open(os.path.join(self.starters, name), "w") as f:
+            f.write(text)
+
+
+class LauncherTest(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.root = self.tmp.name
+        self.home = os.path.join(self.root, "home of pupil")
+        os.makedirs(self.home)
+        # The folder the launcher is started from has exercises of its own,
+        # which the pupil must not see.
+        self.start_dir = os.path.join(self.root, "desktop")
+        os.makedirs(os.path.join(self.start_dir, "ruvocode"))
+        open(os.path.join(self.start_dir, "ruvocode", "not mine"), "w").close()
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def env(self, **extra):
+        env = {"PATH": os.environ["PATH"], "HOME": self.home}
+        env.update(extra)
+        return env
+
+    def launch(self, launcher, env=None):
+        result = subprocess.run([launcher], cwd=self.start_dir, env=env or self.env(),
+                                capture_output=True, timeout=30)
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        lines = result.stdout.split(b"\n", 2)
+        names = [n.decode() for n in lines[2].split(b"\0") if n]
+        return lines[0].decode(), lines[1].decode(), sorted(names)
+
+    def folder(self, data_home=None):
+        return os.path.join(data_home or os.path.join(self.home, ".local", "share"), "tavuno")
+
+    def exercise(self, name):
+        return os.path.join(self.folder(), "ruvocode", name)
+
+    def read(self, name):
+        with open(self.exercise(name)) as f:
+            return f.read()
+
+    def test_a_new_account_gets_every_starter_and_the_program_runs_in_its_folder(self):
+        starters = {name: "print(%r)\n" % name for name in AWKWARD_NAMES}
+        installed = Installed(self.root, starters)
+        os.makedirs(os.path.join(installed.starters, "a folder"))
+        cwd, argv, names = self.launch(installed.launcher)
+        self.assertEqual(cwd, self.folder())
+        self.assertEqual(argv, "argv:0")
+        self.assertEqual(names, sorted(AWKWARD_NAMES))
+        for name, text in starters.items():
+            self.assertEqual(self.read(name), text, name)
+
+    def test_a_later_start_brings_new_starters_only(self):
+        installed = Installed(self.root, {"changed by pupil": "print(1)\n", "deleted by pupil": "",
+                                          "kept": "print(2)\n", "-x": "print(3)\n"})
+        self.launch(installed.launcher)
+        with open(self.exercise("changed by pupil"), "w") as f:
+            f.write("print('mine')\n")
+        os.remove(self.exercise("deleted by pupil"))
+        os.remove(self.exercise("-x"))
+        with open(self.exercise("saved by pupil"), "w") as f:
+            f.write("print('saved')\n")
+        # An upgrade: one starter changes, one is new, the deleted ones stay.
+        installed.put_starter("changed by pupil", "print('upgraded')\n")
+        installed.put_starter("新 习题", "print('new')\n")
+
+        _, _, names = self.launch(installed.launcher)
+        self.assertEqual(names, sorted(["changed by pupil", "kept", "saved by pupil", "新 习题"]))
+        self.assertEqual(self.read("changed by pupil"), "print('mine')\n")
+        self.assertEqual(self.read("新 习题"), "print('new')\n")
+
+        # And the starts after that change nothing more.
+        _, _, again = self.launch(installed.launcher)
+        self.assertEqual(again, names)
+
+    def test_a_pupils_own_exercise_of_a_starters_name_is_kept(self):
+        installed = Installed(self.root, {"猜数字": "print('starter')\n"})
+        os.makedirs(os.path.dirname(self.exercise("x")))
+        with open(self.exercise("猜数字"), "w") as f:
+            f.write("print('own')\n")
+        self.launch(installed.launcher)
+        self.assertEqual(self.read("猜数字"), "print('own')\n")
+        # Once offered, it does not come back after the pupil deletes it.
+        os.remove(self.exercise("猜数字"))
+        _, _, names = self.launch(installed.launcher)
+        self.assertEqual(names, [])
+
+    def test_the_account_folder_follows_xdg_data_home_when_it_is_absolute(self):
+        installed = Installed(self.root, {"one": "print(1)\n"})
+        elsewhere = os.path.join(self.root, "data home")
+        for value, expected in [(elsewhere, self.folder(elsewhere)),
+                                ("relative/path", self.folder()),
+                                ("", self.folder())]:
+            with self.subTest(XDG_DATA_HOME=value):
+                cwd, _, names = self.launch(installed.launcher, self.env(XDG_DATA_HOME=value))
+                self.assertEqual(cwd, expected)
+                self.assertEqual(names, ["one"])
+
+    def test_a_link_to_the_launcher_finds_the_installed_program(self):
+        installed = Installed(self.root, {"one": "print(1)\n"})
+        link = os.path.join(self.root, "bin", "tavuno")
+        os.makedirs(os.path.dirname(link))
+        os.symlink(installed.launcher, link)
+        cwd, _, names = self.launch(link)
+        self.assertEqual((cwd, names), (self.folder(), ["one"]))
+
+    def test_a_missing_program_is_reported(self):
+        installed = Installed(self.root, {})
+        os.remove(os.path.join(installed.prefix, "lib", "tavuno", "tavuno"))
+        result = subprocess.run([installed.launcher], cwd=self.start_dir, env=self.env(),
+                                capture_output=True, timeout=30)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn(b"cannot find the program", result.stderr)
+
+
+if __name__ == "__main__":
+    LAUNCHER = os.path.abspath(sys.argv.pop(1))
+    unittest.main()

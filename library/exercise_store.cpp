@@ -6,6 +6,7 @@
 #include "library/exercise_paths.h"
 #include "library/exercise_title.h"
 #include "library/replace_file.h"
+#include "library/trash.h"
 
 namespace tavuno {
 
@@ -18,7 +19,8 @@ void SaveExercise(const std::string& title, const TextLines& lines) {
 
 bool DeleteExercise(const std::string& title) {
   if (ExerciseTitleProblem(title)) return false;
-  return ::unlink(ExerciseStorePath(title).c_str()) == 0;
+  const std::string path = ExerciseStorePath(title);
+  return MoveToTrash(path) || ::unlink(path.c_str()) == 0;
 }
 
 }  // namespace tavuno

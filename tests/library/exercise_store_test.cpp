@@ -247,17 +247,6 @@ TEST(SaveExerciseTest, NoPermissionFailsAndKeepsTheOldExercise) {
   EXPECT_EQ(work.Entries(), Names{"old"});
 }
 
-TEST(DeleteExerciseTest, RemovesTheNamedFileOnly) {
-  Workspace work;
-  WriteFile(work.Exercise("gone"), "x");
-  WriteFile(work.Exercise("target"), "x");
-  fs::create_symlink("target", work.Exercise("link"));
-  EXPECT_TRUE(DeleteExercise("gone"));
-  EXPECT_TRUE(DeleteExercise("link"));
-  EXPECT_FALSE(DeleteExercise("gone"));
-  EXPECT_EQ(work.Entries(), Names{"target"});
-}
-
 TEST(DeleteExerciseTest, UnusableNamesRemoveNothing) {
   Workspace work;
   WriteFile(work.dir / "victim", "x");
@@ -340,7 +329,8 @@ TEST_F(TrashTest, ASaveThatChangesAnExerciseMovesTheOldTextToTheTrash) {
   EXPECT_EQ(ReadFile(work.Exercise("猜 数字%")), "print('old')\n");
 }
 
-TEST_F(TrashTest, DeleteMovesTheExerciseToTheTrash) {
+// Only the named entry goes: a link, not the file it leads to.
+TEST_F(TrashTest, DeleteMovesTheNamedEntryToTheTrash) {
   Workspace work;
   WriteFile(work.Exercise("猜数字"), "print(1)\n");
   WriteFile(work.Exercise("target"), "kept\n");

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -266,11 +267,14 @@ class TrashTest : public ::testing::Test {
   TrashTest() {
     const std::string trash = Trash().string();
     // Never the user's own trash, whatever main this program was built with.
-    if (trash.find("/tavuno-test-") == std::string::npos) std::abort();
+    if (trash.find("/tavuno-test-") == std::string::npos) {
+      std::fprintf(stderr, "%s is no scratch trash\n", trash.c_str());
+      std::abort();
+    }
     fs::remove_all(trash);
   }
 
-  static fs::path Trash() { return testing::TrashFiles().parent_path(); }
+  static fs::path Trash() { return testing::TrashFolder(); }
 
   static Names Trashed() {
     Names names;

@@ -28,11 +28,11 @@ class ScratchHome {
 };
 
 // Where this test program's trash keeps the files and their .trashinfo.
-inline std::filesystem::path TrashFiles() {
-  return std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Trash/files";
+inline std::filesystem::path TrashFolder() {
+  const char* data_home = std::getenv("XDG_DATA_HOME");
+  return std::filesystem::path(data_home ? data_home : "") / "Trash";
 }
-inline std::filesystem::path TrashInfo() {
-  return std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Trash/info";
-}
+inline std::filesystem::path TrashFiles() { return TrashFolder() / "files"; }
+inline std::filesystem::path TrashInfo() { return TrashFolder() / "info"; }
 
 }  // namespace tavuno::testing

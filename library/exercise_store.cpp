@@ -1,5 +1,6 @@
 #include "library/exercise_store.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/errors.h"
@@ -20,6 +21,9 @@ void SaveExercise(const std::string& title, const TextLines& lines) {
 bool DeleteExercise(const std::string& title) {
   if (ExerciseTitleProblem(title)) return false;
   const std::string path = ExerciseStorePath(title);
+  // The trash would take a whole folder; an exercise never is one.
+  struct stat status;
+  if (::lstat(path.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) return false;
   return MoveToTrash(path) || ::unlink(path.c_str()) == 0;
 }
 

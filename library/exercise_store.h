@@ -21,7 +21,7 @@ void SaveExercise(const std::string& title, const TextLines& lines);
 
 // Moves "./ruvocode/" + title to the desktop's trash, or removes it where
 // its file system has no trash. True when it is gone from the folder; a
-// title that is not usable removes nothing.
+// title that is not usable, or that names a folder, removes nothing.
 bool DeleteExercise(const std::string& title);
 
 }  // namespace tavuno

@@ -248,12 +248,13 @@ TEST(SaveExerciseTest, NoPermissionFailsAndKeepsTheOldExercise) {
   EXPECT_EQ(work.Entries(), Names{"old"});
 }
 
-TEST(DeleteExerciseTest, UnusableNamesRemoveNothing) {
+// The trash would take a folder whole, with the exercises in it.
+TEST(DeleteExerciseTest, UnusableNamesAndFoldersRemoveNothing) {
   Workspace work;
   WriteFile(work.dir / "victim", "x");
   fs::create_directory(work.Exercise("sub"));
   WriteFile(work.Exercise("sub/inner"), "x");
-  for (const std::string title : {"", ".", "..", "../victim", "sub/inner"}) {
+  for (const std::string title : {"", ".", "..", "../victim", "sub/inner", "sub"}) {
     EXPECT_FALSE(DeleteExercise(title)) << title;
   }
   EXPECT_TRUE(fs::exists(work.dir / "victim"));

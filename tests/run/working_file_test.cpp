@@ -48,6 +48,9 @@ TEST(WriteWorkingFileTest, ALinkIsReplacedByAFileOfItsOwn) {
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     fs::remove(work.WorkingFile());
   }
+  fs::create_hard_link(elsewhere / "猜数字", work.WorkingFile());
+  WriteWorkingFile(TextLines({"print(2)"}));
+  EXPECT_EQ(ReadFile(work.WorkingFile()), "print(2)\n");
   ::umask(previous_mask);
   EXPECT_EQ(ReadFile(elsewhere / "猜数字"), "the exercise\n");
   EXPECT_FALSE(fs::exists(elsewhere / "missing"));

@@ -37,8 +37,9 @@ TEST(WriteWorkingFileTest, ALinkIsReplacedByAFileOfItsOwn) {
   fs::create_directory(elsewhere / "folder");
   const mode_t previous_mask = ::umask(027);
   for (const fs::path& target :
-       {elsewhere.path() / "猜数字", fs::path("../猜数字"), elsewhere.path() / "missing",
-        elsewhere.path() / "folder", fs::path("/dev/null"), fs::path("Tavuno.py")}) {
+       {elsewhere.path() / "猜数字", fs::relative(elsewhere.path() / "猜数字", work.dir.path()),
+        elsewhere.path() / "missing", elsewhere.path() / "folder", fs::path("/dev/null"),
+        fs::path("Tavuno.py")}) {
     SCOPED_TRACE(target);
     fs::create_symlink(target, work.WorkingFile());
     WriteWorkingFile(TextLines({"print(1)"}));

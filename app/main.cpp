@@ -1,9 +1,11 @@
 #include <gtk/gtk.h>
 
 #include "app/exit_on_signals.h"
+#include "app/process_signals.h"
 #include "app/unit1.h"
 
 int main(int argc, char** argv) {
+  tavuno::IgnoreFileSizeSignal();
   tavuno::ExitOnSignals();
   gtk_init(&argc, &argv);
   tavuno::TForm1 form1;

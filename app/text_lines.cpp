@@ -1,6 +1,7 @@
 #include "app/text_lines.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -71,12 +72,39 @@ bool ReadAll(int fd, std::string& contents) {
   }
 }
 
+namespace {
+
+// O_NONBLOCK lets a FIFO open at once, whoever is at its other end; on a
+// regular file it changes nothing, so it can stay set for the reads and
+// writes that follow.
+constexpr int kNeverWaitFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+bool IsRegularFile(int fd) {
+  struct stat status;
+  return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+}  // namespace
+
 bool ReadWholeFile(const std::string& path, std::string& contents) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDONLY | kNeverWaitFlags);
   if (fd < 0) return false;
-  const bool read = ReadAll(fd, contents);
+  const bool read = IsRegularFile(fd) && ReadAll(fd, contents);
   ::close(fd);
   return read;
+}
+
+int OpenRegularFileForWriting(const std::string& path, int flags) {
+  int fd = ::open(path.c_str(), O_WRONLY | kNeverWaitFlags | flags, 0666);
+  if (fd < 0 || IsRegularFile(fd)) return fd;
+  ::close(fd);
+  errno = EINVAL;
+  return -1;
+}
+
+bool RewriteAndClose(int fd, std::string_view bytes) {
+  bool written = ::ftruncate(fd, 0) == 0 && WriteAll(fd, bytes);
+  return ::close(fd) == 0 && written;
 }
 
 void TextLines::LoadFromFile(const std::string& path) {
@@ -86,11 +114,9 @@ void TextLines::LoadFromFile(const std::string& path) {
 }
 
 void TextLines::SaveToFile(const std::string& path) const {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw CreateFileError(path);
-  bool written = WriteAll(fd, GetText());
-  if (::close(fd) != 0) written = false;
-  if (!written) throw CreateFileError(path);
+  // Truncating waits until the file is known to be a regular one.
+  int fd = OpenRegularFileForWriting(path, O_CREAT);
+  if (fd < 0 || !RewriteAndClose(fd, GetText())) throw CreateFileError(path);
 }
 
 }  // namespace tavuno

@@ -26,10 +26,12 @@ class TextLines {
   void Put(int index, std::string line);
   void Delete(int index);
 
-  // Throws the open error naming `path` when the file cannot be read.
+  // Throws the open error naming `path` when the file cannot be read or is
+  // not a regular file.
   void LoadFromFile(const std::string& path);
   // Creates or truncates the file (0666 less the umask); throws the create
-  // error naming `path` when it cannot be created or written.
+  // error naming `path` when it cannot be created or written, or when it is
+  // not a regular file.
   void SaveToFile(const std::string& path) const;
 
   const std::vector<std::string>& Lines() const& { return lines_; }
@@ -48,8 +50,19 @@ class TextLines {
 // Reads what is left of an open file; false when reading fails.
 bool ReadAll(int fd, std::string& contents);
 
-// Reads a whole file; false when it cannot be opened or read.
+// Reads a whole regular file (through links); false when it cannot be opened
+// or read, and at once for a FIFO, a device or a folder, which could block
+// the window or never end.
 bool ReadWholeFile(const std::string& path, std::string& contents);
+
+// Opens `path` for writing without truncating it and without waiting for a
+// FIFO's reader; -1 unless it is a regular file. `flags` adds O_CREAT (mode
+// 0666 less the umask), O_NOFOLLOW and the like.
+int OpenRegularFileForWriting(const std::string& path, int flags);
+
+// Empties the file open on `fd`, writes `bytes` to it and closes it, also on
+// failure. False when any step fails.
+bool RewriteAndClose(int fd, std::string_view bytes);
 
 // Writes all of `bytes` to `fd`, going on after interruptions and short
 // writes; false when the system refuses the rest.

@@ -1,11 +1,13 @@
 #include "library/exercise_store.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/errors.h"
 #include "library/exercise_paths.h"
 #include "library/exercise_title.h"
 #include "library/replace_file.h"
+#include "library/trash.h"
 
 namespace tavuno {
 
@@ -18,7 +20,11 @@ void SaveExercise(const std::string& title, const TextLines& lines) {
 
 bool DeleteExercise(const std::string& title) {
   if (ExerciseTitleProblem(title)) return false;
-  return ::unlink(ExerciseStorePath(title).c_str()) == 0;
+  const std::string path = ExerciseStorePath(title);
+  // The trash would take a whole folder; an exercise never is one.
+  struct stat status;
+  if (::lstat(path.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) return false;
+  return MoveToTrash(path) || ::unlink(path.c_str()) == 0;
 }
 
 }  // namespace tavuno

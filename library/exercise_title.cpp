@@ -1,5 +1,7 @@
 #include "library/exercise_title.h"
 
+#include "library/replace_file.h"
+
 namespace tavuno {
 
 std::optional<std::string> ExerciseTitleProblem(const std::string& title) {
@@ -9,6 +11,10 @@ std::optional<std::string> ExerciseTitleProblem(const std::string& title) {
   }
   if (title.find('/') != std::string::npos) {
     return "题目名里不能有“/”，它会被当成文件夹的分隔符，请把它去掉。";
+  }
+  // The list never shows such a name, and it is cleared away as a leftover.
+  if (title.starts_with(kTemporaryFilePrefix)) {
+    return "题目名不能以“.tavuno-save-”开头，这是保存时用的临时文件名，请换一个题目名。";
   }
   // The file name would end at the zero byte and name some other exercise.
   if (title.find('\0') != std::string::npos) {

@@ -10,6 +10,7 @@
 
 #include "app/text_lines.h"
 #include "library/read_link.h"
+#include "library/trash.h"
 
 namespace tavuno {
 namespace {
@@ -51,7 +52,7 @@ int CreateTemporaryFile(const std::string& folder, std::string& temp_path) {
       seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
       suffix += kLetters[(seed >> 33) % (sizeof kLetters - 1)];
     }
-    temp_path = folder + ".tavuno-save-" + suffix;
+    temp_path = folder + std::string(kTemporaryFilePrefix) + suffix;
     int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -59,10 +60,16 @@ int CreateTemporaryFile(const std::string& folder, std::string& temp_path) {
 }
 
 bool TakeOverAttributes(int fd, const struct stat& old_status) {
-  // Changing the owner may clear set-id bits, so the mode is set after it.
-  // Only a privileged process may give the file away; otherwise the new file
-  // simply belongs to this user, as the old one most likely did.
-  if (::fchown(fd, old_status.st_uid, old_status.st_gid) != 0 && errno != EPERM) return false;
+  // Only a privileged process may give the file away. Anyone may hand it to
+  // a group they belong to, which keeps a folder shared by a group working
+  // for every member; otherwise it simply gets this user's group. The mode
+  // is set last, since changing the owner may clear set-id bits.
+  if (::fchown(fd, old_status.st_uid, old_status.st_gid) != 0) {
+    if (errno != EPERM) return false;
+    if (::fchown(fd, static_cast<uid_t>(-1), old_status.st_gid) != 0 && errno != EPERM) {
+      return false;
+    }
+  }
   return ::fchmod(fd, old_status.st_mode & 07777) == 0;
 }
 
@@ -80,24 +87,43 @@ void FlushFolder(const std::string& folder) {
   ::close(fd);
 }
 
+// The status of the file at `target` when this process may write it in
+// place; nothing with errno set otherwise (ENOENT: there is none yet).
+// Trying to open it decides as the system would, for root and through
+// access control lists, and never for anything but a regular file.
+std::optional<struct stat> WritableFileStatus(const std::string& target) {
+  int fd = OpenRegularFileForWriting(target, 0);
+  if (fd < 0) return std::nullopt;
+  struct stat status;
+  bool known = ::fstat(fd, &status) == 0;
+  ::close(fd);
+  if (!known) return std::nullopt;
+  return status;
+}
+
+bool SameContents(const std::string& path, std::string_view bytes) {
+  std::string contents;
+  return ReadWholeFile(path, contents) && contents == bytes;
+}
+
 }  // namespace
 
 bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
   std::optional<std::string> target = FinalLinkTarget(path);
   if (!target) return false;
-  struct stat old_status;
-  bool replacing = ::stat(target->c_str(), &old_status) == 0;
-  if (!replacing && errno != ENOENT) return false;
-  if (replacing && (!S_ISREG(old_status.st_mode) || ::access(target->c_str(), W_OK) != 0)) {
-    return false;
-  }
+  std::optional<struct stat> old_status = WritableFileStatus(*target);
+  if (!old_status && errno != ENOENT) return false;
 
   std::string folder = FolderOf(*target);
   std::string temp_path;
   int fd = CreateTemporaryFile(folder, temp_path);
   if (fd < 0) return false;
-  if (!FillAndClose(fd, replacing ? &old_status : nullptr, bytes) ||
-      ::rename(temp_path.c_str(), target->c_str()) != 0) {
+  bool replaced = FillAndClose(fd, old_status ? &*old_status : nullptr, bytes);
+  // Moved aside only once the new text is safely written; should the trash
+  // be out of reach, the old text is simply replaced.
+  if (replaced && old_status && !SameContents(*target, bytes)) MoveToTrash(*target);
+  replaced = replaced && ::rename(temp_path.c_str(), target->c_str()) == 0;
+  if (!replaced) {
     ::unlink(temp_path.c_str());
     return false;
   }

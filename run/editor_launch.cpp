@@ -1,5 +1,7 @@
 #include "run/editor_launch.h"
 
+#include "run/working_file.h"
+
 namespace tavuno {
 namespace {
 
@@ -25,7 +27,7 @@ std::string MissingEditorMessage(std::string_view choice) {
 }
 
 bool LaunchEditor(const TextLines& lines, std::string_view choice, const LaunchOptions& options) {
-  lines.SaveToFile(std::string(kWorkingFileName));
+  WriteWorkingFile(lines);
   RunOptions run;
   run.withheld_variables = options.withheld_variables;
   run.capture_output = false;

@@ -9,9 +9,6 @@
 
 namespace tavuno {
 
-// The working file the Python editor opens, in the current directory.
-inline constexpr std::string_view kWorkingFileName = "Tavuno.py";
-
 // The bash command line that starts the chosen Python editor on the working
 // file. Only the exact texts "thonny" and "idle" pick those editors; any
 // other text picks pyzo. The choice itself never enters the command line.

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
 #include "app/errors.h"
 #include "app/line_breaks.h"
 #include "tests/app/window_fixture.h"
+#include "tests/support/scratch_home.h"
 
 namespace tavuno {
 namespace {
@@ -40,6 +42,8 @@ class LibraryWindowTest : public testing::WindowFixture {
 TEST_F(LibraryWindowTest, ListsTheProgramFoldersExercisesWithTheirCount) {
   AddFourExercises();
   std::filesystem::create_directory(program_dir_.path() / "ruvocode/sub");
+  // A click on a FIFO would wait for a writer for ever.
+  ASSERT_EQ(::mkfifo((program_dir_.path() / "ruvocode/pipe").c_str(), 0600), 0);
   OpenWindow();
   EXPECT_EQ(form().lst1->Count(), 4);
   EXPECT_EQ(form().lbl1->Caption(), "4");
@@ -151,6 +155,7 @@ TEST_F(LibraryWindowTest, DeleteAskedOkRemovesTheFileAndClearsTheEditor) {
   form().Boxes().ScriptAnswers({ModalResult::mrOk});
   form().Button3->Click();
   EXPECT_FALSE(std::filesystem::exists(program_dir_ / "ruvocode/turtle1"));
+  EXPECT_EQ(ReadFile(testing::TrashFiles() / "turtle1"), "x\n");
   EXPECT_EQ(form().SynEdit1->LineCount(), 0);
   EXPECT_EQ(form().lst1->Items(), std::vector<std::string>{"other"});
   EXPECT_EQ(form().lbl1->Caption(), "1");

@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "app/errors.h"
 #include "app/line_breaks.h"
+#include "tests/support/child_outcome.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavuno {
 namespace {
 
 using Lines = std::vector<std::string>;
+namespace fs = std::filesystem;
+using testing::OutcomeInChild;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
@@ -28,16 +33,19 @@ TEST_P(SplitTest, CutsTextIntoLines) {
   EXPECT_EQ(SplitFileText(GetParam().text), GetParam().file_lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Breaks, SplitTest,
-    ::testing::Values(SplitCase{"", {}, {}}, SplitCase{"\n", {""}, {""}},
-                      SplitCase{"a", {"a"}, {"a"}}, SplitCase{"a\nb\n", {"a", "b"}, {"a", "b"}},
-                      SplitCase{"a\r\n\r\nb", {"a", "", "b"}, {"a", "", "b"}},
-                      SplitCase{"a\n\rb", {"a", "b"}, {"a", "", "b"}},
-                      SplitCase{"a\rb\r", {"a", "b"}, {"a", "b"}},
-                      SplitCase{"a\n\nb", {"a", "", "b"}, {"a", "", "b"}},
-                      SplitCase{"a\r\rb", {"a", "", "b"}, {"a", "", "b"}},
-                      SplitCase{"\r\n", {""}, {""}}, SplitCase{std::string("x\xff\0y", 4), {std::string("x\xff\0y", 4)}, {std::string("x\xff\0y", 4)}}));
+INSTANTIATE_TEST_SUITE_P(Breaks, SplitTest,
+                         ::testing::Values(SplitCase{"", {}, {}}, SplitCase{"\n", {""}, {""}},
+                                           SplitCase{"a", {"a"}, {"a"}},
+                                           SplitCase{"a\nb\n", {"a", "b"}, {"a", "b"}},
+                                           SplitCase{"a\r\n\r\nb", {"a", "", "b"}, {"a", "", "b"}},
+                                           SplitCase{"a\n\rb", {"a", "b"}, {"a", "", "b"}},
+                                           SplitCase{"a\rb\r", {"a", "b"}, {"a", "b"}},
+                                           SplitCase{"a\n\nb", {"a", "", "b"}, {"a", "", "b"}},
+                                           SplitCase{"a\r\rb", {"a", "", "b"}, {"a", "", "b"}},
+                                           SplitCase{"\r\n", {""}, {""}},
+                                           SplitCase{std::string("x\xff\0y", 4),
+                                                     {std::string("x\xff\0y", 4)},
+                                                     {std::string("x\xff\0y", 4)}}));
 
 TEST(TextLinesTest, GetTextEndsEveryLineWithLf) {
   TextLines lines;
@@ -138,6 +146,44 @@ TEST(TextLinesTest, FileErrorsNameThePath) {
   } catch (const AppError& e) {
     EXPECT_EQ(std::string(e.what()), "Unable to create file \"" + (dir / "no/such/dir") + "\"");
   }
+}
+
+// Opening a FIFO waits for its other end, and /dev/zero never ends: each
+// would freeze the window or fill the memory. They give the error at once.
+TEST(TextLinesTest, OnlyRegularFilesAreReadOrWritten) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  fs::create_symlink(dir / "fifo", dir / "link to fifo");
+  fs::create_symlink("/dev/zero", dir / "zero");
+  fs::create_symlink("/dev/null", dir / "null");
+  fs::create_directory(dir / "folder");
+  for (const std::string name : {"fifo", "link to fifo", "zero", "null", "folder"}) {
+    const std::string path = dir / name;
+    EXPECT_EQ(OutcomeInChild(
+                  [&] {
+                    TextLines lines;
+                    lines.LoadFromFile(path);
+                    return "loaded";
+                  },
+                  5),
+              "threw: Unable to open file \"" + path + "\"");
+    EXPECT_EQ(OutcomeInChild(
+                  [&] {
+                    TextLines(Lines{"x"}).SaveToFile(path);
+                    return "saved";
+                  },
+                  5),
+              "threw: Unable to create file \"" + path + "\"");
+  }
+
+  // A link to a regular file is read and written through.
+  WriteFile(dir / "real", "old\n");
+  fs::create_symlink("real", dir / "link");
+  TextLines lines;
+  lines.LoadFromFile(dir / "link");
+  EXPECT_EQ(lines.Lines(), Lines{"old"});
+  TextLines(Lines{"new"}).SaveToFile(dir / "link");
+  EXPECT_EQ(ReadFile(dir / "real"), "new\n");
 }
 
 }  // namespace

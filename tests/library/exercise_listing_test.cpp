@@ -1,10 +1,16 @@
 #include "library/exercise_listing.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <ctime>
 #include <filesystem>
 
 #include "library/exercise_paths.h"
@@ -67,15 +73,60 @@ TEST(ListExerciseNamesTest, JudgesEntriesThroughLinks) {
             Without(RawFolderOrder(dir.path()), {"folder", "link to folder", "dangling", "loop"}));
 }
 
-TEST(ListExerciseNamesTest, KeepsOddNamesAndOtherKindsOfFile) {
+TEST(ListExerciseNamesTest, KeepsOddNames) {
   TempDir dir;
   const std::string gb18030_name = "\xc4\xe3\xba\xc3";  // 你好 in GB18030, not UTF-8
   for (const std::string name : {"画 正方形", "请输入你要查找的题目内容", gb18030_name.c_str()}) {
     WriteFile(dir / name, "x");
   }
-  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
   EXPECT_EQ(Sorted(ListExerciseNames(dir.path().string() + "/*")),
-            Sorted({"画 正方形", "请输入你要查找的题目内容", gb18030_name, "pipe"}));
+            Sorted({"画 正方形", "请输入你要查找的题目内容", gb18030_name}));
+}
+
+// A click on any of these would block for ever or read without end.
+TEST(ListExerciseNamesTest, LeavesOutEverythingButRegularFiles) {
+  TempDir dir;
+  WriteFile(dir / "exercise", "x");
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  fs::create_symlink(dir / "pipe", dir / "link to pipe");
+  fs::create_symlink("/dev/zero", dir / "zero");
+  fs::create_symlink("/dev/null", dir / "null");
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = dir / "socket";
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::close(sock);
+  // Creating a device needs root, as CI has; elsewhere the links stand in.
+  if (::mknod((dir / "device").c_str(), S_IFCHR | 0600, ::makedev(1, 3)) != 0) {
+    ASSERT_EQ(errno, EPERM);
+  }
+  EXPECT_EQ(ListExerciseNames(dir.path().string() + "/*"), Names{"exercise"});
+}
+
+TEST(ListExerciseNamesTest, HidesTheSavesTemporaryFilesAndClearsOldOnes) {
+  TempDir dir;
+  WriteFile(dir / "exercise", "x");
+  WriteFile(dir / ".tavuno-save-fresh123", "being written");
+  WriteFile(dir / ".tavuno-save-stale123", "left by a crash");
+  WriteFile(dir / ".tavuno-save", "no suffix: an exercise");
+  fs::create_directory(dir / ".tavuno-save-folder");
+  fs::create_symlink("exercise", dir / ".tavuno-save-link");
+  // Only the regular file among the old ones is the save's own.
+  const timespec two_hours_ago = {::time(nullptr) - 2 * 3600, 0};
+  const timespec times[2] = {two_hours_ago, two_hours_ago};
+  for (const char* name : {".tavuno-save-stale123", ".tavuno-save-folder", ".tavuno-save-link"}) {
+    ASSERT_EQ(::utimensat(AT_FDCWD, (dir / name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+  }
+
+  EXPECT_EQ(Sorted(ListExerciseNames(dir.path().string() + "/*")),
+            (Names{".tavuno-save", "exercise"}));
+  EXPECT_EQ(Sorted(RawFolderOrder(dir.path())),
+            (Names{".tavuno-save", ".tavuno-save-folder", ".tavuno-save-fresh123",
+                   ".tavuno-save-link", "exercise"}));
 }
 
 TEST(ListExerciseNamesTest, FolderThatCannotBeOpenedGivesNothing) {

@@ -1,5 +1,6 @@
 #include "library/exercise_store.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -8,11 +9,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "app/errors.h"
+#include "app/process_signals.h"
 #include "library/exercise_listing.h"
+#include "tests/support/child_outcome.h"
+#include "tests/support/scratch_home.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavuno {
@@ -20,6 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
+using testing::OutcomeInChild;
 using testing::ReadFile;
 using testing::ScopedCurrentDir;
 using testing::TempDir;
@@ -173,7 +180,7 @@ TEST(SaveExerciseTest, WriteCutShortLeavesTheOldExerciseWhole) {
   WriteFile(work.Exercise("small"), "print(1)\n");
   std::vector<std::string> big(20000, std::string(99, 'x'));
   int status = ExitStatusInChild([&] {
-    ::signal(SIGXFSZ, SIG_IGN);
+    IgnoreFileSizeSignal();
     struct rlimit limit = {64 * 1024, 64 * 1024};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
     return SaveOutcome("small", Lines(big)) == CreateError("small") ? 0 : 1;
@@ -202,10 +209,16 @@ TEST(SaveExerciseTest, UnusableNamesFailAndTouchNothing) {
   EXPECT_EQ(work.Entries("."), Names{"ruvocode"});
 }
 
+// Takes on numeric ids that no account needs to have; only root can.
+bool SwitchIdentity(uid_t uid, gid_t gid, const std::vector<gid_t>& groups) {
+  return ::setgroups(groups.size(), groups.data()) == 0 && ::setresgid(gid, gid, gid) == 0 &&
+         ::setresuid(uid, uid, uid) == 0;
+}
+
 // Folder and file permissions do not stop root, so the child gives up its
 // privileges first when it has them.
 int AsUnprivileged(const std::function<int()>& body) {
-  if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 3;
+  if (::geteuid() == 0 && !SwitchIdentity(65534, 65534, {})) return 3;
   return body();
 }
 
@@ -235,27 +248,169 @@ TEST(SaveExerciseTest, NoPermissionFailsAndKeepsTheOldExercise) {
   EXPECT_EQ(work.Entries(), Names{"old"});
 }
 
-TEST(DeleteExerciseTest, RemovesTheNamedFileOnly) {
-  Workspace work;
-  WriteFile(work.Exercise("gone"), "x");
-  WriteFile(work.Exercise("target"), "x");
-  fs::create_symlink("target", work.Exercise("link"));
-  EXPECT_TRUE(DeleteExercise("gone"));
-  EXPECT_TRUE(DeleteExercise("link"));
-  EXPECT_FALSE(DeleteExercise("gone"));
-  EXPECT_EQ(work.Entries(), Names{"target"});
-}
-
-TEST(DeleteExerciseTest, UnusableNamesRemoveNothing) {
+// The trash would take a folder whole, with the exercises in it.
+TEST(DeleteExerciseTest, UnusableNamesAndFoldersRemoveNothing) {
   Workspace work;
   WriteFile(work.dir / "victim", "x");
   fs::create_directory(work.Exercise("sub"));
   WriteFile(work.Exercise("sub/inner"), "x");
-  for (const std::string title : {"", ".", "..", "../victim", "sub/inner"}) {
+  for (const std::string title : {"", ".", "..", "../victim", "sub/inner", "sub"}) {
     EXPECT_FALSE(DeleteExercise(title)) << title;
   }
   EXPECT_TRUE(fs::exists(work.dir / "victim"));
   EXPECT_TRUE(fs::exists(work.Exercise("sub/inner")));
+}
+
+// The trash of this test program's scratch home (see its main), emptied
+// before each test so that what a test finds there is its own doing.
+class TrashTest : public ::testing::Test {
+ protected:
+  TrashTest() {
+    const std::string trash = Trash().string();
+    // Never the user's own trash, whatever main this program was built with.
+    if (trash.find("/tavuno-test-") == std::string::npos) {
+      std::fprintf(stderr, "%s is no scratch trash\n", trash.c_str());
+      std::abort();
+    }
+    fs::remove_all(trash);
+  }
+
+  static fs::path Trash() { return testing::TrashFolder(); }
+
+  static Names Trashed() {
+    Names names;
+    if (!fs::exists(testing::TrashFiles())) return names;
+    for (const auto& entry : fs::directory_iterator(testing::TrashFiles())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // Puts the trashed `name` back where its .trashinfo says it came from, as
+  // a file manager's "restore" does.
+  static void Restore(const std::string& name) {
+    std::ifstream info(testing::TrashInfo() / (name + ".trashinfo"));
+    std::string line, original;
+    bool dated = false;
+    while (std::getline(info, line)) {
+      if (line.starts_with("Path=")) original = PercentDecoded(line.substr(5));
+      if (line.starts_with("DeletionDate=")) dated = true;
+    }
+    ASSERT_TRUE(dated);
+    ASSERT_FALSE(original.empty());
+    fs::rename(testing::TrashFiles() / name, original);
+  }
+
+  static std::string PercentDecoded(const std::string& text) {
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '%' && i + 2 < text.size()) {
+        bytes += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+        i += 2;
+      } else {
+        bytes += text[i];
+      }
+    }
+    return bytes;
+  }
+};
+
+TEST_F(TrashTest, ASaveThatChangesAnExerciseMovesTheOldTextToTheTrash) {
+  Workspace work;
+  SaveExercise("新题", Lines({"print(1)"}));
+  SaveExercise("新题", Lines({"print(1)"}));
+  EXPECT_EQ(Trashed(), Names{}) << "nothing was lost, so nothing goes to the trash";
+
+  WriteFile(work.Exercise("猜 数字%"), "print('old')\n");
+  SaveExercise("猜 数字%", Lines({"print('new')"}));
+  EXPECT_EQ(ReadFile(work.Exercise("猜 数字%")), "print('new')\n");
+  ASSERT_EQ(Trashed(), Names{"猜 数字%"});
+  EXPECT_EQ(ReadFile(testing::TrashFiles() / "猜 数字%"), "print('old')\n");
+  EXPECT_EQ(work.Entries(), (Names{"新题", "猜 数字%"}));
+
+  fs::remove(work.Exercise("猜 数字%"));
+  Restore("猜 数字%");
+  EXPECT_EQ(ReadFile(work.Exercise("猜 数字%")), "print('old')\n");
+}
+
+// Only the named entry goes: a link, not the file it leads to.
+TEST_F(TrashTest, DeleteMovesTheNamedEntryToTheTrash) {
+  Workspace work;
+  WriteFile(work.Exercise("猜数字"), "print(1)\n");
+  WriteFile(work.Exercise("target"), "kept\n");
+  fs::create_symlink("target", work.Exercise("link"));
+  EXPECT_TRUE(DeleteExercise("猜数字"));
+  EXPECT_TRUE(DeleteExercise("link"));
+  EXPECT_FALSE(DeleteExercise("猜数字"));
+  EXPECT_EQ(work.Entries(), Names{"target"});
+  EXPECT_EQ(Trashed(), (Names{"link", "猜数字"}));
+  EXPECT_TRUE(fs::is_symlink(testing::TrashFiles() / "link"));
+
+  Restore("猜数字");
+  EXPECT_EQ(ReadFile(work.Exercise("猜数字")), "print(1)\n");
+}
+
+TEST_F(TrashTest, WithoutATrashSaveAndDeleteWorkAsBefore) {
+  Workspace work;
+  WriteFile(Trash().string(), "a file where the trash folder should be");
+  WriteFile(work.Exercise("changed"), "old\n");
+  WriteFile(work.Exercise("deleted"), "old\n");
+  SaveExercise("changed", Lines({"new"}));
+  EXPECT_TRUE(DeleteExercise("deleted"));
+  EXPECT_EQ(ReadFile(work.Exercise("changed")), "new\n");
+  EXPECT_EQ(work.Entries(), Names{"changed"});
+  EXPECT_TRUE(fs::is_regular_file(Trash()));
+  fs::remove(Trash());
+}
+
+// A folder that a class shares: the members' group may write it, and every
+// exercise in it. Numeric ids that no account needs.
+constexpr uid_t kTeacher = 4201;
+constexpr uid_t kPupil = 4202;
+constexpr gid_t kClass = 4300;
+constexpr gid_t kPupilsOwnGroup = 4301;
+
+std::string SaveAs(uid_t uid, gid_t gid, const std::string& title, const TextLines& lines) {
+  return OutcomeInChild([&] {
+    if (!SwitchIdentity(uid, gid, {kClass})) return std::string("could not switch identity");
+    return SaveOutcome(title, lines);
+  });
+}
+
+TEST(SharedFolderTest, SaveKeepsTheGroupAndModeOrRefusesAsAnInPlaceWriteWould) {
+  if (::geteuid() != 0) GTEST_SKIP() << "taking on other ids needs root, as CI has";
+  struct Case {
+    mode_t folder_mode;
+    mode_t file_mode;
+    bool saved;
+  };
+  for (const Case& row : {Case{0775, 0664, true}, Case{02775, 0664, true}, Case{02775, 0660, true},
+                          Case{0775, 0644, false}, Case{02775, 0444, false}}) {
+    SCOPED_TRACE(::testing::Message() << std::oct << row.folder_mode << " " << row.file_mode);
+    Workspace work;
+    const std::string exercise = work.Exercise("猜数字");
+    ::chmod(work.dir.path().c_str(), 0755);
+    ASSERT_EQ(::chown(work.Exercise(".").c_str(), 0, kClass), 0);
+    ::chmod(work.Exercise(".").c_str(), row.folder_mode);
+    WriteFile(exercise, "old\n");
+    ASSERT_EQ(::chown(exercise.c_str(), kTeacher, kClass), 0);
+    ::chmod(exercise.c_str(), row.file_mode);
+
+    EXPECT_EQ(SaveAs(kPupil, kPupilsOwnGroup, "猜数字", Lines({"pupil"})),
+              row.saved ? "saved" : CreateError("猜数字"));
+    struct stat status {};
+    ASSERT_EQ(::stat(exercise.c_str(), &status), 0);
+    EXPECT_EQ(status.st_gid, kClass);
+    EXPECT_EQ(status.st_mode & 07777, row.file_mode);
+    EXPECT_EQ(ReadFile(exercise), row.saved ? "pupil\n" : "old\n");
+    if (row.saved) {
+      // The teacher, no longer its owner, still writes it through the group.
+      EXPECT_EQ(SaveAs(kTeacher, kTeacher, "猜数字", Lines({"teacher"})), "saved");
+      EXPECT_EQ(ReadFile(exercise), "teacher\n");
+    }
+    EXPECT_EQ(work.Entries(), Names{"猜数字"});
+  }
 }
 
 }  // namespace

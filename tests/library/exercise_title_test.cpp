@@ -28,6 +28,15 @@ TEST(ExerciseTitleProblemTest, RefusesNamesThatReachOutsideTheFolder) {
   EXPECT_TRUE(ExerciseTitleProblem(std::string("a\0b", 3)));
 }
 
+// The list hides a save's temporary files and clears old ones away: an
+// exercise of such a name would vanish.
+TEST(ExerciseTitleProblemTest, RefusesTheNamesOfASavesTemporaryFiles) {
+  EXPECT_TRUE(ExerciseTitleProblem(".tavuno-save-abcd1234"));
+  EXPECT_TRUE(ExerciseTitleProblem(".tavuno-save-"));
+  EXPECT_EQ(ExerciseTitleProblem(".tavuno-save"), std::nullopt);
+  EXPECT_EQ(ExerciseTitleProblem("x.tavuno-save-1"), std::nullopt);
+}
+
 TEST(ExerciseMessagesTest, NameTheTitleAsGiven) {
   EXPECT_EQ(SavedExerciseMessage(" 猜数字"), "新习题  猜数字 已录入习题库");
   EXPECT_EQ(DeleteExerciseQuestion("turtle1"), "是否删除 turtle1 这道习题");

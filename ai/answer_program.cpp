@@ -31,9 +31,10 @@ bool HexDigitsFollow(std::string_view rest, std::size_t count, unsigned long& va
 
 // Whether the backslash in front of `rest` starts an escape that Python
 // accepts without an error or a warning. \N{...} is never trusted: whether a
-// name is known depends on Python's own table.
+// name is known depends on Python's own table. A backslash at the end of the
+// line would swallow the line break, so it counts as invalid too.
 bool StartsValidEscape(std::string_view rest) {
-  if (rest.empty()) return true;  // the line break follows: a continuation
+  if (rest.empty()) return false;
   unsigned long value = 0;
   switch (rest[0]) {
     case '\\':
@@ -79,11 +80,11 @@ std::string KeepInsidePlainString(std::string_view line) {
         kept += "\\\\";
         continue;
       }
-      kept += c;
       // The escaped byte is taken with its backslash, so an escaped quote
       // counts towards no run and \\ is not read as the start of another
       // escape.
-      if (!rest.empty()) kept += line[++i];
+      kept += c;
+      kept += line[++i];
       continue;
     }
     if (c == '\'') {

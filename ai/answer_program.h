@@ -14,11 +14,13 @@ namespace tavuno {
 std::vector<std::string> ProgramFromAnswer(std::string_view answer);
 
 // One line of explanation made safe to stand inside a plain '''...''' string:
-// a run of three single quotes would end the string early, and a backslash
-// that starts no valid escape (\N, an incomplete \x, \u or \U, \8, \d, ...)
-// is a compile error or warning. Such a backslash is doubled and the third
-// quote of a run becomes \'; everything else is kept as written, so the
-// string's value is the text the service wrote.
+// a run of three single quotes would end the string early, a backslash that
+// starts no valid escape (\N, an incomplete \x, \u or \U, \8, \d, ...) is
+// a compile error or warning, and one at the end would swallow the line
+// break. Such a backslash is doubled and the third quote of a run becomes
+// \'. Everything else is kept as written: the source reads as the service
+// wrote it, and where a backslash is doubled the string's value still holds
+// the one backslash that was written.
 std::string KeepInsidePlainString(std::string_view line);
 
 }  // namespace tavuno

@@ -55,7 +55,8 @@ enum class ChatServiceMode {
 class FakeChatService {
  public:
   explicit FakeChatService(ChatServiceMode mode, const std::string& answer = {},
-                           std::chrono::seconds lifetime = std::chrono::seconds(60)) {
+                           std::chrono::seconds lifetime = std::chrono::seconds(60))
+      : mode_name_(ModeName(mode)) {
     WriteFile(dir_ / "answer.txt", answer);
     std::vector<std::string> args = {TAVUNO_FAKE_CHAT_SERVICE,
                                      "--mode",
@@ -99,6 +100,7 @@ class FakeChatService {
   std::string endpoint_url() const {
     return "http://127.0.0.1:" + std::to_string(port_) + "/v1/chat/completions";
   }
+  const std::string& mode_name() const { return mode_name_; }
   // The raw bytes (request line, headers, body) of the last request taken.
   std::string last_request() const { return ReadFile(dir_ / "request.txt"); }
 
@@ -157,6 +159,7 @@ class FakeChatService {
   }
 
   TempDir dir_;
+  std::string mode_name_;
   pid_t pid_ = -1;
   int port_ = 0;
 };

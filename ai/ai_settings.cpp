@@ -170,10 +170,11 @@ AiSettingsResult LoadAiSettings() {
                        " 可以被其他用户读取或修改，为了保护密钥，程序不使用它。请执行 chmod 600 " +
                        shown + " 后再试。");
       case SettingsFile::State::kOtherOwner:
-        return Refused("设置文件 " + shown +
-                       " 属于另一个用户，那个用户可以改动它，为了保护密钥，程序不使用它。请用你自己的"
-                       "用户重新创建这个文件（或者执行 chown 把它改为属于你），再执行 chmod 600 " +
-                       shown + " 后再试。");
+        return Refused(
+            "设置文件 " + shown +
+            " 属于另一个用户，那个用户可以改动它，为了保护密钥，程序不使用它。请用你自己的"
+            "用户重新创建这个文件（或者执行 chown 把它改为属于你），再执行 chmod 600 " +
+            shown + " 后再试。");
       case SettingsFile::State::kUnreadable:
         return Refused("无法读取设置文件 " + shown +
                        "。请检查这个文件，或者改用环境变量 TAVUNO_AI_ENDPOINT_URL 和 "
@@ -200,7 +201,8 @@ AiSettingsResult LoadAiSettings() {
   }
   if (model.value && !IsAcceptedModel(*model.value)) {
     return Refused(
-        "AI 云代码的模型名称 AiModel 不正确：它不能含有单引号、双引号、反斜杠、空白或控制字符。请在" +
+        "AI 云代码的模型名称 AiModel "
+        "不正确：它不能含有单引号、双引号、反斜杠、空白或控制字符。请在" +
         model.place + " 中改正。");
   }
   return {AiSettings{std::move(*url.value), std::move(*key.value),

@@ -83,12 +83,13 @@ struct ChatJsonReader::Memory {
 ChatJsonReader::ChatJsonReader() : memory_(std::make_unique<Memory>()) {}
 ChatJsonReader::~ChatJsonReader() = default;
 
-ChatJsonKind ChatJsonReader::Read(std::string_view json, std::string& content,
-                                  std::string& error) {
+ChatJsonKind ChatJsonReader::ReadInPlace(char* json, std::size_t length, std::string& content,
+                                         std::string& error) {
+  json[length] = '\0';
   ChatJsonKind kind = ChatJsonKind::kNotJson;
   {
     Document document(&memory_->values, 1024, &memory_->stack);
-    document.Parse(json.data(), json.size());
+    document.ParseInsitu(json);
     if (!document.HasParseError()) kind = ReadValue(document, content, error);
   }
   memory_->values.Clear();

@@ -1,5 +1,7 @@
 #include "ai/chat_response.h"
 
+#include <cstring>
+
 #include "ai/answer_program.h"
 #include "ai/chat_json.h"
 #include "ai/fragments.h"
@@ -11,30 +13,55 @@ namespace tavuno {
 namespace {
 
 // Calls `visit` with every line of `body`, cut as the response file is cut:
-// at LF, CR LF or a lone CR. Stops when `visit` returns false.
+// at LF, CR LF or a lone CR. Stops when `visit` returns false. Most services
+// end their lines with LF alone; then memchr finds every end.
 template <typename Visit>
 void ForEachLine(std::string_view body, Visit visit) {
-  std::size_t start = 0;
-  while (start < body.size()) {
-    const std::size_t end = body.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      visit(body.substr(start));
-      return;
+  const bool has_cr = body.find('\r') != std::string_view::npos;
+  const char* const end = body.data() + body.size();
+  const char* start = body.data();
+  while (start < end) {
+    const char* stop = start;
+    if (has_cr) {
+      while (stop < end && *stop != '\n' && *stop != '\r') ++stop;
+    } else {
+      stop = static_cast<const char*>(std::memchr(start, '\n', end - start));
+      if (!stop) stop = end;
     }
-    if (!visit(body.substr(start, end - start))) return;
-    start = end + 1;
-    if (body[end] == '\r' && start < body.size() && body[start] == '\n') ++start;
+    if (!visit(std::string_view(start, stop - start))) return;
+    if (stop == end) return;
+    start = stop + 1;
+    if (*stop == '\r' && start < end && *start == '\n') ++start;
   }
 }
 
+bool IsLineBreak(char byte) { return byte == '\n' || byte == '\r'; }
+
+// string_view::find looks for the first byte with memchr and then compares;
+// with a needle that starts with a double quote that stops at every JSON
+// string. memmem skips along the whole needle.
+std::size_t FindBytes(std::string_view text, std::string_view needle, std::size_t from) {
+  if (from > text.size()) return std::string_view::npos;
+  const void* found =
+      ::memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
+  return found ? static_cast<const char*>(found) - text.data() : std::string_view::npos;
+}
+
+// A line with both fragment markers. The end marker is rare outside the
+// design's stream, so the body is searched for it first and only the lines
+// that hold it are looked at.
 bool IsDesignStream(std::string_view body) {
-  bool found = false;
-  ForEachLine(body, [&](std::string_view line) {
-    found = line.find(kFragmentStartMarker) != std::string_view::npos &&
-            line.find(kFragmentEndMarker) != std::string_view::npos;
-    return !found;
-  });
-  return found;
+  std::size_t at = FindBytes(body, kFragmentEndMarker, 0);
+  while (at != std::string_view::npos) {
+    std::size_t line_start = at;
+    while (line_start > 0 && !IsLineBreak(body[line_start - 1])) --line_start;
+    std::size_t line_end = at + kFragmentEndMarker.size();
+    while (line_end < body.size() && !IsLineBreak(body[line_end])) ++line_end;
+    const std::string_view line = body.substr(line_start, line_end - line_start);
+    if (line.find(kFragmentStartMarker) != std::string_view::npos) return true;
+    at = FindBytes(body, kFragmentEndMarker, line_end);
+  }
+  return false;
 }
 
 bool IsBlank(std::string_view text) { return IsBlankLine(text); }
@@ -63,7 +90,8 @@ bool ReadAsOneValue(std::string_view body, std::string_view api_key, ChatJsonRea
   if (!trimmed.starts_with('{') && !trimmed.starts_with('[')) return false;
   std::string content;
   std::string error;
-  switch (reader.Read(trimmed, content, error)) {
+  std::string json(trimmed);
+  switch (reader.ReadInPlace(json.data(), json.size(), content, error)) {
     case ChatJsonKind::kNotJson:
       return false;
     case ChatJsonKind::kContent:
@@ -81,8 +109,10 @@ bool ReadAsOneValue(std::string_view body, std::string_view api_key, ChatJsonRea
 
 // Server-sent events: "data:" lines with a JSON chunk each, up to
 // "data: [DONE]". Comments (":"), event, id and retry lines carry nothing.
-ChatResponse ReadAsStream(std::string_view body, std::string_view api_key,
-                          ChatJsonReader& reader) {
+ChatResponse ReadAsStream(std::string_view body, std::string_view api_key, ChatJsonReader& reader) {
+  // The chunks are parsed in place, in this copy; a chunk's bytes are found
+  // at the same offset as in `body`.
+  std::string chunks(body);
   std::string content;
   std::string error;
   bool failed = false;
@@ -100,7 +130,8 @@ ChatResponse ReadAsStream(std::string_view body, std::string_view api_key,
     }
     const std::string_view data = TrimLine(trimmed.substr(5));
     if (data == "[DONE]") return false;
-    switch (reader.Read(data, content, error)) {
+    char* in_place = chunks.data() + (data.data() - body.data());
+    switch (reader.ReadInPlace(in_place, data.size(), content, error)) {
       case ChatJsonKind::kError:
         failed = true;
         return false;

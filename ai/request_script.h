@@ -34,8 +34,7 @@ std::string ContentLine(std::string_view title);
 // The text of the request script: the template lines with the content line
 // for `title` in place of line 8, each followed by one LF.
 std::string BuildRequestScript(std::string_view title, std::string_view endpoint_url,
-                               std::string_view api_key,
-                               std::string_view model = kDefaultAiModel);
+                               std::string_view api_key, std::string_view model = kDefaultAiModel);
 
 // The same for the settings as LoadAiSettings gives them, model included.
 std::string BuildRequestScript(std::string_view title, const AiSettings& settings);

@@ -15,8 +15,7 @@ std::string MaskKey(std::string_view text, std::string_view key) {
   masked.reserve(text.size());
   std::size_t from = 0;
   if (!key.empty()) {
-    for (std::size_t at = text.find(key); at != std::string_view::npos;
-         at = text.find(key, from)) {
+    for (std::size_t at = text.find(key); at != std::string_view::npos; at = text.find(key, from)) {
       masked.append(text.substr(from, at - from));
       masked.append(kMaskedKey);
       from = at + key.size();

@@ -35,7 +35,8 @@ TEST(ProgramFromAnswerTest, FencesBecomeStringQuotes) {
        "```\nprint(a,\n      b)\nx = (1 or\n     2)\n```\n",
        {"'''", "'''", "print(a,", "      b)", "x = (1 or", "     2)", "'''", "'''"}},
       {"an unclosed block keeps the rule: the last quotes open a string",
-       "看：\n```python\nprint(1)\n", {"'''", "看：", "'''", "print(1)", "'''"}},
+       "看：\n```python\nprint(1)\n",
+       {"'''", "看：", "'''", "print(1)", "'''"}},
       {"code keeps its own quotes and backslashes; explanation is made safe",
        "说明 ''' 和 C:\\Users\\x\n```\ns = '''a\\d'''\n```\n",
        {"'''", "说明 ''\\' 和 C:\\\\Users\\\\x", "'''", "s = '''a\\d'''", "'''", "'''"}},
@@ -54,7 +55,8 @@ TEST(KeepInsidePlainStringTest, OnlyWhatWouldBreakTheStringChanges) {
       {"\\n \\t \\\\ \\' \\\" \\a \\x41 \\u4e2d \\U0001F600 \\0 \\377",
        "\\n \\t \\\\ \\' \\\" \\a \\x41 \\u4e2d \\U0001F600 \\0 \\377"},
       {"\\N{BULLET} \\N", "\\\\N{BULLET} \\\\N"},
-      {"\\x4 \\xg1 \\u12 \\U0010FFFF \\U00110000", "\\\\x4 \\\\xg1 \\\\u12 \\U0010FFFF \\\\U00110000"},
+      {"\\x4 \\xg1 \\u12 \\U0010FFFF \\U00110000",
+       "\\\\x4 \\\\xg1 \\\\u12 \\U0010FFFF \\\\U00110000"},
       {"\\d \\8 \\400 \\中", "\\\\d \\\\8 \\\\400 \\\\中"},
       {"ends with \\", "ends with \\\\"},
       {"\\\\N", "\\\\N"},  // an escaped backslash, then a plain N
@@ -104,14 +106,14 @@ std::vector<Lines> CompileWithPython(const std::vector<Lines>& programs) {
 // Pieces whose joins never form an escape that Python accepts, so that the
 // value of the string is exactly the text.
 const std::vector<std::string> kUnescapedPieces = {
-    "'",   "''",  "'''",   "\\N", "\\N{BULLET}", "\\x",     "\\xg", "\\u4e2", "\\U00110000",
-    "\\d", "\\8", "\\777", "\\中", "\"",          "\"\"\"", "中文", " ",      "z",
-    "\t",  "#",   "{"};
+    "'",      "''",          "'''", "\\N", "\\N{BULLET}", "\\x",  "\\xg",
+    "\\u4e2", "\\U00110000", "\\d", "\\8", "\\777",       "\\中", "\"",
+    "\"\"\"", "中文",        " ",   "z",   "\t",          "#",    "{"};
 // Valid escapes and pieces that join into them as well.
 const std::vector<std::string> kAnyPieces = {
     "'",     "''",  "'''",     "\\",          "\\\\",        "\\N", "\\N{BULLET}", "\\x", "\\x4",
-    "\\x41", "\\u", "\\u4e2d", "\\U0001F600", "\\U00110000", "\\d", "\\n",        "\\0", "\\8",
-    "\\777", "\"",  "中文",    " ",           "a",           "0",   "f",          "{",   "\\'"};
+    "\\x41", "\\u", "\\u4e2d", "\\U0001F600", "\\U00110000", "\\d", "\\n",         "\\0", "\\8",
+    "\\777", "\"",  "中文",    " ",           "a",           "0",   "f",           "{",   "\\'"};
 
 std::string RandomText(std::mt19937& random, const std::vector<std::string>& pieces) {
   std::string text;

@@ -115,8 +115,9 @@ struct StreamStyle {
 };
 
 inline std::string OpenAiChunk(std::string_view delta, std::size_t number, bool index_after_delta) {
-  const std::string head = "{\"id\":\"chatcmpl-7\",\"object\":\"chat.completion.chunk\",\"created\":"
-                           "1700000000,\"model\":\"m-1\",\"system_fingerprint\":null,\"choices\":[{";
+  const std::string head =
+      "{\"id\":\"chatcmpl-7\",\"object\":\"chat.completion.chunk\",\"created\":"
+      "1700000000,\"model\":\"m-1\",\"system_fingerprint\":null,\"choices\":[{";
   const std::string delta_field = "\"delta\":{" + std::string(delta) + "}";
   if (index_after_delta && number % 3 == 2) {
     return head + delta_field + ",\"index\":0,\"finish_reason\":null}]}";
@@ -170,13 +171,14 @@ inline std::string NonStreamedBody(std::string_view answer) {
 // The error object of OpenAI-compatible services, over several lines.
 inline std::string ErrorObjectBody(std::string_view message) {
   return "{\n  \"error\": {\n    \"message\": \"" + JsonStringContent(message) +
-         "\",\n    \"type\": \"invalid_request_error\",\n    \"code\": \"invalid_api_key\"\n  }\n}\n";
+         "\",\n    \"type\": \"invalid_request_error\",\n    \"code\": \"invalid_api_key\"\n  "
+         "}\n}\n";
 }
 
 // Some content, then the error object as a data line.
 inline std::string ErrorMidStreamBody(std::string_view message) {
-  return "data: " + OpenAiChunk("\"content\":\"下面\"", 0, false) + "\n\ndata: " +
-         OpenAiChunk("\"content\":\"是程序\"", 1, false) +
+  return "data: " + OpenAiChunk("\"content\":\"下面\"", 0, false) +
+         "\n\ndata: " + OpenAiChunk("\"content\":\"是程序\"", 1, false) +
          "\n\ndata: {\"error\":{\"message\":\"" + JsonStringContent(message) +
          "\",\"code\":\"rate_limit\"}}\n\n";
 }

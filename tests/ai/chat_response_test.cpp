@@ -22,9 +22,8 @@ constexpr char kRefused[] = "AI 云代码服务拒绝了请求或者出了错，
 
 const std::string kAnswer =
     "下面是程序：\n```python\nprint(\"你好\")\nif a < b or \\\n    b > c:\n    pass\n```\n说明。\n";
-const Lines kProgram = {"'''",       "下面是程序：", "'''",      "print(\"你好\")",
-                        "if a < b or \\", "    b > c:",   "    pass", "'''",
-                        "说明。",    "'''"};
+const Lines kProgram = {"'''",        "下面是程序：", "'''", "print(\"你好\")", "if a < b or \\",
+                        "    b > c:", "    pass",     "'''", "说明。",          "'''"};
 
 std::vector<std::string> Pieces(std::string_view text) {
   std::mt19937 random(11);
@@ -86,8 +85,7 @@ TEST(InterpretResponseTest, EachWayOfFailing) {
   const std::vector<Row> rows = {
       {"error object as the body", ErrorObjectBody("Incorrect API key provided"),
        "“Incorrect API key provided”"},
-      {"error object mid-stream", ErrorMidStreamBody("Rate limit reached"),
-       "“Rate limit reached”"},
+      {"error object mid-stream", ErrorMidStreamBody("Rate limit reached"), "“Rate limit reached”"},
       {"error object without a message", "{\"error\":\"model not found\"}", "“model not found”"},
       {"code and message", CodeErrorBody("AppIdNoAuthError"), "“AppIdNoAuthError”"},
       {"code and message as a data line",
@@ -137,7 +135,8 @@ TEST(ServiceErrorMessageTest, QuoteIsReadableShortAndWithoutTheKey) {
       {std::string(190, 'a') + " " + kKey, std::string(190, 'a') + " ****"},
   };
   for (const auto& [reply, quote] : rows) {
-    EXPECT_EQ(ServiceErrorMessage(reply, kKey), std::string(kRefused) + "服务的回答是：“" + quote + "”")
+    EXPECT_EQ(ServiceErrorMessage(reply, kKey),
+              std::string(kRefused) + "服务的回答是：“" + quote + "”")
         << reply;
   }
   EXPECT_EQ(ServiceErrorMessage(" \n", kKey), std::string(kRefused) + "它的回答里没有任何内容。");
@@ -158,10 +157,33 @@ TEST(InterpretResponseTest, KeyIsMaskedWhereverTheServiceEchoesIt) {
 }
 
 std::string RandomAnswer(std::mt19937& random) {
-  static const std::vector<std::string> pieces = {
-      "```python\n", "```\n", "  ```\n", "'''", "\\", "\\N", "\"", "\n", "\r\n", "\r", "中文",
-      "猜数字", " ", "\t", "a < b", "x > 1", "data: [DONE]", "content\":\"",
-      "\"},\"index\":0}]}", "print(1)", "\\u003c", "\x01", "}", "{", ":", "/", "😀"};
+  static const std::vector<std::string> pieces = {"```python\n",
+                                                  "```\n",
+                                                  "  ```\n",
+                                                  "'''",
+                                                  "\\",
+                                                  "\\N",
+                                                  "\"",
+                                                  "\n",
+                                                  "\r\n",
+                                                  "\r",
+                                                  "中文",
+                                                  "猜数字",
+                                                  " ",
+                                                  "\t",
+                                                  "a < b",
+                                                  "x > 1",
+                                                  "data: [DONE]",
+                                                  "content\":\"",
+                                                  "\"},\"index\":0}]}",
+                                                  "print(1)",
+                                                  "\\u003c",
+                                                  "\x01",
+                                                  "}",
+                                                  "{",
+                                                  ":",
+                                                  "/",
+                                                  "😀"};
   std::string text;
   const int count = std::uniform_int_distribution<int>(1, 40)(random);
   for (int i = 0; i < count; ++i) {

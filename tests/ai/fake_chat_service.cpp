@@ -169,8 +169,7 @@ std::string Response(const Options& options, const std::string& request) {
 // announced length: the end of the connection ends the body.
 void SendSlowly(int fd, const Options& options) {
   const std::string body = OpenAiStreamBody(Pieces(ReadFileBytes(options.answer_file)));
-  SendAll(fd,
-          "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nConnection: close\r\n\r\n");
+  SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nConnection: close\r\n\r\n");
   std::size_t start = 0;
   while (start < body.size()) {
     std::size_t end = body.find("\n\n", start);

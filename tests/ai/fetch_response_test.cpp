@@ -1,9 +1,9 @@
 #include "ai/fetch_response.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -98,12 +98,21 @@ TEST_F(FetchResponseTest, EachFormatThroughCurl) {
       {ChatServiceMode::kSlow, answer, ChatResponse::Kind::kProgram, program, {}},
       {ChatServiceMode::kJson, answer, ChatResponse::Kind::kProgram, program, {}},
       {ChatServiceMode::kError, echoed, ChatResponse::Kind::kServiceError, {}, "“bad key ****”"},
-      {ChatServiceMode::kErrorMidStream, echoed, ChatResponse::Kind::kServiceError, {},
+      {ChatServiceMode::kErrorMidStream,
+       echoed,
+       ChatResponse::Kind::kServiceError,
+       {},
        "“bad key ****”"},
-      {ChatServiceMode::kCodeError, echoed, ChatResponse::Kind::kServiceError, {},
+      {ChatServiceMode::kCodeError,
+       echoed,
+       ChatResponse::Kind::kServiceError,
+       {},
        "“bad key ****”"},
       {ChatServiceMode::kHtml, {}, ChatResponse::Kind::kServiceError, {}, "“502 Bad Gateway”"},
-      {ChatServiceMode::kPlain, "no upstream", ChatResponse::Kind::kServiceError, {},
+      {ChatServiceMode::kPlain,
+       "no upstream",
+       ChatResponse::Kind::kServiceError,
+       {},
        "“no upstream”"},
       {ChatServiceMode::kEmptyStream, {}, ChatResponse::Kind::kServiceError, {}, "没有任何内容"},
   };
@@ -173,8 +182,8 @@ std::vector<std::string> ProcessesOfGroup(pid_t group) {
     if (after_name == std::string::npos) continue;
     int parent = 0, process_group = 0;
     char state = 0;
-    if (std::sscanf(stat.c_str() + after_name + 1, " %c %d %d", &state, &parent,
-                    &process_group) == 3 &&
+    if (std::sscanf(stat.c_str() + after_name + 1, " %c %d %d", &state, &parent, &process_group) ==
+            3 &&
         process_group == group) {
       pids.push_back(pid);
     }

@@ -157,9 +157,9 @@ TEST(RequestScriptThroughBashTest, AnyTitleReachesCurlAsJsonContent) {
     const std::string& body_text = words[next + 11];
     const std::string& standard_input = words[next + 12];
     next += 13;
-    ASSERT_EQ(options, (std::vector<std::string>{"-o", "ruvo.xls", "-X", "POST", kUrl, "-H", "@-",
-                                                 "--header", "Content-Type: application/json",
-                                                 "--data"}));
+    ASSERT_EQ(options,
+              (std::vector<std::string>{"-o", "ruvo.xls", "-X", "POST", kUrl, "-H", "@-",
+                                        "--header", "Content-Type: application/json", "--data"}));
     ASSERT_EQ(standard_input, std::string("Authorization: Bearer ") + kKey);
 
     std::optional<JsonValue> body = TinyJsonParser::Parse(body_text);

@@ -92,14 +92,17 @@ const ResponseFile& OpenAiResponseFile() {
   return file;
 }
 
-void BM_ReadAndSplitResponse(benchmark::State& state) {
-  const std::string& path = SharedResponseFile().path();
+void ReadAndSplit(benchmark::State& state, const std::string& path) {
   for (auto _ : state) {
     std::string contents;
     tavuno::ReadWholeFile(path, contents);
     std::vector<std::string> lines = tavuno::SplitFileText(contents);
     benchmark::DoNotOptimize(lines.data());
   }
+}
+
+void BM_ReadAndSplitResponse(benchmark::State& state) {
+  ReadAndSplit(state, SharedResponseFile().path());
 }
 
 // The split alone, from bytes already in memory: a stricter yardstick than
@@ -127,13 +130,7 @@ void BM_CleanUpResponse(benchmark::State& state) {
 }
 
 void BM_ReadAndSplitOpenAiResponse(benchmark::State& state) {
-  const std::string& path = OpenAiResponseFile().path();
-  for (auto _ : state) {
-    std::string contents;
-    tavuno::ReadWholeFile(path, contents);
-    std::vector<std::string> lines = tavuno::SplitFileText(contents);
-    benchmark::DoNotOptimize(lines.data());
-  }
+  ReadAndSplit(state, OpenAiResponseFile().path());
 }
 
 // What the window does once curl has ended: read the file whole and

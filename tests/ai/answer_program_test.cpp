@@ -6,6 +6,7 @@
 
 #include "app/line_breaks.h"
 #include "app/run_command.h"
+#include "tests/ai/random_pieces.h"
 #include "tests/ai/tiny_json.h"
 #include "tests/support/temp_dir.h"
 
@@ -115,18 +116,9 @@ const std::vector<std::string> kAnyPieces = {
     "\\x41", "\\u", "\\u4e2d", "\\U0001F600", "\\U00110000", "\\d", "\\n",         "\\0", "\\8",
     "\\777", "\"",  "中文",    " ",           "a",           "0",   "f",           "{",   "\\'"};
 
-std::string RandomText(std::mt19937& random, const std::vector<std::string>& pieces) {
-  std::string text;
-  const int count = std::uniform_int_distribution<int>(0, 10)(random);
-  for (int i = 0; i < count; ++i) {
-    text += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)];
-  }
-  return text;
-}
-
 std::string RandomLine(std::mt19937& random, const std::vector<std::string>& pieces) {
   // A backslash at the end of a line would otherwise swallow the line break.
-  return RandomText(random, pieces) + (random() % 4 == 0 ? "\\" : "");
+  return testing::JoinRandomPieces(random, pieces, 0, 10) + (random() % 4 == 0 ? "\\" : "");
 }
 
 // Whatever the explanation holds, the program compiles, the code between

@@ -9,6 +9,7 @@
 #include "ai/service_error_message.h"
 #include "app/line_breaks.h"
 #include "tests/ai/chat_bodies.h"
+#include "tests/ai/random_pieces.h"
 
 namespace tavuno {
 namespace {
@@ -184,12 +185,7 @@ std::string RandomAnswer(std::mt19937& random) {
                                                   ":",
                                                   "/",
                                                   "😀"};
-  std::string text;
-  const int count = std::uniform_int_distribution<int>(1, 40)(random);
-  for (int i = 0; i < count; ++i) {
-    text += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)];
-  }
-  return text;
+  return JoinRandomPieces(random, pieces, 1, 40);
 }
 
 // However a service cuts the answer and lays out its stream, the program is

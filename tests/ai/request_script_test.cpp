@@ -7,6 +7,7 @@
 
 #include "app/line_breaks.h"
 #include "app/run_command.h"
+#include "tests/ai/random_pieces.h"
 #include "tests/ai/tiny_json.h"
 #include "tests/support/temp_dir.h"
 
@@ -98,12 +99,7 @@ std::string RandomTitle(std::mt19937& random) {
                                                   "}",
                                                   "%s",
                                                   "a"};
-  std::string title;
-  const int count = std::uniform_int_distribution<int>(0, 8)(random);
-  for (int i = 0; i < count; ++i) {
-    title += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)];
-  }
-  return title;
+  return testing::JoinRandomPieces(random, pieces, 0, 8);
 }
 
 // Every other script asks for a model of its own.

@@ -177,8 +177,8 @@ AiSettingsResult LoadAiSettings() {
             shown + " 后再试。");
       case SettingsFile::State::kUnreadable:
         return Refused("无法读取设置文件 " + shown +
-                       "。请检查这个文件，或者改用环境变量 TAVUNO_AI_ENDPOINT_URL 和 "
-                       "TAVUNO_AI_API_KEY。");
+                       "。请检查这个文件，或者改用环境变量 TAVUNO_AI_ENDPOINT_URL、"
+                       "TAVUNO_AI_API_KEY 和 TAVUNO_AI_MODEL。");
       case SettingsFile::State::kAbsent:
       case SettingsFile::State::kRead:
         break;

@@ -64,8 +64,6 @@ bool IsDesignStream(std::string_view body) {
   return false;
 }
 
-bool IsBlank(std::string_view text) { return IsBlankLine(text); }
-
 ChatResponse Program(std::string_view answer) {
   ChatResponse response;
   response.kind = ChatResponse::Kind::kProgram;
@@ -95,7 +93,7 @@ bool ReadAsOneValue(std::string_view body, std::string_view api_key, ChatJsonRea
     case ChatJsonKind::kNotJson:
       return false;
     case ChatJsonKind::kContent:
-      response = IsBlank(content) ? Failure({}, api_key) : Program(content);
+      response = IsBlankLine(content) ? Failure({}, api_key) : Program(content);
       return true;
     case ChatJsonKind::kError:
       response = Failure(error, api_key);
@@ -145,8 +143,8 @@ ChatResponse ReadAsStream(std::string_view body, std::string_view api_key, ChatJ
     return true;
   });
   if (failed) return Failure(error, api_key);
-  if (!IsBlank(content)) return Program(content);
-  return Failure(IsBlank(stray) ? error : stray, api_key);
+  if (!IsBlankLine(content)) return Program(content);
+  return Failure(IsBlankLine(stray) ? error : stray, api_key);
 }
 
 }  // namespace

@@ -3,25 +3,41 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <thread>
+#include <cstdlib>
 
 #include "ai/request_script.h"
 #include "app/errors.h"
 #include "app/line_breaks.h"
-#include "app/run_command.h"
 #include "app/text_lines.h"
 
 namespace tavuno {
 namespace {
 
-// The script holds the API key: it is removed however the run ends.
-class RequestScriptRemover {
+// The request under way, for the exit handler: the process may end while
+// the main loop waits for the request, and the script holds the key.
+WaitControl* request_in_progress = nullptr;
+
+void EndRequestOnExit() {
+  if (!request_in_progress) return;
+  request_in_progress->KillNow();
+  ::unlink(kRequestScriptFile);
+}
+
+// Marks the request as under way and removes the script however the run
+// ends.
+class RequestInProgress {
  public:
-  RequestScriptRemover() = default;
-  ~RequestScriptRemover() { ::unlink(kRequestScriptFile); }
-  RequestScriptRemover(const RequestScriptRemover&) = delete;
-  RequestScriptRemover& operator=(const RequestScriptRemover&) = delete;
+  explicit RequestInProgress(WaitControl& control) {
+    static const bool registered = std::atexit(&EndRequestOnExit) == 0;
+    (void)registered;
+    request_in_progress = &control;
+  }
+  ~RequestInProgress() {
+    request_in_progress = nullptr;
+    ::unlink(kRequestScriptFile);
+  }
+  RequestInProgress(const RequestInProgress&) = delete;
+  RequestInProgress& operator=(const RequestInProgress&) = delete;
 };
 
 }  // namespace
@@ -42,29 +58,23 @@ FetchOutcome FetchResponse(std::string_view title, const AiSettings& settings,
                            const FetchOptions& options) {
   // A response left from an earlier request must never pass for this one.
   ::unlink(kResponseFile);
+  WaitControl own_control;
+  WaitControl& control = options.control ? *options.control : own_control;
+  FetchOutcome outcome;
   {
+    RequestInProgress in_progress(control);
     WriteRequestScript(BuildRequestScript(title, settings.endpoint_url, settings.api_key));
-    RequestScriptRemover remover;
     RunOptions request;
     request.time_limit = options.time_limit;
-    RunProgram({"bash", "-c", std::string("bash ") + kRequestScriptFile}, request);
+    request.capture_output = false;
+    request.control = &control;
+    outcome.cancelled =
+        RunProgram({"bash", "-c", std::string("bash ") + kRequestScriptFile}, request).cancelled;
   }
-
-  FetchOutcome outcome;
-  for (int attempt = 1; attempt <= kResponseReadAttempts; ++attempt) {
-    outcome.attempts = attempt;
-    std::string contents;
-    if (ReadWholeFile(kResponseFile, contents)) {
-      outcome.succeeded = true;
-      outcome.response_lines = SplitFileText(contents);
-      return outcome;
-    }
-    if (attempt == kResponseReadAttempts) break;
-    if (options.pause) {
-      options.pause(kPauseBetweenAttempts);
-    } else {
-      std::this_thread::sleep_for(kPauseBetweenAttempts);
-    }
+  if (outcome.cancelled) return outcome;
+  if (ReadWholeFile(kResponseFile, outcome.body) && !outcome.body.empty()) {
+    outcome.succeeded = true;
+    outcome.response_lines = SplitFileText(outcome.body);
   }
   return outcome;
 }

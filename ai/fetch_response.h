@@ -1,38 +1,38 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ai/ai_settings.h"
+#include "app/run_command.h"
 
 namespace tavuno {
 
 inline constexpr char kRequestScriptFile[] = "a.sh";
 inline constexpr char kResponseFile[] = "./ruvo.xls";
 inline constexpr char kNetworkFailureMessage[] = "网络不通，请检查网络后重试！";
-inline constexpr int kResponseReadAttempts = 30;
-inline constexpr std::chrono::milliseconds kPauseBetweenAttempts{1000};
-// A service that takes the request and never answers would otherwise hold
-// the window for good.
+// A service that takes the request and never answers would otherwise keep
+// the pupil waiting for good.
 inline constexpr std::chrono::milliseconds kRequestTimeLimit{180000};
 
 struct FetchOptions {
   // After this the script and everything it started are ended; what curl
   // wrote by then is read as usual.
   std::chrono::milliseconds time_limit = kRequestTimeLimit;
-  // Waits between two read attempts; sleeps when empty.
-  std::function<void(std::chrono::milliseconds)> pause;
+  // Where the request can be cancelled from; may be null.
+  WaitControl* control = nullptr;
 };
 
 struct FetchOutcome {
-  // The response file was read; `response_lines` holds its lines.
+  // The response file was read and holds something.
   bool succeeded = false;
+  // The request was cancelled; nothing was read.
+  bool cancelled = false;
+  // The response file's bytes, and the same cut into lines.
+  std::string body;
   std::vector<std::string> response_lines;
-  // Read attempts made, 1 to 30.
-  int attempts = 0;
 };
 
 // Replaces "a.sh" in the current directory with `script`, readable and
@@ -42,10 +42,15 @@ struct FetchOutcome {
 void WriteRequestScript(std::string_view script);
 
 // The request for `title`: deletes "./ruvo.xls", writes "a.sh", runs it with
-// bash within the time limit, deletes "a.sh" whatever happened, then reads
-// "./ruvo.xls" as lines, up to 30 times with a pause between two attempts.
-// Fails when no attempt could read the file. Throws only the create error
-// of WriteRequestScript, and then runs nothing.
+// bash within the time limit while the main loop goes on, deletes "a.sh"
+// whatever happened, then reads "./ruvo.xls" once: curl has ended, so
+// nothing can change the file any more. Fails when the file is missing,
+// unreadable or empty. Throws only the create error of WriteRequestScript,
+// and then runs nothing.
+//
+// However the process ends while the request runs (a signal turned into
+// exit(), the display going away), the request's process group is ended and
+// "a.sh" removed on the way out.
 FetchOutcome FetchResponse(std::string_view title, const AiSettings& settings,
                            const FetchOptions& options = {});
 

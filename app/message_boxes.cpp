@@ -3,11 +3,25 @@
 #include <cstdlib>
 
 #include "app/display_text.h"
+#include "app/path_runs.h"
 
 namespace tavuno {
 namespace {
 
 constexpr gint kResponseAbort = 1;
+
+// A path is not broken where the box wraps its text.
+void KeepPathsOnOneLine(GtkLabel* label) {
+  PangoAttrList* attributes = pango_attr_list_new();
+  for (const auto& [begin, end] : PathRuns(gtk_label_get_text(label))) {
+    PangoAttribute* unbroken = pango_attr_allow_breaks_new(FALSE);
+    unbroken->start_index = static_cast<guint>(begin);
+    unbroken->end_index = static_cast<guint>(end);
+    pango_attr_list_insert(attributes, unbroken);
+  }
+  gtk_label_set_attributes(label, attributes);
+  pango_attr_list_unref(attributes);
+}
 
 GtkWidget* NewBox(GtkWindow* parent, GtkMessageType type, const std::string& title,
                   const std::string& text) {
@@ -15,6 +29,7 @@ GtkWidget* NewBox(GtkWindow* parent, GtkMessageType type, const std::string& tit
   GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s",
                                           DisplayText(text).c_str());
   gtk_window_set_title(GTK_WINDOW(box), title.c_str());
+  KeepPathsOnOneLine(GTK_LABEL(GTK_MESSAGE_DIALOG(box)->label));
   return box;
 }
 

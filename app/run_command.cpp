@@ -1,14 +1,11 @@
 #include "app/run_command.h"
 
 #include <fcntl.h>
-#include <poll.h>
+#include <glib.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdlib>
 
@@ -19,97 +16,243 @@ extern char** environ;
 namespace tavuno {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+constexpr char kDefaultSearchPath[] = "/usr/local/bin:/usr/bin:/bin";
+// How long a program asked to end may take before it is killed.
+constexpr guint kGraceMilliseconds = 1000;
 
-bool IsExistingFile(const std::string& path) {
+bool IsExecutableFile(const std::string& path) {
   struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+         ::access(path.c_str(), X_OK) == 0;
 }
 
-// The caller's environment without the named variables, built before the
-// fork because the child may not allocate.
-std::vector<char*> InheritedEnvironment(const std::vector<std::string>& withheld) {
-  std::vector<char*> entries;
+// The caller's environment without the withheld variables, PATH cleaned.
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& withheld) {
+  std::vector<std::string> entries;
   for (char** entry = environ; *entry; ++entry) {
     const std::string_view text(*entry);
     const std::string_view name = text.substr(0, text.find('='));
-    if (std::ranges::find(withheld, name) == withheld.end()) entries.push_back(*entry);
+    if (name == "PATH") continue;
+    bool kept = true;
+    for (const std::string& left_out : withheld) kept = kept && name != left_out;
+    if (kept) entries.emplace_back(text);
   }
-  entries.push_back(nullptr);
+  entries.push_back("PATH=" + CleanSearchPath());
   return entries;
 }
 
-bool IsExecutableFile(const std::string& path) {
-  return IsExistingFile(path) && ::access(path.c_str(), X_OK) == 0;
+std::vector<char*> NullTerminated(std::vector<std::string>& words) {
+  std::vector<char*> pointers;
+  for (auto& word : words) pointers.push_back(word.data());
+  pointers.push_back(nullptr);
+  return pointers;
 }
 
-class Pipe {
- public:
-  Pipe() {
-    if (::pipe2(fds_.data(), O_CLOEXEC) != 0) fds_ = {-1, -1};
-  }
-  ~Pipe() {
-    CloseRead();
-    CloseWrite();
-  }
-  Pipe(const Pipe&) = delete;
-  Pipe& operator=(const Pipe&) = delete;
-
-  bool ok() const { return fds_[0] >= 0; }
-  int read_end() const { return fds_[0]; }
-  int write_end() const { return fds_[1]; }
-  void CloseRead() { Close(fds_[0]); }
-  void CloseWrite() { Close(fds_[1]); }
-
- private:
-  static void Close(int& fd) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
-  std::array<int, 2> fds_{};
+struct ChildSetup {
+  bool own_group;
 };
 
-// Moves what the pipe holds into `sink`; false once the pipe is at its end.
-bool Drain(int fd, std::string* sink) {
-  char chunk[65536];
-  for (;;) {
-    ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got > 0) {
-      if (sink) sink->append(chunk, static_cast<std::size_t>(got));
-      continue;
-    }
-    if (got == 0) return false;
-    if (errno == EINTR) continue;
-    return errno == EAGAIN || errno == EWOULDBLOCK;
-  }
+// Runs in the child between fork and exec: only async-signal-safe calls.
+void SetUpChild(gpointer data) {
+  if (static_cast<const ChildSetup*>(data)->own_group) ::setpgid(0, 0);
+  // The program should meet pipes and file-size limits as if started from a
+  // shell, not with the dispositions this process chose for itself.
+  ::signal(SIGPIPE, SIG_DFL);
+  ::signal(SIGXFSZ, SIG_DFL);
 }
 
-void EndGroup(pid_t group) {
-  ::kill(-group, SIGTERM);
-  for (int i = 0; i < 20; ++i) {
-    if (::kill(-group, 0) != 0) return;
-    ::usleep(50 * 1000);
-  }
-  ::kill(-group, SIGKILL);
+void ReapLater(GPid pid) {
+  g_child_watch_add(pid, [](GPid ended, gint, gpointer) { g_spawn_close_pid(ended); }, nullptr);
 }
 
 }  // namespace
 
+// One started program and the main loop that waits for it.
+class ProgramRun {
+ public:
+  ProgramRun(GPid pid, bool own_group, bool capture, int output_fd, int error_fd)
+      : pid_(pid), own_group_(own_group), capture_(capture), loop_(g_main_loop_new(nullptr, FALSE)) {
+    child_watch_ = g_child_watch_add(pid, &ProgramRun::Ended, this);
+    output_watch_ = WatchStream(output_fd, &output_);
+    error_watch_ = WatchStream(error_fd, &error_);
+  }
+  ~ProgramRun() {
+    for (guint* source : {&child_watch_, &output_watch_, &error_watch_, &limit_timer_, &kill_timer_}) {
+      if (*source) g_source_remove(*source);
+    }
+    if (!ended_) ReapLater(pid_);
+    for (GIOChannel* channel : {output_, error_}) {
+      if (channel) g_io_channel_unref(channel);
+    }
+    g_main_loop_unref(loop_);
+  }
+  ProgramRun(const ProgramRun&) = delete;
+  ProgramRun& operator=(const ProgramRun&) = delete;
+
+  void Wait(std::optional<std::chrono::milliseconds> limit) {
+    if (limit) {
+      limit_timer_ = g_timeout_add(static_cast<guint>(limit->count()), &ProgramRun::LimitPassed, this);
+    }
+    if (!ended_ && !abandoned_) g_main_loop_run(loop_);
+    // What the program left in the pipes; a background child that keeps them
+    // open does not hold us up.
+    if (output_) DrainReady(output_, capture_ ? &result.output : nullptr);
+  }
+
+  void Cancel() {
+    cancelled_ = true;
+    Terminate();
+  }
+  void Abandon() {
+    cancelled_ = abandoned_ = true;
+    g_main_loop_quit(loop_);
+  }
+  void KillNow() const { Signal(SIGKILL); }
+  static void Attach(WaitControl* control, ProgramRun* run) {
+    if (control) control->run_ = run;
+  }
+
+  CommandResult result;
+
+ private:
+  guint WatchStream(int fd, GIOChannel** channel) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    *channel = g_io_channel_unix_new(fd);
+    g_io_channel_set_close_on_unref(*channel, TRUE);
+    return g_io_add_watch(*channel, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+                          &ProgramRun::Readable, this);
+  }
+
+  // Reads what the stream holds now; false once it is at its end.
+  static bool DrainReady(GIOChannel* channel, std::string* sink) {
+    char chunk[65536];
+    const int fd = g_io_channel_unix_get_fd(channel);
+    for (;;) {
+      ssize_t got = ::read(fd, chunk, sizeof chunk);
+      if (got > 0) {
+        if (sink) sink->append(chunk, static_cast<std::size_t>(got));
+        continue;
+      }
+      if (got < 0 && errno == EINTR) continue;
+      return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+  }
+
+  static gboolean Readable(GIOChannel* channel, GIOCondition, gpointer self_pointer) {
+    auto* self = static_cast<ProgramRun*>(self_pointer);
+    const bool is_output = channel == self->output_;
+    std::string* sink = is_output && self->capture_ ? &self->result.output : nullptr;
+    if (DrainReady(channel, sink)) return TRUE;
+    (is_output ? self->output_watch_ : self->error_watch_) = 0;
+    return FALSE;
+  }
+
+  static void Ended(GPid pid, gint status, gpointer self_pointer) {
+    auto* self = static_cast<ProgramRun*>(self_pointer);
+    self->child_watch_ = 0;
+    self->ended_ = true;
+    g_spawn_close_pid(pid);
+    if (WIFEXITED(status)) self->result.exit_status = WEXITSTATUS(status);
+    // Whatever the group started and left behind goes with it.
+    if (self->terminating_) self->Signal(SIGKILL);
+    g_main_loop_quit(self->loop_);
+  }
+
+  static gboolean LimitPassed(gpointer self_pointer) {
+    auto* self = static_cast<ProgramRun*>(self_pointer);
+    self->limit_timer_ = 0;
+    self->Terminate();
+    return FALSE;
+  }
+
+  static gboolean GraceOver(gpointer self_pointer) {
+    auto* self = static_cast<ProgramRun*>(self_pointer);
+    self->kill_timer_ = 0;
+    self->Signal(SIGKILL);
+    return FALSE;
+  }
+
+  void Terminate() {
+    if (ended_ || terminating_) return;
+    terminating_ = true;
+    Signal(SIGTERM);
+    kill_timer_ = g_timeout_add(kGraceMilliseconds, &ProgramRun::GraceOver, this);
+  }
+
+  void Signal(int number) const {
+    if (own_group_) {
+      ::kill(-pid_, number);
+    } else if (!ended_) {
+      ::kill(pid_, number);
+    }
+  }
+
+ public:
+  bool cancelled() const { return cancelled_; }
+
+ private:
+  GPid pid_;
+  bool own_group_;
+  bool capture_;
+  GMainLoop* loop_;
+  GIOChannel* output_ = nullptr;
+  GIOChannel* error_ = nullptr;
+  guint child_watch_ = 0;
+  guint output_watch_ = 0;
+  guint error_watch_ = 0;
+  guint limit_timer_ = 0;
+  guint kill_timer_ = 0;
+  bool ended_ = false;
+  bool terminating_ = false;
+  bool cancelled_ = false;
+  bool abandoned_ = false;
+};
+
+void WaitControl::Cancel() {
+  if (run_) run_->Cancel();
+}
+
+void WaitControl::Abandon() {
+  if (run_) run_->Abandon();
+}
+
+void WaitControl::KillNow() {
+  if (run_) run_->KillNow();
+}
+
+std::string CleanSearchPath() {
+  const char* path = std::getenv("PATH");
+  if (!path) return kDefaultSearchPath;
+  std::string cleaned;
+  std::string_view rest = path;
+  while (true) {
+    const std::size_t colon = rest.find(':');
+    const std::string_view dir = rest.substr(0, colon);
+    if (dir.starts_with('/')) {
+      if (!cleaned.empty()) cleaned += ':';
+      cleaned += dir;
+    }
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  return cleaned;
+}
+
 std::string FindProgram(const std::string& program) {
   if (program.empty()) return {};
-  if (program.find('/') != std::string::npos || IsExistingFile(program)) {
-    return IsExistingFile(program) ? program : std::string();
+  if (program.find('/') != std::string::npos) {
+    return IsExecutableFile(program) ? program : std::string();
   }
-  const char* path = std::getenv("PATH");
-  std::string_view dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
-  while (true) {
-    std::size_t colon = dirs.find(':');
-    std::string dir(dirs.substr(0, colon));
-    std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + program;
+  const std::string search_path = CleanSearchPath();
+  std::string_view dirs = search_path;
+  while (!dirs.empty()) {
+    const std::size_t colon = dirs.find(':');
+    std::string candidate = std::string(dirs.substr(0, colon)) + "/" + program;
     if (IsExecutableFile(candidate)) return candidate;
-    if (colon == std::string_view::npos) return {};
+    if (colon == std::string_view::npos) break;
     dirs.remove_prefix(colon + 1);
   }
+  return {};
 }
 
 CommandResult RunCommand(std::string_view command_line, const RunOptions& options) {
@@ -117,76 +260,41 @@ CommandResult RunCommand(std::string_view command_line, const RunOptions& option
 }
 
 CommandResult RunProgram(const std::vector<std::string>& argv, const RunOptions& options) {
-  CommandResult result;
-  if (argv.empty()) return result;
+  if (argv.empty()) return {};
   std::string program = FindProgram(argv[0]);
-  if (program.empty()) return result;
+  if (program.empty()) return {};
 
-  Pipe input, output, error;
-  // Tells the parent whether exec failed, without waiting for the child.
-  Pipe exec_status;
-  if (!input.ok() || !output.ok() || !error.ok() || !exec_status.ok()) return result;
+  // The file to start first, then the words the program sees from argv[0].
+  std::vector<std::string> words = {program};
+  words.insert(words.end(), argv.begin(), argv.end());
+  std::vector<std::string> environment = ChildEnvironment(options.withheld_variables);
+  std::vector<char*> word_pointers = NullTerminated(words);
+  std::vector<char*> environment_pointers = NullTerminated(environment);
+  ChildSetup setup{options.own_group || options.time_limit.has_value()};
 
-  std::vector<char*> args;
-  for (const auto& word : argv) args.push_back(const_cast<char*>(word.c_str()));
-  args.push_back(nullptr);
-  std::vector<char*> environment = InheritedEnvironment(options.withheld_variables);
-  const bool own_group = options.time_limit.has_value();
-
-  pid_t child = ::fork();
-  if (child < 0) return result;
-  if (child == 0) {
-    if (own_group) ::setpgid(0, 0);
-    ::dup2(input.read_end(), STDIN_FILENO);
-    ::dup2(output.write_end(), STDOUT_FILENO);
-    ::dup2(error.write_end(), STDERR_FILENO);
-    ::signal(SIGPIPE, SIG_DFL);
-    ::execve(program.c_str(), args.data(), environment.data());
-    int failure = errno;
-    (void)!::write(exec_status.write_end(), &failure, sizeof failure);
-    ::_exit(127);
+  GPid pid = 0;
+  int input_fd = -1, output_fd = -1, error_fd = -1;
+  GError* error = nullptr;
+  const auto flags =
+      static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_FILE_AND_ARGV_ZERO);
+  if (!g_spawn_async_with_pipes(nullptr, word_pointers.data(), environment_pointers.data(), flags,
+                                &SetUpChild, &setup, &pid, &input_fd, &output_fd, &error_fd,
+                                &error)) {
+    g_error_free(error);
+    return {};
   }
-  if (own_group) ::setpgid(child, child);
-  input.CloseRead();
-  input.CloseWrite();  // nothing is ever written to the program
-  output.CloseWrite();
-  error.CloseWrite();
-  exec_status.CloseWrite();
+  ::close(input_fd);  // nothing is ever written to the program
+  if (setup.own_group) ::setpgid(pid, pid);
 
-  int exec_failure = 0;
-  bool exec_failed = ::read(exec_status.read_end(), &exec_failure, sizeof exec_failure) > 0;
+  ProgramRun run(pid, setup.own_group, options.capture_output, output_fd, error_fd);
+  ProgramRun::Attach(options.control, &run);
+  run.Wait(options.time_limit);
+  ProgramRun::Attach(options.control, nullptr);
 
-  ::fcntl(output.read_end(), F_SETFL, O_NONBLOCK);
-  ::fcntl(error.read_end(), F_SETFL, O_NONBLOCK);
-  bool output_open = true;
-  bool error_open = true;
-  int status = 0;
-  bool ended = false;
-  const auto deadline = own_group ? Clock::now() + *options.time_limit : Clock::time_point::max();
-
-  // Both pipes are drained while the program runs, so a program that fills
-  // one of them is never left waiting on us.
-  while (!ended) {
-    std::array<pollfd, 2> fds{{{output_open ? output.read_end() : -1, POLLIN, 0},
-                               {error_open ? error.read_end() : -1, POLLIN, 0}}};
-    ::poll(fds.data(), fds.size(), 100);
-    if (output_open && fds[0].revents) output_open = Drain(output.read_end(), &result.output);
-    if (error_open && fds[1].revents) error_open = Drain(error.read_end(), nullptr);
-    pid_t waited = ::waitpid(child, &status, WNOHANG);
-    if (waited == child) {
-      ended = true;
-    } else if (Clock::now() >= deadline) {
-      EndGroup(child);
-      ::waitpid(child, &status, 0);
-      ended = true;
-    }
-  }
-  // What the program left in the pipes after its end; a background child
-  // that keeps them open does not hold us up.
-  if (output_open) Drain(output.read_end(), &result.output);
-  if (error_open) Drain(error.read_end(), nullptr);
-
-  result.success = !exec_failed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  CommandResult result = std::move(run.result);
+  result.started = true;
+  result.cancelled = run.cancelled();
+  result.success = result.exit_status == 0 && !result.cancelled;
   return result;
 }
 

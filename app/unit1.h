@@ -6,6 +6,7 @@
 #include "app/editor/syn_edit.h"
 #include "app/form_services.h"
 #include "app/message_boxes.h"
+#include "app/run_command.h"
 #include "app/widgets/button.h"
 #include "app/widgets/combo_box.h"
 #include "app/widgets/edit_box.h"
@@ -50,6 +51,12 @@ class TForm1 : public TForm {
  private:
   FormServices services_;
   MessageBoxes boxes_;
+  // Ends the wait for the Python editor or the AI request.
+  WaitControl wait_control_;
+  // The reference copy belongs to what the editor holds: set by a list load,
+  // a double-click or an AI answer, until Save or Delete clear the editor.
+  // Only then does Run put it back.
+  bool reference_live_ = false;
 
  public:
   // The controls, in creation order.
@@ -82,6 +89,8 @@ class TForm1 : public TForm {
  private:
   void CreateControls();
   void WireEvents();
+  // Debug's half of Run: the editor's text to the chosen Python editor.
+  void RunInPythonEditor();
 };
 
 }  // namespace tavuno

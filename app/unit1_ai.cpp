@@ -16,16 +16,32 @@ void TForm1::Button9Click() {
     return;
   }
 
-  SynEdit1->Clear();
+  // The editor shows empty while the request runs; what it held comes back
+  // when no program arrives, with its undo history as it was.
+  std::vector<std::string> before = SynEdit1->SetTextAside();
   Button9->SetCaption("请稍候...");
-  ProcessMessages();
 
-  const FetchOutcome outcome = FetchResponse(edt1->Text(), *settings.settings, services_.fetch);
+  FetchOutcome outcome;
+  try {
+    // Escape and closing the window cancel the request: curl is ended and
+    // the script with the key removed.
+    BusyScope busy(*this, [this] { wait_control_.Cancel(); }, [this] { wait_control_.Cancel(); });
+    FetchOptions options = services_.fetch;
+    options.control = &wait_control_;
+    outcome = FetchResponse(edt1->Text(), *settings.settings, options);
+  } catch (...) {
+    // The request never went out: the editor stays empty, but as one undo
+    // step, so the pupil's text is not lost.
+    SynEdit1->PutTextBack(std::move(before));
+    SynEdit1->Clear();
+    throw;
+  }
   Memo4->Clear();
   Memo5->Clear();
   Memo6->SetLines({std::string(kStringFence)});
+  SynEdit1->PutTextBack(std::move(before));
   if (!outcome.succeeded) {
-    boxes_.ShowPlainMessage(kNetworkFailureMessage);
+    if (!outcome.cancelled) boxes_.ShowPlainMessage(kNetworkFailureMessage);
     Button9->SetCaption("AI云代码");
     return;
   }
@@ -34,8 +50,12 @@ void TForm1::Button9Click() {
   Memo5->SetLines(std::move(answer.response_lines));
   Memo6->SetLines(std::move(answer.fragment_lines));
   Memo4->SetLines(SplitFileText(answer.answer_text));
+  // One undo step from the text before the click to the program.
   SynEdit1->SetLines(answer.program_lines);
   SynEdit2->SetLines(std::move(answer.program_lines));
+  reference_live_ = true;
+  // A fresh program can always be kept, whatever blanking came before.
+  Button1->SetEnabled(true);
   Button9->SetCaption("AI云代码");
 }
 

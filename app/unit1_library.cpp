@@ -16,13 +16,16 @@ void TForm1::RefreshExerciseList() {
 }
 
 void TForm1::lst1Click() {
-  Button1->SetEnabled(true);
   const int selected = lst1->ItemIndex();
   if (selected >= 0) {
     const std::string name = lst1->Item(selected);
     SynEdit1->LoadFromFile(ExerciseLoadPath(name));
     edt1->SetText(name);
     SynEdit2->SetLines(SynEdit1->Lines().Lines());
+    reference_live_ = true;
+    // Only a click that really loaded an exercise makes Save safe again: a
+    // click that loads nothing leaves blanked text in the editor.
+    Button1->SetEnabled(true);
   }
   if (lst1->Count() > 0) {
     // The position comes from where the pointer is, not from the selection.
@@ -31,7 +34,10 @@ void TForm1::lst1Click() {
   }
 }
 
-void TForm1::lst1DblClick() { SynEdit2->SetLines(SynEdit1->Lines().Lines()); }
+void TForm1::lst1DblClick() {
+  SynEdit2->SetLines(SynEdit1->Lines().Lines());
+  reference_live_ = true;
+}
 
 void TForm1::Button1Click() {
   const std::string title = edt1->Text();
@@ -44,6 +50,7 @@ void TForm1::Button1Click() {
   boxes_.ShowInformation(SavedExerciseMessage(title));
   edt1->SetText("");
   SynEdit1->Clear();
+  reference_live_ = false;
   RefreshExerciseList();
 }
 
@@ -56,6 +63,7 @@ void TForm1::Button3Click() {
   if (boxes_.AskWarning(DeleteExerciseQuestion(title)) == ModalResult::mrOk) {
     DeleteExercise(title);
     SynEdit1->Clear();
+    reference_live_ = false;
   }
   edt1->SetText("");
   RefreshExerciseList();

@@ -1,23 +1,37 @@
 #include "run/editor_launch.h"
 
-#include "app/run_command.h"
-
 namespace tavuno {
+namespace {
 
-std::string EditorCommandLine(std::string_view choice) {
-  if (choice == "thonny") return "bash -c \"thonny Tavuno.py\" ";
-  if (choice == "idle") return "bash -c \"idle Tavuno.py\" ";
-  return "bash -c \"pyzo Tavuno.py\" ";
+// bash's status for a command it could not find.
+constexpr int kCommandNotFound = 127;
+
+}  // namespace
+
+std::string ChosenEditor(std::string_view choice) {
+  if (choice == "thonny") return "thonny";
+  if (choice == "idle") return "idle";
+  return "pyzo";
 }
 
-void LaunchEditor(const TextLines& lines, std::string_view choice,
-                  const std::vector<std::string>& withheld_variables) {
+std::string EditorCommandLine(std::string_view choice) {
+  return "bash -c \"" + ChosenEditor(choice) + " Tavuno.py\" ";
+}
+
+std::string MissingEditorMessage(std::string_view choice) {
+  const std::string editor = ChosenEditor(choice);
+  return "没有找到代码编辑器 " + editor + "，这台电脑上还没有安装它。请老师帮忙安装软件包 " +
+         editor + "，或者在右上角的框里选择另一个编辑器。";
+}
+
+bool LaunchEditor(const TextLines& lines, std::string_view choice, const LaunchOptions& options) {
   lines.SaveToFile(std::string(kWorkingFileName));
-  // The pupil learns nothing from a missing or failing editor: the window
-  // simply becomes usable again once bash has ended.
-  RunOptions options;
-  options.withheld_variables = withheld_variables;
-  RunCommand(EditorCommandLine(choice), options);
+  RunOptions run;
+  run.withheld_variables = options.withheld_variables;
+  run.capture_output = false;
+  run.control = options.control;
+  const CommandResult result = RunCommand(EditorCommandLine(choice), run);
+  return result.exit_status == kCommandNotFound && !result.cancelled;
 }
 
 }  // namespace tavuno

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/run_command.h"
 #include "app/text_lines.h"
 
 namespace tavuno {
@@ -16,12 +17,27 @@ inline constexpr std::string_view kWorkingFileName = "Tavuno.py";
 // other text picks pyzo. The choice itself never enters the command line.
 std::string EditorCommandLine(std::string_view choice);
 
+// The editor that `choice` starts: "thonny", "idle" or "pyzo".
+std::string ChosenEditor(std::string_view choice);
+
+// What the pupil is told when the chosen editor is not installed.
+std::string MissingEditorMessage(std::string_view choice);
+
+struct LaunchOptions {
+  // The editor runs the pupil's programs, which can read its environment, so
+  // these variables stay out of it.
+  std::vector<std::string> withheld_variables;
+  // Where the wait can be ended from; may be null.
+  WaitControl* control = nullptr;
+};
+
 // Saves `lines` to the working file, then starts the chosen editor on it and
-// waits until it ends. Throws the create error naming the working file when
-// it cannot be written, and then starts nothing. An editor that is missing or
-// fails is not reported. The editor runs the pupil's programs, which can read
-// its environment, so the withheld variables stay out of it.
-void LaunchEditor(const TextLines& lines, std::string_view choice,
-                  const std::vector<std::string>& withheld_variables = {});
+// waits on the main loop until it ends. Throws the create error naming the
+// working file when it cannot be written, and then starts nothing. Whatever
+// the editor prints is dropped. True when bash reported that the editor's
+// command was not found (status 127); an editor that fails in any other way
+// is its own business.
+bool LaunchEditor(const TextLines& lines, std::string_view choice,
+                  const LaunchOptions& options = {});
 
 }  // namespace tavuno

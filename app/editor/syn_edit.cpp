@@ -97,6 +97,20 @@ void TSynEdit::LoadFromFile(const std::string& path) {
   TakeWholeText(std::move(fresh));
 }
 
+std::vector<std::string> TSynEdit::SetTextAside() {
+  std::vector<std::string> aside = std::move(lines_).TakeLines();
+  lines_.Clear();
+  ShowAllLines();
+  return aside;
+}
+
+void TSynEdit::PutTextBack(std::vector<std::string> lines) {
+  lines_.Assign(std::move(lines));
+  ShowAllLines();
+  if (highlighter_) highlighter_->Reset();
+  ScheduleRefresh();
+}
+
 void TSynEdit::TakeWholeText(TextLines fresh) {
   const CaretPlace before = Caret();
   std::swap(lines_, fresh);

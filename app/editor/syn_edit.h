@@ -33,6 +33,11 @@ class TSynEdit : public TControl {
   void SetLines(std::vector<std::string> lines);
   void Clear();
   void LoadFromFile(const std::string& path);
+  // Empties the editor while the window waits and gives the lines back
+  // after, with no undo step either way: the history, the change bar and
+  // the bookmarks are as before once the lines are back.
+  std::vector<std::string> SetTextAside();
+  void PutTextBack(std::vector<std::string> lines);
   int LineCount() const { return lines_.Count(); }
   std::string GetLine(int index) const { return lines_.Get(index); }
   void PutLine(int index, std::string line);

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <spawn.h>
@@ -19,6 +20,7 @@
 #include "ai/process_response.h"
 #include "ai/request_script.h"
 #include "app/errors.h"
+#include "app/line_breaks.h"
 #include "tests/ai/fake_chat_service.h"
 #include "tests/support/temp_dir.h"
 
@@ -33,12 +35,10 @@ constexpr char kKey[] = "abcdefghijABCDEFGHIJ:klmnopqrstKLMNOPQRST";
 
 class FetchResponseTest : public ::testing::Test {
  protected:
-  // Runs the request with pauses that only count.
   FetchOutcome Fetch(const std::string& title, const std::string& url,
                      std::chrono::milliseconds time_limit = kRequestTimeLimit) {
     FetchOptions options;
     options.time_limit = time_limit;
-    options.pause = [this](std::chrono::milliseconds pause) { pauses_.push_back(pause); };
     return FetchResponse(title, {url, kKey}, options);
   }
 
@@ -47,7 +47,6 @@ class FetchResponseTest : public ::testing::Test {
   // The request must reach the local service directly.
   testing::ScopedEnv no_proxy_{"no_proxy", "*"};
   testing::ScopedEnv no_proxy_upper_{"NO_PROXY", "*"};
-  std::vector<std::chrono::milliseconds> pauses_;
 };
 
 TEST_F(FetchResponseTest, AnswerBecomesTheProgram) {
@@ -56,8 +55,7 @@ TEST_F(FetchResponseTest, AnswerBecomesTheProgram) {
                           "        print(\"你好\", i)\n```\n");
   FetchOutcome outcome = Fetch("猜数字", service.endpoint_url());
   ASSERT_TRUE(outcome.succeeded);
-  EXPECT_EQ(outcome.attempts, 1);
-  EXPECT_TRUE(pauses_.empty());
+  EXPECT_EQ(outcome.response_lines, SplitFileText(outcome.body));
   EXPECT_EQ(ProcessResponse(outcome.response_lines).program_lines,
             (Lines{"'''", "下面是程序：", "'''", "for i in range(3):", "    if i < 2:",
                    "        print(\"你好\", i)", "'''", "'''"}));
@@ -119,8 +117,9 @@ TEST_F(FetchResponseTest, EachFormatThroughCurl) {
   for (const Row& row : rows) {
     FakeChatService service(row.mode, row.answer);
     SCOPED_TRACE(service.mode_name());
-    ASSERT_TRUE(Fetch("t", service.endpoint_url()).succeeded);
-    const ChatResponse response = InterpretResponse(testing::ReadFile(dir_ / "ruvo.xls"), kKey);
+    const FetchOutcome outcome = Fetch("t", service.endpoint_url());
+    ASSERT_TRUE(outcome.succeeded);
+    const ChatResponse response = InterpretResponse(outcome.body, kKey);
     EXPECT_EQ(response.kind, row.kind) << response.error_message;
     EXPECT_EQ(response.program_lines, row.program);
     EXPECT_NE(response.error_message.find(row.message_holds), std::string::npos)
@@ -135,33 +134,71 @@ TEST_F(FetchResponseTest, SilentServiceIsCutOffByTheTimeLimit) {
   FetchOutcome outcome = Fetch("t", service.endpoint_url(), std::chrono::milliseconds(1500));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
   EXPECT_FALSE(outcome.succeeded);
-  EXPECT_EQ(outcome.attempts, kResponseReadAttempts);
+  EXPECT_FALSE(outcome.cancelled);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "a.sh"));
 }
 
 // Nothing listens on port 1, so curl writes no file; an old response must
-// not stand in for the answer.
-TEST_F(FetchResponseTest, NoServiceMeansThirtyAttemptsAndTwentyNinePauses) {
+// not stand in for the answer, and once curl has ended there is nothing to
+// wait for.
+TEST_F(FetchResponseTest, NoServiceFailsAtOnce) {
   testing::WriteFile(dir_ / "ruvo.xls", "data: {\"content\":\"old\"},\"index\":0}]}\n");
+  const auto start = std::chrono::steady_clock::now();
   FetchOutcome outcome = Fetch("t", "http://127.0.0.1:1/v1/chat/completions");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   EXPECT_FALSE(outcome.succeeded);
+  EXPECT_TRUE(outcome.body.empty());
   EXPECT_TRUE(outcome.response_lines.empty());
-  EXPECT_EQ(outcome.attempts, 30);
-  EXPECT_EQ(pauses_, std::vector<std::chrono::milliseconds>(29, std::chrono::milliseconds(1000)));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "a.sh"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "ruvo.xls"));
   EXPECT_STREQ(kNetworkFailureMessage, "网络不通，请检查网络后重试！");
 }
 
-TEST_F(FetchResponseTest, FileAppearingLaterIsRead) {
-  int attempt = 0;
+// A curl that writes an empty response file: nothing came, as when nothing
+// was written at all.
+TEST_F(FetchResponseTest, EmptyResponseFails) {
+  testing::TempDir tools;
+  testing::WriteExecutable(tools / "curl", "#!/bin/bash\n: > ruvo.xls\n");
+  testing::ScopedEnv path("PATH", tools.path().string() + ":" + std::getenv("PATH"));
+  FetchOutcome outcome = Fetch("t", "http://127.0.0.1:1/");
+  EXPECT_FALSE(outcome.succeeded);
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "ruvo.xls"));
+}
+
+// Cancelling from the main loop ends curl's whole process group and removes
+// the script with the key before the call returns.
+TEST_F(FetchResponseTest, CancelEndsCurlAndRemovesTheScript) {
+  FakeChatService service(ChatServiceMode::kSilent);
+  WaitControl control;
+  struct Probe {
+    WaitControl* control;
+    std::string url;
+    bool script_existed = false;
+    std::string curl_pids;
+  } probe{&control, service.endpoint_url(), false, {}};
+  g_timeout_add(
+      1000,
+      [](gpointer data) -> gboolean {
+        auto* probe = static_cast<Probe*>(data);
+        probe->script_existed = std::filesystem::exists("a.sh");
+        probe->curl_pids = RunProgram({"pgrep", "-f", probe->url}).output;
+        probe->control->Cancel();
+        return FALSE;
+      },
+      &probe);
   FetchOptions options;
-  options.pause = [&](std::chrono::milliseconds) {
-    if (++attempt == 4) testing::WriteFile(dir_ / "ruvo.xls", "");
-  };
-  FetchOutcome outcome = FetchResponse("t", {"http://127.0.0.1:1/", kKey}, options);
-  EXPECT_TRUE(outcome.succeeded);
-  EXPECT_EQ(outcome.attempts, 5);
-  EXPECT_TRUE(outcome.response_lines.empty());
+  options.control = &control;
+  const auto start = std::chrono::steady_clock::now();
+  FetchOutcome outcome = FetchResponse("t", {service.endpoint_url(), kKey}, options);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_TRUE(outcome.cancelled);
+  EXPECT_FALSE(outcome.succeeded);
+  EXPECT_TRUE(probe.script_existed);
+  ASSERT_FALSE(probe.curl_pids.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "a.sh"));
+  for (const std::string& pid : SplitFileText(probe.curl_pids)) {
+    EXPECT_FALSE(testing::ProcessRuns(std::stoi(pid))) << "curl " << pid << " still runs";
+  }
 }
 
 // The arguments of a process as `ps` shows them, NULs as spaces.
@@ -288,7 +325,6 @@ TEST_F(RequestScriptFileTest, UnwritableScriptThrowsTheCreateErrorAndRunsNothing
     EXPECT_STREQ(error.what(), "Unable to create file \"a.sh\"");
   }
   EXPECT_FALSE(std::filesystem::exists(tools_ / "mode"));
-  EXPECT_TRUE(pauses_.empty());
 }
 
 }  // namespace

@@ -62,26 +62,30 @@ TEST_F(AiWindowTest, ProgramForTheTitleLandsInBothEditors) {
   EXPECT_EQ(form().Memo6->Lines().Get(0), "'''");
   EXPECT_GT(form().Memo5->Lines().Count(), 4);
   EXPECT_EQ(form().Memo4->Lines().Get(0), "'''");
-  // Nothing else changes: the title and the Save button stay.
+  // The title stays; a fresh program can always be saved.
   EXPECT_EQ(form().edt1->Text(), "打招呼");
-  EXPECT_FALSE(form().Button1->Enabled());
-  EXPECT_TRUE(pauses_.empty());
+  EXPECT_TRUE(form().Button1->Enabled());
 }
 
-TEST_F(AiWindowTest, NothingListeningEndsWithTheNetworkMessageAfterThirtyReads) {
+TEST_F(AiWindowTest, NothingListeningEndsWithTheNetworkMessageAndGivesTheTextBack) {
   UseService("http://127.0.0.1:9/v1/chat/completions");  // the discard port: nothing listens
   OpenWindow();
   testing::WriteFile(program_dir_ / "ruvo.xls", "data: [DONE]\n");  // left from an earlier click
   form().SynEdit2->SetText("reference\n");
+  form().SynEdit1->SetText("first\n");
+  form().SynEdit1->SetText("mine\n");
+  const auto start = std::chrono::steady_clock::now();
   form().Button9->Click();
-  EXPECT_EQ(pauses_.size(), 29u);
-  for (auto pause : pauses_) EXPECT_EQ(pause, std::chrono::milliseconds(1000));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   ASSERT_EQ(form().Boxes().Shown().size(), 1u);
   EXPECT_EQ(form().Boxes().Shown()[0].kind, BoxKind::PlainMessage);
   EXPECT_EQ(form().Boxes().Shown()[0].title, "");
   EXPECT_EQ(form().Boxes().Shown()[0].text, "网络不通，请检查网络后重试！");
   EXPECT_EQ(form().Button9->Caption(), "AI云代码");
-  EXPECT_EQ(form().SynEdit1->LineCount(), 0);
+  EXPECT_EQ(form().SynEdit1->GetText(), "mine\n");
+  // The undo history is as before the click: one undo gives the text before.
+  form().SynEdit1->Undo();
+  EXPECT_EQ(form().SynEdit1->GetText(), "first\n");
   EXPECT_EQ(form().SynEdit2->GetText(), "reference\n");
   EXPECT_EQ(form().Memo4->Lines().Count(), 0);
   EXPECT_EQ(form().Memo5->Lines().Count(), 0);
@@ -99,7 +103,6 @@ TEST_F(AiWindowTest, MissingSettingsChangeNothing) {
   EXPECT_EQ(form().SynEdit1->GetText(), "keep me\n");
   EXPECT_EQ(form().Button9->Caption(), "AI 云代码");
   EXPECT_FALSE(std::filesystem::exists(program_dir_.path() / "a.sh"));
-  EXPECT_TRUE(pauses_.empty());
 }
 
 TEST_F(AiWindowTest, ReadableSettingsFileIsRefusedWithoutShowingTheKey) {
@@ -126,7 +129,8 @@ TEST_F(AiWindowTest, UnwritableScriptShowsTheCreateErrorAndRunsNothing) {
             MessageBoxes::ErrorBoxText("Unable to create file \"a.sh\""));
   EXPECT_EQ(form().Button9->Caption(), "请稍候...");
   EXPECT_EQ(form().SynEdit1->LineCount(), 0);
-  EXPECT_TRUE(pauses_.empty());
+  form().SynEdit1->Undo();  // the cleared text is not lost
+  EXPECT_EQ(form().SynEdit1->Lines().Get(2), "           【安装说明】");
 }
 
 }  // namespace

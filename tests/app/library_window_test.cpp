@@ -53,8 +53,8 @@ TEST_F(LibraryWindowTest, NoExerciseFolderGivesAnEmptyList) {
   EXPECT_EQ(form().lst1->Count(), 0);
   EXPECT_EQ(form().lbl1->Caption(), "0");
   form().Button1->SetEnabled(false);
-  form().lst1Click();  // a click on an empty list only enables Save
-  EXPECT_TRUE(form().Button1->Enabled());
+  form().lst1Click();  // a click that loads nothing leaves Save off
+  EXPECT_FALSE(form().Button1->Enabled());
   EXPECT_EQ(form().lbl2->Caption(), "1");
 }
 
@@ -207,8 +207,49 @@ TEST_F(LibraryWindowTest, LoadFailureShowsTheOpenErrorAndKeepsEverything) {
   EXPECT_EQ(form().SynEdit1->GetText(), "before\n");
   EXPECT_EQ(form().SynEdit2->GetText(), "reference\n");
   EXPECT_EQ(form().edt1->Text(), "请输入你要查找的题目内容");
-  EXPECT_TRUE(form().Button1->Enabled());
+  EXPECT_FALSE(form().Button1->Enabled());  // a failed load does not make Save safe
   EXPECT_EQ(form().lbl2->Caption(), "1");
+}
+
+// Blanked code never reaches an exercise file: a click on the list that
+// loads nothing, on the empty part of the list or on an item whose file is
+// gone, leaves Save off.
+TEST_F(LibraryWindowTest, AClickThatLoadsNothingLeavesSaveOff) {
+  AddExercise("a", "x = 70\n");
+  AddExercise("b", "y = 1\n");
+  OpenWindow(std::make_unique<testing::FixedDraws>(std::vector<std::uint32_t>{7, 0, 0, 0, 0}));
+  const int a = form().lst1->Item(0) == "a" ? 0 : 1;
+  ClickItemWithPointer(a);
+  ASSERT_EQ(form().edt1->Text(), "a");
+  form().Button4->Click();
+  ASSERT_EQ(form().SynEdit1->GetText(), "x = □□\n");
+
+  // Typing in the title box clears the selection; then a click below the
+  // items selects nothing.
+  form().edt1->SetText("zz");
+  form().edt1KeyPress();
+  ASSERT_EQ(form().lst1->ItemIndex(), -1);
+  form().lst1->OnClick();
+  EXPECT_FALSE(form().Button1->Enabled());
+
+  // An item whose file was removed meanwhile shows the open error.
+  std::filesystem::remove(program_dir_.path() / "ruvocode/b");
+  form().Boxes().ScriptAnswers({ModalResult::mrOk});
+  ClickItemWithPointer(1 - a);
+  EXPECT_EQ(form().Boxes().Shown().size(), 1u);
+  EXPECT_FALSE(form().Button1->Enabled());
+  // Switched off, a real click on Save writes nothing.
+  gint left = 0, top = 0;
+  gdk_window_get_origin(GTK_WIDGET(form().Window())->window, &left, &top);
+  testing::Xdotool("mousemove --sync " + std::to_string(left + 1088 + 47) + " " +
+                   std::to_string(top + 175 + 19) + " click 1");
+  PumpEvents(std::chrono::milliseconds(200));
+  EXPECT_EQ(form().Boxes().Shown().size(), 1u) << ShownTexts();
+  EXPECT_EQ(ReadFile(program_dir_ / "ruvocode/a"), "x = 70\n");
+  EXPECT_FALSE(std::filesystem::exists(program_dir_.path() / "ruvocode/zz"));
+
+  ClickItemWithPointer(a);  // a real load makes Save safe again
+  EXPECT_TRUE(form().Button1->Enabled());
 }
 
 TEST_F(LibraryWindowTest, SaveFailureShowsTheCreateErrorAndChangesNothing) {

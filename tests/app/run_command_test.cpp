@@ -49,6 +49,30 @@ TEST(RunCommandTest, SearchesPathAndUsesTheCurrentDirectory) {
   EXPECT_EQ(result.output, "-c|two words|x y|" + dir.path().string() + "\n");
 }
 
+// A program of the same name in the current folder, or in a folder PATH names
+// relatively, is never started, and the program's own PATH is cleaned alike:
+// a planted ./bash would otherwise run with the AI key in its environment.
+TEST(RunCommandTest, BareNamesAreSoughtOnlyInAbsolutePathFolders) {
+  const std::string real_bash = FindProgram("bash");
+  ASSERT_FALSE(real_bash.empty());
+  const std::string real_folder = real_bash.substr(0, real_bash.rfind('/'));
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() / "tools");
+  WriteExecutable(dir / "tools/bash", "#!/bin/sh\necho planted\n");
+  testing::WriteFile(dir / "bash", "not a program\n");
+  ScopedCurrentDir cwd(dir.path());
+  for (const std::string& path : {":" + real_folder, ".:" + real_folder, "tools:" + real_folder,
+                                 real_folder + "::tools:."}) {
+    ScopedEnv search("PATH", path);
+    EXPECT_EQ(FindProgram("bash"), real_bash) << path;
+    auto result = RunProgram({"bash", "-c", "printf %s \"$PATH\""});
+    EXPECT_TRUE(result.success) << path;
+    EXPECT_EQ(result.output, real_folder) << path;
+  }
+  // A name with a slash stands for itself.
+  EXPECT_EQ(RunProgram({"./tools/bash"}).output, "planted\n");
+}
+
 TEST(RunCommandTest, LargeOutputOnBothStreamsDoesNotDeadlock) {
   // 8 MB on each stream, interleaved: a runner that reads only one pipe at a
   // time until its end would hang here.
@@ -90,6 +114,17 @@ TEST(RunCommandTest, WithheldVariablesAreNotInherited) {
   EXPECT_EQ(RunProgram({"bash", "-c", show}, options).output, "unset|kept|kept too");
   // The caller keeps its own environment.
   EXPECT_STREQ(std::getenv("TAVUNO_TEST_SECRET"), "s3cret");
+}
+
+// Output nobody reads is dropped as it comes, however much there is.
+TEST(RunCommandTest, UncapturedOutputIsDrainedAndDropped) {
+  RunOptions options;
+  options.capture_output = false;
+  auto result = RunProgram({"bash", "-c", "head -c 50000000 /dev/zero; head -c 50000000 /dev/zero >&2"},
+                           options);
+  EXPECT_TRUE(result.success);
+  EXPECT_TRUE(result.output.empty());
+  EXPECT_EQ(result.exit_status, 0);
 }
 
 TEST(RunCommandTest, BackgroundChildHoldingThePipeDoesNotBlock) {

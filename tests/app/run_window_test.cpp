@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/line_breaks.h"
+#include "run/editor_launch.h"
 #include "tests/app/window_fixture.h"
 
 namespace tavuno {
@@ -39,14 +40,44 @@ class RunWindowTest : public testing::WindowFixture {
   std::unique_ptr<testing::ScopedEnv> path_;
 };
 
-TEST_F(RunWindowTest, RunBeforeAnythingIsLoadedRunsTheDesignReference) {
+// Run puts the reference copy back only while the editor holds work that
+// started from it; a program typed from scratch, or after Save or Delete
+// cleared the editor, runs as it stands and stays in the editor.
+TEST_F(RunWindowTest, RunKeepsAProgramThatDidNotStartFromTheReference) {
+  AddExercise("first", "print('first')\n");
   OpenWindow();
+  form().SynEdit1->SetText("print('mine')\n");
   form().Button2->Click();
-  EXPECT_EQ(form().SynEdit1->GetText(), "SynEdit1\n");
-  EXPECT_EQ(ReadFile(program_dir_ / "Tavuno.py"), "SynEdit1\n");
+  EXPECT_EQ(form().SynEdit1->GetText(), "print('mine')\n");
+  EXPECT_EQ(Seen(), "print('mine')\n");
   EXPECT_EQ(Started(), "idle Tavuno.py\n" + program_dir_.path().string() + "\n");
-  EXPECT_EQ(Seen(), "SynEdit1\n");
-  EXPECT_TRUE(form().Boxes().Shown().empty());
+
+  form().lst1->SelectAndShow(0);
+  form().lst1Click();
+  form().SynEdit1->SetText("print('changed')\n");
+  form().Button2->Click();  // started from the exercise: its reference comes back
+  EXPECT_EQ(form().SynEdit1->GetText(), "print('first')\n");
+
+  form().edt1->SetText("first");
+  form().Boxes().ScriptAnswers({ModalResult::mrOk});
+  form().Button1Click();  // Save clears the editor
+  form().SynEdit1->SetText("print('new')\n");
+  form().Button2->Click();
+  EXPECT_EQ(form().SynEdit1->GetText(), "print('new')\n");
+
+  form().lst1DblClick();  // the pupil's text becomes the reference
+  form().SynEdit1->SetText("print('newer')\n");
+  form().Button2->Click();
+  EXPECT_EQ(form().SynEdit1->GetText(), "print('new')\n");
+
+  form().edt1->SetText("nothing");
+  form().Boxes().ScriptAnswers({ModalResult::mrOk});
+  form().Button3Click();  // Delete answered OK clears the editor too
+  form().SynEdit1->SetText("print('after delete')\n");
+  form().Button2->Click();
+  EXPECT_EQ(form().SynEdit1->GetText(), "print('after delete')\n");
+  EXPECT_EQ(SplitFileText(Seen()).back(), "print('after delete')");
+  EXPECT_TRUE(form().Boxes().Shown().size() == 2u) << ShownTexts();
 }
 
 TEST_F(RunWindowTest, RunAfterBlankingRunsTheUnblankedCode) {
@@ -94,12 +125,14 @@ TEST_F(RunWindowTest, EditorChoiceIsExact) {
 TEST_F(RunWindowTest, UnwritableWorkingFileShowsTheCreateErrorAndStartsNothing) {
   OpenWindow();
   std::filesystem::create_directory(program_dir_.path() / "Tavuno.py");
+  form().SynEdit1->SetText("x = 70\n");
+  form().lst1DblClick();
   form().SynEdit1->SetText("blanked □\n");
   form().Button2->OnClick();
   ASSERT_EQ(form().Boxes().Shown().size(), 1u);
   EXPECT_EQ(form().Boxes().Shown()[0].text,
             MessageBoxes::ErrorBoxText("Unable to create file \"Tavuno.py\""));
-  EXPECT_EQ(form().SynEdit1->GetText(), "SynEdit1\n");  // Run had put the reference back
+  EXPECT_EQ(form().SynEdit1->GetText(), "x = 70\n");  // Run had put the reference back
   EXPECT_EQ(Started(), "");
 }
 
@@ -110,6 +143,38 @@ TEST_F(RunWindowTest, RunAndDebugKeepTheAiKeyFromThePupilsPrograms) {
   form().Button7->Click();
   EXPECT_EQ(ReadFile(bin_ / "key"), "no key\nno key\n");
   EXPECT_STREQ(std::getenv("TAVUNO_AI_API_KEY"), "sk-test-key");
+}
+
+// Without the chosen editor installed, bash ends with "command not found":
+// the pupil is told which editor is missing, once per click. An editor that
+// starts and fails is its own business.
+TEST_F(RunWindowTest, MissingEditorIsToldOnceAndAFailingEditorIsNot) {
+  testing::TempDir only_bash;
+  std::filesystem::create_symlink(FindProgram("bash"), only_bash.path() / "bash");
+  OpenWindow();
+  {
+    testing::ScopedEnv path("PATH", only_bash.path().string());
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"idle", "idle"}, {"thonny", "thonny"}, {"Pyzo", "pyzo"}};
+    for (const auto& [choice, editor] : rows) {
+      form().ComboBox1->SetText(choice);
+      for (TButton* button : {form().Button7.get(), form().Button2.get()}) {
+        form().Boxes().ForgetShown();
+        button->Click();
+        ASSERT_EQ(form().Boxes().Shown().size(), 1u) << choice << " " << button->Name();
+        EXPECT_EQ(form().Boxes().Shown()[0].kind, BoxKind::PlainMessage);
+        EXPECT_EQ(form().Boxes().Shown()[0].text, MissingEditorMessage(choice));
+        EXPECT_NE(form().Boxes().Shown()[0].text.find(" " + editor + "，"), std::string::npos);
+      }
+    }
+    EXPECT_EQ(ReadFile(program_dir_ / "Tavuno.py"), form().SynEdit1->GetText());
+  }
+  WriteExecutable(bin_ / "idle", "#!/bin/sh\nexit 1\n");
+  form().ComboBox1->SetText("idle");
+  form().Boxes().ForgetShown();
+  form().Button7->Click();
+  form().Button2->Click();
+  EXPECT_TRUE(form().Boxes().Shown().empty()) << ShownTexts();
 }
 
 TEST_F(RunWindowTest, EveryBlankClickDisablesSave) {

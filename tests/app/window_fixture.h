@@ -53,7 +53,6 @@ class WindowFixture : public ::testing::Test {
     FormServices services = FormServices::Defaults();
     services.program_folder = program_dir_.path().string() + "/";
     if (random) services.random = std::move(random);
-    services.fetch.pause = [this](std::chrono::milliseconds pause) { pauses_.push_back(pause); };
     services.fetch.time_limit = std::chrono::seconds(20);
     form_ = std::make_unique<TForm1>(std::move(services));
     // A box that a test did not expect is recorded and closed with Cancel.
@@ -72,7 +71,6 @@ class WindowFixture : public ::testing::Test {
   TempDir program_dir_;
   std::unique_ptr<ScopedCurrentDir> cwd_;
   std::unique_ptr<TForm1> form_;
-  std::vector<std::chrono::milliseconds> pauses_;
 };
 
 }  // namespace tavuno::testing

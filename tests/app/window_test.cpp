@@ -9,6 +9,8 @@
 #include "app/errors.h"
 #include "app/line_breaks.h"
 #include "app/unit1.h"
+#include "app/path_runs.h"
+#include "app/window_placement.h"
 #include "tests/support/gui_helpers.h"
 
 namespace tavuno {
@@ -122,17 +124,33 @@ TEST_F(WindowTest, StartsWithTheDesignTexts) {
   EXPECT_EQ(form().Image1->PictureHeight(), 106);
 }
 
+// The guide names packages that today's Debian has; its second column
+// starts at the same screen column on every line (a Chinese character takes
+// two columns).
 TEST_F(WindowTest, InstallationGuideIsByteExact) {
   const std::vector<std::string> guide = InstallationGuide();
   ASSERT_EQ(guide.size(), 15u);
-  EXPECT_EQ(guide[2], std::string(11, ' ') + "【安装说明】");
-  EXPECT_EQ(guide[4], "1、安装python3.8      打开终端 运行 sudo apt-get install python3.8");
-  EXPECT_EQ(guide[6], "2、安装图形库         打开终端 运行 sudo apt-get install python-tk");
-  EXPECT_EQ(guide[8], "3、安装idle           打开 终端 运行  sudo apt-get install idle");
-  EXPECT_EQ(guide[10], "4、安装pyzo           打开 终端 运行 sudo apt-get install pyzo ");
-  EXPECT_EQ(guide[12], "5、安装thonny         打开 终端 运行  sudo apt-get install thonny");
-  EXPECT_EQ(guide[14], " 其中 idle 、pyzo 、thonny 均为编辑器，可以根据自己的喜好选择安装使用！");
+  const std::vector<std::pair<int, std::string>> rows = {
+      {2, std::string(11, ' ') + "【安装说明】"},
+      {4, "1、安装python3        打开终端 运行 sudo apt-get install python3"},
+      {6, "2、安装图形库         打开终端 运行 sudo apt-get install python3-tk"},
+      {8, "3、安装idle           打开 终端 运行  sudo apt-get install idle"},
+      {10, "4、安装pyzo           打开 终端 运行 sudo apt-get install pyzo "},
+      {12, "5、安装thonny         打开 终端 运行  sudo apt-get install thonny"},
+      {14, " 其中 idle 、pyzo 、thonny 均为编辑器，可以根据自己的喜好选择安装使用！"},
+  };
+  for (const auto& [index, line] : rows) EXPECT_EQ(guide[index], line) << index;
   for (int empty : {0, 1, 3, 5, 7, 9, 11, 13}) EXPECT_EQ(guide[empty], "");
+  for (int index : {4, 6, 8, 10, 12}) {
+    const std::string& line = guide[index];
+    const std::string first_column = line.substr(0, line.find("打开"));
+    int columns = 0;
+    for (unsigned char byte : first_column) {
+      if (byte < 0x80) columns += 1;
+      if (byte >= 0xe0) columns += 2;  // the lead byte of a three-byte character
+    }
+    EXPECT_EQ(columns, 22) << line;
+  }
 }
 
 TEST_F(WindowTest, FocusMovesInTabOrder) {
@@ -293,14 +311,165 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheEventLoop) {
         return FALSE;
       },
       form().Window());
-  gtk_main();  // returns once the window is closed
-  SUCCEED();
+  // Should the close not end the loop, this does, and the test fails.
+  bool timed_out = false;
+  const guint guard = g_timeout_add_seconds(
+      5,
+      [](gpointer flag) -> gboolean {
+        *static_cast<bool*>(flag) = true;
+        gtk_main_quit();
+        return FALSE;
+      },
+      &timed_out);
+  gtk_main();
+  EXPECT_FALSE(timed_out);
+  if (!timed_out) g_source_remove(guard);
+  EXPECT_EQ(gtk_main_level(), 0u);
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(form().Window()));
 }
 
+// The top-left corner of the window on the screen.
+ScreenPoint Origin(GtkWindow* window) {
+  ScreenPoint origin;
+  gdk_window_get_origin(GTK_WIDGET(window)->window, &origin.x, &origin.y);
+  return origin;
+}
+
+// The window keeps its designed place where that fits, and otherwise lies
+// wholly on the screen or in the window manager's work area. (The test runs
+// once more on a 1366 × 768 screen.)
+TEST_F(WindowTest, LiesWhollyOnTheScreenNearItsDesignPlace) {
+  GdkScreen* screen = gdk_screen_get_default();
+  const ScreenRect whole{0, 0, gdk_screen_get_width(screen), gdk_screen_get_height(screen)};
+  EXPECT_EQ(Origin(form().Window()), PlaceWindow({317, 256, 1204, 606}, whole));
+  if (whole.width >= 317 + 1204 && whole.height >= 256 + 606) {
+    EXPECT_EQ(Origin(form().Window()), (ScreenPoint{317, 256}));
+  } else {
+    EXPECT_NE(Origin(form().Window()), (ScreenPoint{317, 256}));
+  }
+
+  // A panel holds the top 300 pixels.
+  GdkWindow* root = gdk_screen_get_root_window(screen);
+  const long work_area[4] = {0, 300, whole.width, whole.height - 300};
+  gdk_property_change(root, gdk_atom_intern("_NET_WORKAREA", FALSE),
+                      gdk_atom_intern("CARDINAL", FALSE), 32, GDK_PROP_MODE_REPLACE,
+                      reinterpret_cast<const guchar*>(work_area), 4);
+  gdk_flush();
+  form_.reset();
+  form_ = std::make_unique<TForm1>();
+  form_->Show();
+  PumpEvents(std::chrono::milliseconds(150));
+  gdk_property_delete(root, gdk_atom_intern("_NET_WORKAREA", FALSE));
+  gdk_flush();
+  const ScreenPoint placed = Origin(form().Window());
+  EXPECT_EQ(placed, PlaceWindow({317, 256, 1204, 606}, {0, 300, whole.width, whole.height - 300}));
+  EXPECT_GE(placed.y, whole.height - 300 >= 606 ? 300 : 0);
+}
+
+// A box shown for real, answered with real keys: Enter gives OK, the
+// default, and Escape never gives OK.
+TEST_F(WindowTest, RealMessageBoxAnswersToEnterAndEscape) {
+  struct Press {
+    std::string key;
+  };
+  const auto press_in_box = [](Press* press) {
+    g_timeout_add(
+        400,
+        [](gpointer data) -> gboolean {
+          GList* windows = gtk_window_list_toplevels();
+          for (GList* item = windows; item; item = item->next) {
+            auto* window = static_cast<GtkWindow*>(item->data);
+            if (GTK_IS_MESSAGE_DIALOG(window) && GTK_WIDGET_VISIBLE(window)) {
+              testing::FocusWindow(window);
+              testing::Xdotool("key " + static_cast<Press*>(data)->key);
+            }
+          }
+          g_list_free(windows);
+          return FALSE;
+        },
+        press);
+  };
+  const std::vector<std::pair<std::string, ModalResult>> rows = {
+      {"Return", ModalResult::mrOk}, {"Escape", ModalResult::mrCancel}};
+  for (const auto& [key, expected] : rows) {
+    Press press{key};
+    press_in_box(&press);
+    EXPECT_EQ(form().Boxes().AskWarning("是否删除 x 这道习题"), expected) << key;
+  }
+  Press enter{"Return"};
+  press_in_box(&enter);
+  form().Boxes().ShowInformation("新习题 x 已录入习题库");  // returns once answered
+  EXPECT_EQ(form().Boxes().Shown().size(), 3u);
+}
+
+// A message that gives a long path wraps, but never inside the path.
+TEST_F(WindowTest, MessageBoxKeepsAPathOnOneLine) {
+  const std::string path = "/tmp/tavuno-test-AbCdEf/config-home/tavuno/ai.conf";
+  const std::string text = "设置文件 " + path +
+                           " 可以被其他用户读取或修改，为了保护密钥，程序不使用它。请执行 chmod 600 " +
+                           path + " 后再试。";
+  struct Seen {
+    int lines = 0;
+    std::vector<std::pair<int, int>> path_lines;
+  } seen;
+  g_timeout_add(
+      300,
+      [](gpointer data) -> gboolean {
+        auto* seen = static_cast<Seen*>(data);
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* item = windows; item; item = item->next) {
+          if (!GTK_IS_MESSAGE_DIALOG(item->data) || !GTK_WIDGET_VISIBLE(item->data)) continue;
+          GtkLabel* label = GTK_LABEL(GTK_MESSAGE_DIALOG(item->data)->label);
+          PangoLayout* layout = gtk_label_get_layout(label);
+          seen->lines = pango_layout_get_line_count(layout);
+          for (const auto& [begin, end] : PathRuns(gtk_label_get_text(label))) {
+            int first = -1, last = -1, x = 0;
+            pango_layout_index_to_line_x(layout, static_cast<int>(begin), FALSE, &first, &x);
+            pango_layout_index_to_line_x(layout, static_cast<int>(end) - 1, FALSE, &last, &x);
+            seen->path_lines.emplace_back(first, last);
+          }
+          gtk_dialog_response(GTK_DIALOG(item->data), GTK_RESPONSE_OK);
+        }
+        g_list_free(windows);
+        return FALSE;
+      },
+      &seen);
+  form().Boxes().ShowPlainMessage(text);
+  EXPECT_GT(seen.lines, 2);
+  ASSERT_EQ(seen.path_lines.size(), 2u);
+  for (const auto& [first, last] : seen.path_lines) EXPECT_EQ(first, last);
+}
+
+// The colour of one pixel of a PNG file, as ImageMagick reads it.
+std::string PixelColour(const std::string& png, int x, int y) {
+  const std::string command = "convert '" + png + "' -crop 1x1+" + std::to_string(x) + "+" +
+                              std::to_string(y) + " -format '%[pixel:p{0,0}]' info:- 2>/dev/null";
+  std::string colour;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char chunk[128];
+    while (std::fgets(chunk, sizeof chunk, pipe)) colour += chunk;
+    ::pclose(pipe);
+  }
+  return colour;
+}
+
+// The screenshot is for a person to look at; it must show the window as
+// designed: the blue AI button and the editor's white page where they belong.
 TEST_F(WindowTest, Screenshot) {
   std::filesystem::create_directories(TAVUNO_BINARY_DIR "/screenshots");
-  testing::SaveScreenshot(TAVUNO_BINARY_DIR "/screenshots/window.png");
-  EXPECT_TRUE(std::filesystem::exists(TAVUNO_BINARY_DIR "/screenshots/window.png"));
+  const std::string png = TAVUNO_BINARY_DIR "/screenshots/window.png";
+  std::filesystem::remove(png);
+  testing::SaveScreenshot(png);
+  ASSERT_TRUE(std::filesystem::exists(png));
+  gint left = 0;
+  gint top = 0;
+  gdk_window_get_origin(GTK_WIDGET(form().Window())->window, &left, &top);
+  // Inside Button9 (328, 19, 115 × 36), clear of its caption.
+  EXPECT_EQ(PixelColour(png, left + 333, top + 24), "srgb(0,0,255)");
+  // Inside SynEdit1's text, right of the guide's lines, near the bottom.
+  EXPECT_EQ(PixelColour(png, left + 1000, top + 540), "srgb(255,255,255)");
+  // The label Label5 is blue text on the window's grey, so the grey shows.
+  EXPECT_NE(PixelColour(png, left + 5, top + 600), "srgb(0,0,0)");
 }
 
 }  // namespace

@@ -128,7 +128,9 @@ TEST_F(EditorLaunchTest, WithheldVariablesStayOutOfTheEditor) {
   ScopedEnv secret("TAVUNO_TEST_SECRET", "s3cret");
   LaunchEditor(TextLines({"import os"}), "idle");
   EXPECT_EQ(ReadFile(Record("idle", "secret")), "s3cret");
-  LaunchEditor(TextLines({"import os"}), "thonny", {"TAVUNO_TEST_SECRET"});
+  LaunchOptions options;
+  options.withheld_variables = {"TAVUNO_TEST_SECRET"};
+  LaunchEditor(TextLines({"import os"}), "thonny", options);
   EXPECT_EQ(ReadFile(Record("thonny", "secret")), "unset");
 }
 
@@ -157,19 +159,37 @@ TEST_F(EditorLaunchTest, UnwritableCurrentDirectoryThrowsAndStartsNothing) {
   EXPECT_FALSE(fs::exists(work_ / "Tavuno.py"));
 }
 
-TEST_F(EditorLaunchTest, MissingEditorOrBashIsNotAnError) {
+// Only bash's "command not found" counts as a missing editor; how an editor
+// that did start ends is its own business, and a missing bash says nothing.
+TEST_F(EditorLaunchTest, OnlyACommandNotFoundReportsAMissingEditor) {
   TempDir only_bash;
   fs::create_symlink(FindProgram("bash"), only_bash.path() / "bash");
   {
     ScopedEnv path("PATH", only_bash.path().string());
-    EXPECT_NO_THROW(LaunchEditor(TextLines({"print(1)"}), "idle"));
+    EXPECT_TRUE(LaunchEditor(TextLines({"print(1)"}), "idle"));
     EXPECT_EQ(WorkingFile(), "print(1)\n");
+  }
+  for (const std::string status : {"0", "1", "126", "2"}) {
+    WriteExecutable(bin_ / "thonny", "#!/bin/sh\nexit " + status + "\n");
+    EXPECT_FALSE(LaunchEditor(TextLines({"x"}), "thonny")) << "exit " << status;
   }
   TempDir nothing;
   ScopedEnv path("PATH", nothing.path().string());
-  EXPECT_NO_THROW(LaunchEditor(TextLines({"print(2)"}), "pyzo"));
+  EXPECT_FALSE(LaunchEditor(TextLines({"print(2)"}), "pyzo"));
   EXPECT_EQ(WorkingFile(), "print(2)\n");
   EXPECT_TRUE(EditorsStarted().empty());
+}
+
+TEST(MissingEditorMessageTest, NamesTheEditorThatWasStarted) {
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"idle", "idle"}, {"thonny", "thonny"}, {"pyzo", "pyzo"}, {"Idle", "pyzo"}, {"", "pyzo"}};
+  for (const auto& [choice, editor] : rows) {
+    const std::string message = MissingEditorMessage(choice);
+    EXPECT_NE(message.find("代码编辑器 " + editor + "，"), std::string::npos) << message;
+    EXPECT_NE(message.find("软件包 " + editor + "，"), std::string::npos) << message;
+    EXPECT_NE(message.find("选择另一个编辑器"), std::string::npos) << message;
+    EXPECT_EQ(message.find("sudo"), std::string::npos) << message;
+  }
 }
 
 }  // namespace

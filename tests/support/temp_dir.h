@@ -84,4 +84,17 @@ class ScopedEnv {
   bool had_value_ = false;
 };
 
+// Whether process `pid` still runs: a zombie waiting for its parent, or for
+// init once its parent is gone, has ended. Gives it up to a second to go.
+inline bool ProcessRuns(int pid) {
+  for (int i = 0; i < 100; ++i) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t state = text.rfind(')');
+    if (text.empty() || state == std::string::npos || text.substr(state + 2, 1) == "Z") return false;
+    ::usleep(10000);
+  }
+  return true;
+}
+
 }  // namespace tavuno::testing

@@ -22,8 +22,26 @@ const Value* StringMember(const Value& object, const char* name) {
   return value && value->IsString() ? value : nullptr;
 }
 
+// Whether `value` nests no deeper than `levels`; looks no deeper than that.
+bool IsShallow(const Value& value, int levels) {
+  if (!value.IsObject() && !value.IsArray()) return true;
+  if (levels == 0) return false;
+  if (value.IsArray()) {
+    for (const Value& element : value.GetArray()) {
+      if (!IsShallow(element, levels - 1)) return false;
+    }
+    return true;
+  }
+  for (const auto& member : value.GetObject()) {
+    if (!IsShallow(member.value, levels - 1)) return false;
+  }
+  return true;
+}
+
 std::string Text(const Value& value) {
   if (value.IsString()) return std::string(value.GetString(), value.GetStringLength());
+  // Writing the value out recurses as deep as it nests.
+  if (!IsShallow(value, 32)) return "…";
   rapidjson::StringBuffer buffer;
   rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
   value.Accept(writer);
@@ -89,7 +107,9 @@ ChatJsonKind ChatJsonReader::ReadInPlace(char* json, std::size_t length, std::st
   ChatJsonKind kind = ChatJsonKind::kNotJson;
   {
     Document document(&memory_->values, 1024, &memory_->stack);
-    document.ParseInsitu(json);
+    // Iterative, since a recursive parse of a service's deeply nested reply
+    // could run out of stack.
+    document.ParseInsitu<rapidjson::kParseIterativeFlag>(json);
     if (!document.HasParseError()) kind = ReadValue(document, content, error);
   }
   memory_->values.Clear();

@@ -118,6 +118,18 @@ TEST(InterpretResponseTest, EachWayOfFailing) {
   }
 }
 
+// Nesting a million deep must neither crash the parse nor the quote.
+TEST(InterpretResponseTest, DeeplyNestedRepliesAreRefusedCalmly) {
+  const std::string deep = std::string(1'000'000, '[') + std::string(1'000'000, ']');
+  const std::string deep_error = "{\"error\":" + deep + "}";
+  for (const std::string& body :
+       {deep, "data: " + deep + "\n", deep_error, "data: " + deep_error}) {
+    const ChatResponse response = InterpretResponse(body, kKey);
+    EXPECT_EQ(response.kind, Kind::kServiceError);
+    EXPECT_LT(response.error_message.size(), 1000u);
+  }
+}
+
 TEST(ServiceErrorMessageTest, QuoteIsReadableShortAndWithoutTheKey) {
   const std::string chinese_250 = [] {
     std::string text;

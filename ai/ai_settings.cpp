@@ -17,6 +17,8 @@ namespace {
 constexpr std::string_view kEndpointVariable = "TAVUNO_AI_ENDPOINT_URL";
 constexpr std::string_view kEndpointEntry = "AiEndpointUrl=";
 constexpr std::string_view kKeyEntry = "AiApiKey=";
+constexpr std::string_view kModelVariable = "TAVUNO_AI_MODEL";
+constexpr std::string_view kModelEntry = "AiModel=";
 
 std::optional<std::string> NonEmptyVariable(std::string_view name) {
   const char* value = std::getenv(std::string(name).c_str());
@@ -36,25 +38,43 @@ struct FoundSetting {
 };
 
 struct SettingsFile {
-  enum class State { kAbsent, kRead, kUnreadable, kTooOpen } state = State::kAbsent;
+  enum class State { kAbsent, kRead, kUnreadable, kTooOpen, kOtherOwner } state = State::kAbsent;
   std::optional<std::string> endpoint_url;
   std::optional<std::string> api_key;
+  std::optional<std::string> model;
 };
+
+// Whoever owns the file may rewrite it, and with it the address the key is
+// sent to.
+bool OwnedByAnother(const struct stat& status) { return status.st_uid != ::geteuid(); }
 
 SettingsFile ReadSettingsFile(const std::string& path) {
   SettingsFile file;
   if (path.empty()) return file;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK a FIFO under this name would hold the window until
+  // someone writes to it; only a regular file is read after the open.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    if (errno != ENOENT) file.state = SettingsFile::State::kUnreadable;
+    if (errno == ENOENT) return file;
+    // Another account's private file cannot be opened; saying whose it is
+    // tells the pupil more than "cannot read".
+    struct stat status {};
+    const bool foreign = errno == EACCES && ::stat(path.c_str(), &status) == 0 &&
+                         S_ISREG(status.st_mode) && OwnedByAnother(status);
+    file.state = foreign ? SettingsFile::State::kOtherOwner : SettingsFile::State::kUnreadable;
     return file;
   }
-  // The mode is checked on the open file, so the file read is the file
-  // checked.
+  // Type, owner and mode are checked on the open file, so the file read is
+  // the file checked.
   struct stat status {};
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(fd);
     file.state = SettingsFile::State::kUnreadable;
+    return file;
+  }
+  if (OwnedByAnother(status)) {
+    ::close(fd);
+    file.state = SettingsFile::State::kOtherOwner;
     return file;
   }
   // Whoever may write the file may add an address of their own and so
@@ -78,10 +98,13 @@ SettingsFile ReadSettingsFile(const std::string& path) {
       file.endpoint_url = std::string(entry.substr(kEndpointEntry.size()));
     } else if (entry.starts_with(kKeyEntry)) {
       file.api_key = std::string(entry.substr(kKeyEntry.size()));
+    } else if (entry.starts_with(kModelEntry)) {
+      file.model = std::string(entry.substr(kModelEntry.size()));
     }
   }
-  if (file.endpoint_url && file.endpoint_url->empty()) file.endpoint_url.reset();
-  if (file.api_key && file.api_key->empty()) file.api_key.reset();
+  for (auto* value : {&file.endpoint_url, &file.api_key, &file.model}) {
+    if (*value && (*value)->empty()) value->reset();
+  }
   return file;
 }
 
@@ -93,6 +116,11 @@ bool FitsInShellQuotes(std::string_view value) {
     if (byte == '\'' || code <= 0x20 || code == 0x7f) return false;
   }
   return true;
+}
+
+// The model stands in a JSON string inside the shell's single quotes.
+bool IsAcceptedModel(std::string_view model) {
+  return FitsInShellQuotes(model) && model.find_first_of("\"\\") == std::string_view::npos;
 }
 
 bool IsAcceptedUrl(std::string_view url) {
@@ -130,9 +158,10 @@ std::string AiSettingsFilePath() {
 AiSettingsResult LoadAiSettings() {
   FoundSetting url{NonEmptyVariable(kEndpointVariable), "环境变量 TAVUNO_AI_ENDPOINT_URL"};
   FoundSetting key{NonEmptyVariable(kApiKeyVariable), "环境变量 TAVUNO_AI_API_KEY"};
+  FoundSetting model{NonEmptyVariable(kModelVariable), "环境变量 TAVUNO_AI_MODEL"};
 
   const std::string path = AiSettingsFilePath();
-  if (!url.value || !key.value) {
+  if (!url.value || !key.value || !model.value) {
     const std::string shown = ShownPath(path);
     SettingsFile file = ReadSettingsFile(path);
     switch (file.state) {
@@ -140,16 +169,23 @@ AiSettingsResult LoadAiSettings() {
         return Refused("设置文件 " + shown +
                        " 可以被其他用户读取或修改，为了保护密钥，程序不使用它。请执行 chmod 600 " +
                        shown + " 后再试。");
+      case SettingsFile::State::kOtherOwner:
+        return Refused(
+            "设置文件 " + shown +
+            " 属于另一个用户，那个用户可以改动它，为了保护密钥，程序不使用它。请用你自己的"
+            "用户重新创建这个文件（或者执行 chown 把它改为属于你），再执行 chmod 600 " +
+            shown + " 后再试。");
       case SettingsFile::State::kUnreadable:
         return Refused("无法读取设置文件 " + shown +
-                       "。请检查这个文件，或者改用环境变量 TAVUNO_AI_ENDPOINT_URL 和 "
-                       "TAVUNO_AI_API_KEY。");
+                       "。请检查这个文件，或者改用环境变量 TAVUNO_AI_ENDPOINT_URL、"
+                       "TAVUNO_AI_API_KEY 和 TAVUNO_AI_MODEL。");
       case SettingsFile::State::kAbsent:
       case SettingsFile::State::kRead:
         break;
     }
     if (!url.value && file.endpoint_url) url = {file.endpoint_url, "文件 " + shown};
     if (!key.value && file.api_key) key = {file.api_key, "文件 " + shown};
+    if (!model.value && file.model) model = {file.model, "文件 " + shown};
   }
 
   if (!url.value || !key.value) return Refused(MissingMessage(!url.value, !key.value, path));
@@ -163,7 +199,15 @@ AiSettingsResult LoadAiSettings() {
     return Refused("AI 云代码的密钥 AiApiKey 不正确：它不能含有单引号、空白或控制字符。请在" +
                    key.place + " 中改正。");
   }
-  return {AiSettings{std::move(*url.value), std::move(*key.value)}, {}};
+  if (model.value && !IsAcceptedModel(*model.value)) {
+    return Refused(
+        "AI 云代码的模型名称 AiModel "
+        "不正确：它不能含有单引号、双引号、反斜杠、空白或控制字符。请在" +
+        model.place + " 中改正。");
+  }
+  return {AiSettings{std::move(*url.value), std::move(*key.value),
+                     model.value ? std::move(*model.value) : std::string(kDefaultAiModel)},
+          {}};
 }
 
 }  // namespace tavuno

@@ -6,12 +6,18 @@
 
 namespace tavuno {
 
-// Where the request goes and the key that opens it. Both stand inside single
-// quotes of the request script, so neither may hold a single quote, white
-// space or a control byte; the URL begins with http:// or https://.
+// The model asked for when none is set.
+inline constexpr char kDefaultAiModel[] = "generalv3.5";
+
+// Where the request goes, the key that opens it and the model asked for. All
+// stand inside single quotes of the request script, so none may hold a
+// single quote, white space or a control byte; the URL begins with http://
+// or https://, and the model, which also stands in a JSON string, holds no
+// double quote or backslash.
 struct AiSettings {
   std::string endpoint_url;
   std::string api_key;
+  std::string model = kDefaultAiModel;
 };
 
 struct AiSettingsResult {
@@ -27,14 +33,16 @@ struct AiSettingsResult {
 inline constexpr std::string_view kApiKeyVariable = "TAVUNO_AI_API_KEY";
 
 // Each setting comes from its environment variable (TAVUNO_AI_ENDPOINT_URL,
-// TAVUNO_AI_API_KEY) when that is set and not empty, otherwise from the
-// settings file. A settings file that group or others may read or write is
-// refused.
+// TAVUNO_AI_API_KEY, TAVUNO_AI_MODEL) when that is set and not empty,
+// otherwise from the settings file, which is read whenever one of them is not
+// set. A settings file that group or others may read or write, that belongs
+// to another account, or that is not a regular file is refused.
 AiSettingsResult LoadAiSettings();
 
 // $XDG_CONFIG_HOME/tavuno/ai.conf, or ~/.config/tavuno/ai.conf when
 // XDG_CONFIG_HOME is not set to an absolute path; empty when neither that
-// nor HOME is known. Lines "AiEndpointUrl=..." and "AiApiKey=...".
+// nor HOME is known. Lines "AiEndpointUrl=...", "AiApiKey=..." and
+// "AiModel=...".
 std::string AiSettingsFilePath();
 
 }  // namespace tavuno

@@ -5,13 +5,13 @@
 namespace tavuno {
 
 std::vector<std::string> RequestTemplateLines(std::string_view endpoint_url,
-                                              std::string_view api_key) {
+                                              std::string_view api_key, std::string_view model) {
   return {
       "curl -o ruvo.xls -X POST '" + std::string(endpoint_url) + "' \\",
-      "--header 'Authorization: Bearer " + std::string(api_key) + "' \\",
+      "-H @- <<< 'Authorization: Bearer " + std::string(api_key) + "' \\",
       "--header 'Content-Type: application/json' \\",
       "--data '{",
-      "    \"model\":\"generalv3.5\",",
+      "    \"model\":\"" + std::string(model) + "\",",
       "    \"messages\": [",
       "        {",
       "            \"role\": \"user\",",
@@ -73,10 +73,14 @@ std::string ContentLine(std::string_view title) {
 }
 
 std::string BuildRequestScript(std::string_view title, std::string_view endpoint_url,
-                               std::string_view api_key) {
-  std::vector<std::string> lines = RequestTemplateLines(endpoint_url, api_key);
+                               std::string_view api_key, std::string_view model) {
+  std::vector<std::string> lines = RequestTemplateLines(endpoint_url, api_key, model);
   lines[kContentLineIndex] = ContentLine(title);
   return JoinLines(lines);
+}
+
+std::string BuildRequestScript(std::string_view title, const AiSettings& settings) {
+  return BuildRequestScript(title, settings.endpoint_url, settings.api_key, settings.model);
 }
 
 }  // namespace tavuno

@@ -4,16 +4,22 @@
 #include <string_view>
 #include <vector>
 
+#include "ai/ai_settings.h"
+
 namespace tavuno {
 
 // The request template has thirteen lines; this one carries the request text
 // and is rebuilt for every request.
 inline constexpr int kContentLineIndex = 8;
 
-// The thirteen lines of the request template with the endpoint URL in line 0
-// and the API key in line 1; line 8 holds the content line of an empty title.
+// The thirteen lines of the request template with the endpoint URL in line 0,
+// the API key in line 1 and the model in line 4; line 8 holds the content
+// line of an empty title. Line 1 hands the key's header to curl on its
+// standard input (a here-string), so that the key never stands in a
+// process's arguments, where every account on the machine could read it.
 std::vector<std::string> RequestTemplateLines(std::string_view endpoint_url,
-                                              std::string_view api_key);
+                                              std::string_view api_key,
+                                              std::string_view model = kDefaultAiModel);
 
 // The title as the content of a JSON string that itself stands inside a
 // single-quoted shell argument: backslash and double quote are escaped,
@@ -28,6 +34,9 @@ std::string ContentLine(std::string_view title);
 // The text of the request script: the template lines with the content line
 // for `title` in place of line 8, each followed by one LF.
 std::string BuildRequestScript(std::string_view title, std::string_view endpoint_url,
-                               std::string_view api_key);
+                               std::string_view api_key, std::string_view model = kDefaultAiModel);
+
+// The same for the settings as LoadAiSettings gives them, model included.
+std::string BuildRequestScript(std::string_view title, const AiSettings& settings);
 
 }  // namespace tavuno

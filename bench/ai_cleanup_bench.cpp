@@ -1,18 +1,23 @@
 // The clean-up of a large streamed answer against merely reading that
 // response file and cutting it into lines; the two run side by side so
-// that their ratio, not their times, is the figure.
+// that their ratio, not their times, is the figure. Both formats: the
+// design's stream and an OpenAI-compatible one in pieces of 1 to 5
+// characters.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "ai/chat_response.h"
 #include "ai/process_response.h"
 #include "app/line_breaks.h"
 #include "app/text_lines.h"
+#include "tests/ai/chat_bodies.h"
 
 namespace {
 
@@ -47,13 +52,28 @@ std::string MakeResponse() {
   return response;
 }
 
+// About 2 MB of an OpenAI-compatible stream: a fenced program with
+// explanations, cut into pieces of 1 to 5 characters, one chunk each.
+std::string MakeOpenAiResponse() {
+  const std::string answer =
+      "下面是一个猜数字的程序：\n```python\nimport random\nsecret = random.randint(1, 100)\n"
+      "while True:\n    guess = int(input(\"请输入一个数字：\"))\n    if guess < secret:\n"
+      "        print(\"太小了\", guess)\n    elif guess > secret:\n        print('太大了')\n"
+      "    else:\n        print(\"猜对了！\")\n        break\n```\n"
+      "这个程序使用 while 循环，直到猜对为止。\n";
+  std::string text;
+  while (text.size() < 40'000) text += answer;
+  std::mt19937 random(5);
+  return tavuno::testing::OpenAiStreamBody(tavuno::testing::CutIntoPieces(text, random));
+}
+
 class ResponseFile {
  public:
-  ResponseFile() {
+  explicit ResponseFile(const std::string& name, const std::string& contents) {
     const char* base = std::getenv("TMPDIR");
-    path_ = std::string(base && *base ? base : "/tmp") + "/tavuno-bench-ai-" +
+    path_ = std::string(base && *base ? base : "/tmp") + "/tavuno-bench-ai-" + name + "-" +
             std::to_string(::getpid()) + ".xls";
-    std::ofstream(path_, std::ios::binary) << MakeResponse();
+    std::ofstream(path_, std::ios::binary) << contents;
   }
   ~ResponseFile() { ::unlink(path_.c_str()); }
   const std::string& path() const { return path_; }
@@ -63,18 +83,26 @@ class ResponseFile {
 };
 
 const ResponseFile& SharedResponseFile() {
-  static const ResponseFile file;
+  static const ResponseFile file("design", MakeResponse());
   return file;
 }
 
-void BM_ReadAndSplitResponse(benchmark::State& state) {
-  const std::string& path = SharedResponseFile().path();
+const ResponseFile& OpenAiResponseFile() {
+  static const ResponseFile file("openai", MakeOpenAiResponse());
+  return file;
+}
+
+void ReadAndSplit(benchmark::State& state, const std::string& path) {
   for (auto _ : state) {
     std::string contents;
     tavuno::ReadWholeFile(path, contents);
     std::vector<std::string> lines = tavuno::SplitFileText(contents);
     benchmark::DoNotOptimize(lines.data());
   }
+}
+
+void BM_ReadAndSplitResponse(benchmark::State& state) {
+  ReadAndSplit(state, SharedResponseFile().path());
 }
 
 // The split alone, from bytes already in memory: a stricter yardstick than
@@ -101,9 +129,31 @@ void BM_CleanUpResponse(benchmark::State& state) {
   }
 }
 
+void BM_ReadAndSplitOpenAiResponse(benchmark::State& state) {
+  ReadAndSplit(state, OpenAiResponseFile().path());
+}
+
+// What the window does once curl has ended: read the file whole and
+// interpret it.
+void BM_ReadAndInterpretOpenAiResponse(benchmark::State& state) {
+  const std::string& path = OpenAiResponseFile().path();
+  std::string probe;
+  tavuno::ReadWholeFile(path, probe);
+  state.counters["bytes"] = static_cast<double>(probe.size());
+  for (auto _ : state) {
+    std::string contents;
+    tavuno::ReadWholeFile(path, contents);
+    tavuno::ChatResponse response = tavuno::InterpretResponse(contents, "key");
+    if (response.kind != tavuno::ChatResponse::Kind::kProgram) state.SkipWithError("no program");
+    benchmark::DoNotOptimize(response.program_lines.data());
+  }
+}
+
 BENCHMARK(BM_ReadAndSplitResponse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitResponseInMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CleanUpResponse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndSplitOpenAiResponse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndInterpretOpenAiResponse)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
 
+#include "app/run_command.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavuno {
@@ -22,6 +24,7 @@ struct SettingsRow {
   // Expected settings, or else the pieces the message must hold.
   std::optional<AiSettings> settings;
   std::vector<std::string> message_holds;
+  std::string env_model = {};  // empty: not set
 };
 
 class AiSettingsTest : public ::testing::Test {
@@ -30,6 +33,7 @@ class AiSettingsTest : public ::testing::Test {
   testing::ScopedEnv config_home_{"XDG_CONFIG_HOME", config_.path().string()};
   testing::ScopedEnv url_{"TAVUNO_AI_ENDPOINT_URL", ""};
   testing::ScopedEnv key_{"TAVUNO_AI_API_KEY", ""};
+  testing::ScopedEnv model_{"TAVUNO_AI_MODEL", ""};
   std::string path_ = config_ / "tavuno/ai.conf";
 };
 
@@ -43,7 +47,37 @@ TEST_F(AiSettingsTest, Table) {
        kKey,
        "AiEndpointUrl=http://other/\nAiApiKey=other\n",
        0644,
-       AiSettings{kUrl, kKey},
+       AiSettings{kUrl, kKey, "m-1"},
+       {},
+       "m-1"},
+      {"an open file is refused while it may still give the model",
+       kUrl,
+       kKey,
+       "AiModel=other\n",
+       0644,
+       std::nullopt,
+       {chmod}},
+      {"model from the file",
+       "",
+       "",
+       file + "AiModel=qwen2.5-coder:7b\n",
+       0600,
+       AiSettings{kUrl, kKey, "qwen2.5-coder:7b"},
+       {}},
+      {"model from the environment wins",
+       "",
+       "",
+       file + "AiModel=qwen2.5-coder:7b\n",
+       0600,
+       AiSettings{kUrl, kKey, "gpt-4o-mini"},
+       {},
+       "gpt-4o-mini"},
+      {"empty model in the file: the default",
+       "",
+       "",
+       file + "AiModel=\n",
+       0600,
+       AiSettings{kUrl, kKey, "generalv3.5"},
        {}},
       {"file", "", "", file, 0600, AiSettings{kUrl, kKey}, {}},
       {"file with CR LF and other lines",
@@ -114,6 +148,31 @@ TEST_F(AiSettingsTest, Table) {
        std::nullopt,
        {"AiApiKey", path_}},
       {"key with a tab", kUrl, "abc\tdef", std::nullopt, 0600, std::nullopt, {"AiApiKey"}},
+      {"model with a single quote",
+       kUrl,
+       kKey,
+       std::nullopt,
+       0600,
+       std::nullopt,
+       {"AiModel", "TAVUNO_AI_MODEL"},
+       "a'b"},
+      {"model with a double quote",
+       "",
+       "",
+       file + "AiModel=a\"b\n",
+       0600,
+       std::nullopt,
+       {"AiModel", path_}},
+      {"model with a backslash", kUrl, kKey, std::nullopt, 0600, std::nullopt, {"AiModel"}, "a\\b"},
+      {"model with a space", kUrl, kKey, std::nullopt, 0600, std::nullopt, {"AiModel"}, "a b"},
+      {"model with a control byte",
+       kUrl,
+       kKey,
+       std::nullopt,
+       0600,
+       std::nullopt,
+       {"AiModel"},
+       "a\x7f"},
       {"key with a control byte",
        kUrl,
        "abc\x1b[0mdef",
@@ -132,12 +191,14 @@ TEST_F(AiSettingsTest, Table) {
     }
     testing::ScopedEnv url("TAVUNO_AI_ENDPOINT_URL", row.env_url);
     testing::ScopedEnv key("TAVUNO_AI_API_KEY", row.env_key);
+    testing::ScopedEnv model("TAVUNO_AI_MODEL", row.env_model);
 
     AiSettingsResult result = LoadAiSettings();
     if (row.settings) {
       ASSERT_TRUE(result.settings.has_value()) << result.message;
       EXPECT_EQ(result.settings->endpoint_url, row.settings->endpoint_url);
       EXPECT_EQ(result.settings->api_key, row.settings->api_key);
+      EXPECT_EQ(result.settings->model, row.settings->model);
       continue;
     }
     ASSERT_FALSE(result.settings.has_value());
@@ -172,6 +233,68 @@ TEST_F(AiSettingsTest, UnreadableFileIsNamed) {
   AiSettingsResult result = LoadAiSettings();
   ASSERT_FALSE(result.settings.has_value());
   EXPECT_NE(result.message.find(path_), std::string::npos) << result.message;
+}
+
+// LoadAiSettings in a process of its own, ended after five seconds: what it
+// printed, "settings <url> <model>" or "refused <message>".
+std::string ProbeSettings(std::vector<std::string> prefix = {},
+                          const std::string& probe = TAVUNO_AI_SETTINGS_PROBE) {
+  prefix.push_back(probe);
+  RunOptions options;
+  options.time_limit = std::chrono::seconds(5);
+  return RunProgram(prefix, options).output;
+}
+
+// Opening a FIFO for reading waits for a writer; the settings must not.
+TEST_F(AiSettingsTest, FifoIsRefusedAtOnce) {
+  std::filesystem::create_directories(config_ / "tavuno");
+  ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+  const std::string printed = ProbeSettings();
+  EXPECT_TRUE(printed.starts_with("refused 无法读取设置文件 " + path_)) << printed;
+}
+
+// Whoever owns the file may change the address the key goes to. The probe
+// runs as another user through setpriv; nothing is left behind but the
+// temporary folder, which the test removes.
+TEST_F(AiSettingsTest, FileOfAnotherAccountIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand files to other users";
+  constexpr uid_t kPupil = 4321;
+  constexpr gid_t kGroup = 4322;
+  std::filesystem::create_directories(config_ / "tavuno");
+  std::filesystem::permissions(config_.path(), std::filesystem::perms(0755));
+  std::filesystem::permissions(config_ / "tavuno", std::filesystem::perms(0755));
+  testing::WriteFile(path_, "AiEndpointUrl=" + std::string(kUrl) + "\nAiApiKey=" + kKey + "\n");
+  ::chmod(path_.c_str(), 0600);
+  // The build folder may lie where the pupil cannot reach.
+  const std::string probe = config_ / "probe";
+  std::filesystem::copy_file(TAVUNO_AI_SETTINGS_PROBE, probe);
+  const std::vector<std::string> as_pupil = {
+      "setpriv",       "--reuid", std::to_string(kPupil), "--regid", std::to_string(kGroup),
+      "--clear-groups"};
+  const std::string settings = "settings " + std::string(kUrl) + " generalv3.5\n";
+  const std::string other_owner = "refused 设置文件 " + path_ + " 属于另一个用户";
+  struct Row {
+    std::string name;
+    uid_t owner;
+    std::vector<std::string> prefix;
+    std::string printed_start;
+  };
+  const std::vector<Row> rows = {
+      {"the pupil's own file", kPupil, as_pupil, settings},
+      {"root's file, which the pupil cannot open", 0, as_pupil, other_owner},
+      {"the pupil's file read by root", kPupil, {}, other_owner},
+      {"root's own file", 0, {}, settings},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(::chown(path_.c_str(), row.owner, row.owner == 0 ? 0 : kGroup), 0);
+    const std::string printed = ProbeSettings(row.prefix, probe);
+    EXPECT_TRUE(printed.starts_with(row.printed_start)) << printed;
+    if (row.printed_start == other_owner) {
+      EXPECT_NE(printed.find("chown"), std::string::npos) << printed;
+      EXPECT_NE(printed.find("重新创建"), std::string::npos) << printed;
+    }
+  }
 }
 
 }  // namespace

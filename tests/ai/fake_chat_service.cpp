@@ -1,16 +1,26 @@
 // A stand-in for the chat-completion service, for tests only. It listens on
 // 127.0.0.1 on a port the system picks, prints that port on a line of its
-// own, and answers POST /v1/chat/completions in the service's line format:
-// one line per fragment, blank lines between them, "data: [DONE]" last.
+// own, and answers POST /v1/chat/completions in one of the formats that
+// services use (tests/ai/chat_bodies.h), built from the text of --answer.
 //
-//   fake_chat_service --mode answer|error|cut|silent [--answer FILE]
-//                     [--record FILE] [--lifetime SECONDS]
+//   fake_chat_service --mode MODE [--answer FILE] [--record FILE]
+//                     [--lifetime SECONDS]
 //
-// answer: every line of FILE (its LF included) is one fragment.
-// cut:    the first half of those fragments, then the connection is closed
-//         although the announced length is longer.
-// error:  a 401 with an error text and no fragment.
-// silent: takes the request and never answers.
+// answer:       the design's stream, every line of FILE one fragment.
+// cut:          the first half of those fragments, then the connection is
+//               closed although the announced length is longer.
+// openai:       an OpenAI-compatible stream of pieces of 1 to 5 characters,
+//               with reasoning_content chunks and a usage chunk.
+// events:       the same with a comment line, event: lines and CR LF.
+// slow:         the openai stream, each chunk sent after a pause.
+// json:         a non-streamed answer over several lines.
+// error:        a 401 with the error object (FILE's text as its message).
+// error-stream: some chunks, then the error object as a data line.
+// code-error:   a code-and-message object with FILE's text as the message.
+// html:         a 502 page of a proxy.
+// plain:        a 503 with FILE's text as plain text.
+// empty-stream: a stream without any content.
+// silent:       takes the request and never answers.
 // The raw bytes of the last request go to the --record file. The program
 // ends by itself after --lifetime seconds (60 by default).
 
@@ -20,15 +30,21 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "tests/ai/chat_bodies.h"
+
 namespace {
+
+using namespace tavuno::testing;
 
 struct Options {
   std::string mode = "answer";
@@ -40,65 +56,6 @@ struct Options {
 std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Escaped as the service does it: < and > as \u003c and \u003e.
-std::string JsonStringContent(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (char byte : text) {
-    const auto code = static_cast<unsigned char>(byte);
-    switch (byte) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '<':
-        out += "\\u003c";
-        break;
-      case '>':
-        out += "\\u003e";
-        break;
-      default:
-        if (code < 0x20) {
-          out += "\\u00";
-          out += kHex[code >> 4];
-          out += kHex[code & 0x0f];
-        } else {
-          out += byte;
-        }
-    }
-  }
-  return out;
-}
-
-std::vector<std::string> Fragments(const std::string& answer) {
-  std::vector<std::string> fragments;
-  std::size_t start = 0;
-  while (start < answer.size()) {
-    std::size_t end = answer.find('\n', start);
-    end = end == std::string::npos ? answer.size() : end + 1;
-    fragments.push_back(answer.substr(start, end - start));
-    start = end;
-  }
-  return fragments;
-}
-
-std::string StreamLine(const std::string& fragment) {
-  return "data: {\"id\":\"chat-1\",\"object\":\"chat.completion.chunk\",\"choices\":[{\"delta\":"
-         "{\"role\":\"assistant\",\"content\":\"" +
-         JsonStringContent(fragment) + "\"},\"index\":0}]}\n\n";
 }
 
 bool SendAll(int fd, std::string_view bytes) {
@@ -145,32 +102,82 @@ bool ReadRequest(int fd, std::string& request) {
   }
 }
 
+std::string Head(std::string_view status, std::string_view type, std::size_t length) {
+  return "HTTP/1.1 " + std::string(status) + "\r\nContent-Type: " + std::string(type) +
+         "\r\nContent-Length: " + std::to_string(length) + "\r\nConnection: close\r\n\r\n";
+}
+
+std::string Whole(std::string_view status, std::string_view type, const std::string& body) {
+  return Head(status, type, body.size()) + body;
+}
+
+std::string CutDesignStream(const std::string& answer) {
+  std::vector<std::string> fragments = LinesWithBreaks(answer);
+  std::string body;
+  std::size_t announced = 14;  // "data: [DONE]\n" and more that never comes
+  for (std::size_t i = 0; i < fragments.size(); ++i) {
+    const std::string line = DesignStreamLine(fragments[i]);
+    if (i < fragments.size() / 2) body += line;
+    announced += line.size();
+  }
+  return Head("200 OK", "text/event-stream", announced) + body;
+}
+
+std::vector<std::string> Pieces(const std::string& answer) {
+  std::mt19937 random(7);
+  return CutIntoPieces(answer, random);
+}
+
+// The message of the error modes: the answer file's text when there is one.
+std::string Said(const std::string& answer, std::string_view otherwise) {
+  return answer.empty() ? std::string(otherwise) : answer;
+}
+
 std::string Response(const Options& options, const std::string& request) {
   if (!request.starts_with("POST /v1/chat/completions ")) {
     return "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
   }
-  if (options.mode == "error") {
-    std::string body =
-        "{\"error\":{\"message\":\"invalid api key\",\"type\":\"authentication_error\"}}\n";
-    return "HTTP/1.1 401 Unauthorized\r\nContent-Type: application/json\r\nContent-Length: " +
-           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+  const std::string answer = ReadFileBytes(options.answer_file);
+  const std::string& mode = options.mode;
+  constexpr std::string_view kStream = "text/event-stream";
+  constexpr std::string_view kJson = "application/json";
+  if (mode == "cut") return CutDesignStream(answer);
+  if (mode == "openai") return Whole("200 OK", kStream, OpenAiStreamBody(Pieces(answer)));
+  if (mode == "events") {
+    return Whole("200 OK", kStream,
+                 OpenAiStreamBody(Pieces(answer), {.comments_and_events = true, .crlf = true}));
   }
-  std::vector<std::string> fragments = Fragments(ReadFileBytes(options.answer_file));
-  std::string body;
-  std::size_t sent_fragments = options.mode == "cut" ? fragments.size() / 2 : fragments.size();
-  for (std::size_t i = 0; i < sent_fragments; ++i) body += StreamLine(fragments[i]);
-  std::size_t announced = body.size();
-  if (options.mode == "cut") {
-    for (std::size_t i = sent_fragments; i < fragments.size(); ++i) {
-      announced += StreamLine(fragments[i]).size();
-    }
-    announced += 14;
-  } else {
-    body += "data: [DONE]\n";
-    announced = body.size();
+  if (mode == "json") return Whole("200 OK", kJson, NonStreamedBody(answer));
+  if (mode == "error") {
+    return Whole("401 Unauthorized", kJson, ErrorObjectBody(Said(answer, "invalid api key")));
   }
-  return "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nContent-Length: " +
-         std::to_string(announced) + "\r\nConnection: close\r\n\r\n" + body;
+  if (mode == "error-stream") {
+    return Whole("200 OK", kStream, ErrorMidStreamBody(Said(answer, "rate limit reached")));
+  }
+  if (mode == "code-error") {
+    return Whole("200 OK", kJson, CodeErrorBody(Said(answer, "AppIdNoAuthError")));
+  }
+  if (mode == "html") return Whole("502 Bad Gateway", "text/html", HtmlPageBody());
+  if (mode == "plain") {
+    return Whole("503 Service Unavailable", "text/plain", Said(answer, "Service Unavailable"));
+  }
+  if (mode == "empty-stream") return Whole("200 OK", kStream, EmptyStreamBody());
+  return Whole("200 OK", kStream, DesignStreamBody(answer));
+}
+
+// The openai stream one event at a time, with a pause before each, and no
+// announced length: the end of the connection ends the body.
+void SendSlowly(int fd, const Options& options) {
+  const std::string body = OpenAiStreamBody(Pieces(ReadFileBytes(options.answer_file)));
+  SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nConnection: close\r\n\r\n");
+  std::size_t start = 0;
+  while (start < body.size()) {
+    std::size_t end = body.find("\n\n", start);
+    end = end == std::string::npos ? body.size() : end + 2;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!SendAll(fd, std::string_view(body).substr(start, end - start))) return;
+    start = end;
+  }
 }
 
 Options ParseOptions(int argc, char** argv) {
@@ -220,7 +227,11 @@ int main(int argc, char** argv) {
       held.push_back(client);
       continue;
     }
-    if (complete) SendAll(client, Response(options, request));
+    if (complete && options.mode == "slow" && request.starts_with("POST /v1/chat/completions ")) {
+      SendSlowly(client, options);
+    } else if (complete) {
+      SendAll(client, Response(options, request));
+    }
     ::shutdown(client, SHUT_WR);
     ::close(client);
   }

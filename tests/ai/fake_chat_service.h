@@ -22,13 +22,32 @@ extern char** environ;
 
 namespace tavuno::testing {
 
+// The formats of fake_chat_service.cpp, built from the answer text.
 enum class ChatServiceMode {
-  // Streams `answer`, one fragment per line of it, then "data: [DONE]".
+  // The design's stream: one fragment per line of `answer`, "data: [DONE]".
   kAnswer,
-  // Answers 401 with an error text that holds no fragment.
+  // Answers 401 with an error object (`answer` as its message when given).
   kError,
   // Streams the first half of the fragments and closes the connection early.
   kCut,
+  // An OpenAI-compatible stream in pieces of 1 to 5 characters.
+  kOpenAi,
+  // The same with a comment line, event: lines and CR LF.
+  kEvents,
+  // The same, each chunk after a pause.
+  kSlow,
+  // A non-streamed answer over several lines.
+  kJson,
+  // Some chunks, then an error object as a data line.
+  kErrorMidStream,
+  // {"code":10013,"message":...}.
+  kCodeError,
+  // A proxy's 502 page.
+  kHtml,
+  // A 503 with `answer` as plain text.
+  kPlain,
+  // A stream without any content.
+  kEmptyStream,
   // Takes the request and never answers.
   kSilent,
 };
@@ -36,7 +55,8 @@ enum class ChatServiceMode {
 class FakeChatService {
  public:
   explicit FakeChatService(ChatServiceMode mode, const std::string& answer = {},
-                           std::chrono::seconds lifetime = std::chrono::seconds(60)) {
+                           std::chrono::seconds lifetime = std::chrono::seconds(60))
+      : mode_name_(ModeName(mode)) {
     WriteFile(dir_ / "answer.txt", answer);
     std::vector<std::string> args = {TAVUNO_FAKE_CHAT_SERVICE,
                                      "--mode",
@@ -80,6 +100,7 @@ class FakeChatService {
   std::string endpoint_url() const {
     return "http://127.0.0.1:" + std::to_string(port_) + "/v1/chat/completions";
   }
+  const std::string& mode_name() const { return mode_name_; }
   // The raw bytes (request line, headers, body) of the last request taken.
   std::string last_request() const { return ReadFile(dir_ / "request.txt"); }
 
@@ -92,6 +113,24 @@ class FakeChatService {
         return "error";
       case ChatServiceMode::kCut:
         return "cut";
+      case ChatServiceMode::kOpenAi:
+        return "openai";
+      case ChatServiceMode::kEvents:
+        return "events";
+      case ChatServiceMode::kSlow:
+        return "slow";
+      case ChatServiceMode::kJson:
+        return "json";
+      case ChatServiceMode::kErrorMidStream:
+        return "error-stream";
+      case ChatServiceMode::kCodeError:
+        return "code-error";
+      case ChatServiceMode::kHtml:
+        return "html";
+      case ChatServiceMode::kPlain:
+        return "plain";
+      case ChatServiceMode::kEmptyStream:
+        return "empty-stream";
       case ChatServiceMode::kSilent:
         return "silent";
     }
@@ -120,6 +159,7 @@ class FakeChatService {
   }
 
   TempDir dir_;
+  std::string mode_name_;
   pid_t pid_ = -1;
   int port_ = 0;
 };

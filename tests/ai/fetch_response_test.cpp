@@ -1,18 +1,24 @@
 #include "ai/fetch_response.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
+#include "ai/chat_response.h"
 #include "ai/process_response.h"
+#include "ai/request_script.h"
 #include "app/errors.h"
 #include "app/line_breaks.h"
 #include "tests/ai/fake_chat_service.h"
@@ -70,14 +76,56 @@ TEST_F(FetchResponseTest, CutStreamGivesWhatArrived) {
             (Lines{"'''", "'''", "print(1)"}));
 }
 
-TEST_F(FetchResponseTest, ErrorTextPassesIntoTheProgram) {
-  FakeChatService service(ChatServiceMode::kError);
-  FetchOutcome outcome = Fetch("t", service.endpoint_url());
-  ASSERT_TRUE(outcome.succeeded);
-  EXPECT_EQ(
-      ProcessResponse(outcome.response_lines).program_lines,
-      (Lines{"'''",
-             "{\"error\":{\"message\":\"invalid api key\",\"type\":\"authentication_error\"}}"}));
+// Every format, through the real bash and curl and the local service, read
+// back from the response file as the window reads it.
+TEST_F(FetchResponseTest, EachFormatThroughCurl) {
+  const std::string answer = "程序：\n```python\nprint(\"<你好>\", 'a\\n')\n```\n";
+  const Lines program = {"'''", "程序：", "'''", "print(\"<你好>\", 'a\\n')", "'''", "'''"};
+  const std::string echoed = "bad key " + std::string(kKey);
+  struct Row {
+    ChatServiceMode mode;
+    std::string answer;
+    ChatResponse::Kind kind;
+    // The program, or else a piece of the message.
+    Lines program;
+    std::string message_holds;
+  };
+  const std::vector<Row> rows = {
+      {ChatServiceMode::kOpenAi, answer, ChatResponse::Kind::kProgram, program, {}},
+      {ChatServiceMode::kEvents, answer, ChatResponse::Kind::kProgram, program, {}},
+      {ChatServiceMode::kSlow, answer, ChatResponse::Kind::kProgram, program, {}},
+      {ChatServiceMode::kJson, answer, ChatResponse::Kind::kProgram, program, {}},
+      {ChatServiceMode::kError, echoed, ChatResponse::Kind::kServiceError, {}, "“bad key ****”"},
+      {ChatServiceMode::kErrorMidStream,
+       echoed,
+       ChatResponse::Kind::kServiceError,
+       {},
+       "“bad key ****”"},
+      {ChatServiceMode::kCodeError,
+       echoed,
+       ChatResponse::Kind::kServiceError,
+       {},
+       "“bad key ****”"},
+      {ChatServiceMode::kHtml, {}, ChatResponse::Kind::kServiceError, {}, "“502 Bad Gateway”"},
+      {ChatServiceMode::kPlain,
+       "no upstream",
+       ChatResponse::Kind::kServiceError,
+       {},
+       "“no upstream”"},
+      {ChatServiceMode::kEmptyStream, {}, ChatResponse::Kind::kServiceError, {}, "没有任何内容"},
+  };
+  for (const Row& row : rows) {
+    FakeChatService service(row.mode, row.answer);
+    SCOPED_TRACE(service.mode_name());
+    const FetchOutcome outcome = Fetch("t", service.endpoint_url());
+    ASSERT_TRUE(outcome.succeeded);
+    const ChatResponse response = InterpretResponse(outcome.body, kKey);
+    EXPECT_EQ(response.kind, row.kind) << response.error_message;
+    EXPECT_EQ(response.program_lines, row.program);
+    EXPECT_NE(response.error_message.find(row.message_holds), std::string::npos)
+        << response.error_message;
+    EXPECT_EQ(response.error_message.find(kKey), std::string::npos);
+  }
 }
 
 TEST_F(FetchResponseTest, SilentServiceIsCutOffByTheTimeLimit) {
@@ -151,6 +199,78 @@ TEST_F(FetchResponseTest, CancelEndsCurlAndRemovesTheScript) {
   for (const std::string& pid : SplitFileText(probe.curl_pids)) {
     EXPECT_FALSE(testing::ProcessRuns(std::stoi(pid))) << "curl " << pid << " still runs";
   }
+}
+
+// The arguments of a process as `ps` shows them, NULs as spaces.
+std::string CommandLine(const std::string& pid) {
+  std::string words = testing::ReadFile("/proc/" + pid + "/cmdline");
+  for (char& c : words) c = c == '\0' ? ' ' : c;
+  return words;
+}
+
+// The processes of group `group`, by /proc/<pid>/stat (pgrp is its fifth field).
+std::vector<std::string> ProcessesOfGroup(pid_t group) {
+  std::vector<std::string> pids;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string pid = entry.path().filename();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = testing::ReadFile("/proc/" + pid + "/stat");
+    const std::size_t after_name = stat.rfind(')');
+    if (after_name == std::string::npos) continue;
+    int parent = 0, process_group = 0;
+    char state = 0;
+    if (std::sscanf(stat.c_str() + after_name + 1, " %c %d %d", &state, &parent, &process_group) ==
+            3 &&
+        process_group == group) {
+      pids.push_back(pid);
+    }
+  }
+  return pids;
+}
+
+// While the real curl waits on a silent service, every account could read
+// its arguments; the key must not be among them, yet the service got it.
+TEST_F(FetchResponseTest, KeyReachesTheServiceButNeverAProcessList) {
+  FakeChatService service(ChatServiceMode::kSilent);
+  WriteRequestScript(BuildRequestScript("t", AiSettings{service.endpoint_url(), kKey, "m-7"}));
+  std::vector<std::string> args = {"bash", "a.sh"};
+  std::vector<char*> argv = {args[0].data(), args[1].data(), nullptr};
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawn_file_actions_t quiet;  // no progress meter in the test's output
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t bash = -1;
+  ASSERT_EQ(::posix_spawnp(&bash, "bash", &quiet, &attributes, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&quiet);
+  posix_spawnattr_destroy(&attributes);
+
+  std::vector<std::string> seen;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool curl_waits = false;
+  while (!curl_waits && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (service.last_request().empty()) continue;
+    for (const std::string& pid : ProcessesOfGroup(bash)) {
+      seen.push_back(CommandLine(pid));
+      curl_waits = curl_waits || seen.back().starts_with("curl ");
+    }
+  }
+  ::kill(-bash, SIGKILL);
+  ::waitpid(bash, nullptr, 0);
+
+  EXPECT_TRUE(curl_waits) << ::testing::PrintToString(seen);
+  for (const std::string& command_line : seen) {
+    EXPECT_EQ(command_line.find(kKey), std::string::npos) << command_line;
+    EXPECT_EQ(command_line.find("Bearer"), std::string::npos) << command_line;
+  }
+  const std::string request = service.last_request();
+  EXPECT_NE(request.find("\r\nAuthorization: Bearer " + std::string(kKey) + "\r\n"),
+            std::string::npos)
+      << request;
+  EXPECT_NE(request.find("\"model\":\"m-7\""), std::string::npos) << request;
 }
 
 bool Accepts(int port) {

@@ -7,6 +7,7 @@
 
 #include "app/line_breaks.h"
 #include "app/run_command.h"
+#include "tests/ai/random_pieces.h"
 #include "tests/ai/tiny_json.h"
 #include "tests/support/temp_dir.h"
 
@@ -22,7 +23,7 @@ constexpr char kKey[] = "abcdefghijABCDEFGHIJ:klmnopqrstKLMNOPQRST";
 TEST(BuildRequestScriptTest, WholeScriptByteForByte) {
   const std::string expected =
       "curl -o ruvo.xls -X POST 'https://chat.example.com/v1/chat/completions' \\\n"
-      "--header 'Authorization: Bearer abcdefghijABCDEFGHIJ:klmnopqrstKLMNOPQRST' \\\n"
+      "-H @- <<< 'Authorization: Bearer abcdefghijABCDEFGHIJ:klmnopqrstKLMNOPQRST' \\\n"
       "--header 'Content-Type: application/json' \\\n"
       "--data '{\n"
       "    \"model\":\"generalv3.5\",\n"
@@ -35,6 +36,11 @@ TEST(BuildRequestScriptTest, WholeScriptByteForByte) {
       "    \"stream\": true\n"
       "}'\n";
   EXPECT_EQ(BuildRequestScript("猜数字", kUrl, kKey), expected);
+  EXPECT_EQ(BuildRequestScript("猜数字", AiSettings{kUrl, kKey}), expected);
+
+  std::string other_model = expected;
+  other_model.replace(other_model.find("generalv3.5"), 11, "qwen2.5-coder:7b");
+  EXPECT_EQ(BuildRequestScript("猜数字", AiSettings{kUrl, kKey, "qwen2.5-coder:7b"}), other_model);
 }
 
 TEST(BuildRequestScriptTest, TemplateHasThirteenLinesAndAThirtyTwoBytePrefix) {
@@ -93,13 +99,11 @@ std::string RandomTitle(std::mt19937& random) {
                                                   "}",
                                                   "%s",
                                                   "a"};
-  std::string title;
-  const int count = std::uniform_int_distribution<int>(0, 8)(random);
-  for (int i = 0; i < count; ++i) {
-    title += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)];
-  }
-  return title;
+  return testing::JoinRandomPieces(random, pieces, 0, 8);
 }
+
+// Every other script asks for a model of its own.
+std::string Model(int i) { return i % 2 == 0 ? kDefaultAiModel : "qwen2.5-coder:7b"; }
 
 std::vector<std::string> SplitAtNul(const std::string& record) {
   std::vector<std::string> words;
@@ -119,7 +123,8 @@ TEST(RequestScriptThroughBashTest, AnyTitleReachesCurlAsJsonContent) {
   testing::TempDir dir;
   testing::TempDir tools;
   testing::WriteExecutable(
-      tools / "curl", "#!/bin/bash\nprintf '%s\\0' \"$#\" \"$@\" >> \"$TAVUNO_CURL_RECORD\"\n");
+      tools / "curl",
+      "#!/bin/bash\nprintf '%s\\0' \"$#\" \"$@\" \"$(cat)\" >> \"$TAVUNO_CURL_RECORD\"\n");
   testing::ScopedEnv path("PATH", tools.path().string() + ":" + std::getenv("PATH"));
   testing::ScopedEnv record("TAVUNO_CURL_RECORD", dir / "record");
   testing::ScopedCurrentDir cwd(dir.path());
@@ -130,7 +135,7 @@ TEST(RequestScriptThroughBashTest, AnyTitleReachesCurlAsJsonContent) {
   for (int i = 0; i < kTitles; ++i) {
     titles.push_back(RandomTitle(random));
     testing::WriteFile(dir / ("script" + std::to_string(i) + ".sh"),
-                       BuildRequestScript(titles.back(), kUrl, kKey));
+                       BuildRequestScript(titles.back(), AiSettings{kUrl, kKey, Model(i)}));
   }
   ASSERT_TRUE(RunProgram({"bash", "-c",
                           "for i in $(seq 0 " + std::to_string(kTitles - 1) +
@@ -146,17 +151,18 @@ TEST(RequestScriptThroughBashTest, AnyTitleReachesCurlAsJsonContent) {
     ASSERT_EQ(words[next], "11");
     const std::vector<std::string> options(words.begin() + next + 1, words.begin() + next + 11);
     const std::string& body_text = words[next + 11];
-    next += 12;
+    const std::string& standard_input = words[next + 12];
+    next += 13;
     ASSERT_EQ(options,
-              (std::vector<std::string>{"-o", "ruvo.xls", "-X", "POST", kUrl, "--header",
-                                        std::string("Authorization: Bearer ") + kKey, "--header",
-                                        "Content-Type: application/json", "--data"}));
+              (std::vector<std::string>{"-o", "ruvo.xls", "-X", "POST", kUrl, "-H", "@-",
+                                        "--header", "Content-Type: application/json", "--data"}));
+    ASSERT_EQ(standard_input, std::string("Authorization: Bearer ") + kKey);
 
     std::optional<JsonValue> body = TinyJsonParser::Parse(body_text);
     ASSERT_TRUE(body.has_value()) << body_text;
     using Object = std::map<std::string, JsonValue>;
     ASSERT_EQ(std::get<Object>(body->value).size(), 3u);
-    ASSERT_EQ(std::get<std::string>(body->Member("model")->value), "generalv3.5");
+    ASSERT_EQ(std::get<std::string>(body->Member("model")->value), Model(i));
     ASSERT_EQ(std::get<bool>(body->Member("stream")->value), true);
     const JsonValue* message = body->Member("messages")->Element(0);
     ASSERT_NE(message, nullptr);

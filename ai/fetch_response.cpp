@@ -63,7 +63,7 @@ FetchOutcome FetchResponse(std::string_view title, const AiSettings& settings,
   FetchOutcome outcome;
   {
     RequestInProgress in_progress(control);
-    WriteRequestScript(BuildRequestScript(title, settings.endpoint_url, settings.api_key));
+    WriteRequestScript(BuildRequestScript(title, settings));
     RunOptions request;
     request.time_limit = options.time_limit;
     request.capture_output = false;

@@ -1,8 +1,8 @@
 // AI code: a program for the current title from the chat-completion service.
 #include "ai/ai_settings.h"
+#include "ai/chat_response.h"
 #include "ai/fetch_response.h"
 #include "ai/fragments.h"
-#include "ai/process_response.h"
 #include "app/line_breaks.h"
 #include "app/unit1.h"
 
@@ -46,13 +46,28 @@ void TForm1::Button9Click() {
     return;
   }
 
-  AnswerBuffers answer = ProcessResponse(outcome.response_lines);
-  Memo5->SetLines(std::move(answer.response_lines));
-  Memo6->SetLines(std::move(answer.fragment_lines));
-  Memo4->SetLines(SplitFileText(answer.answer_text));
+  ChatResponse response = InterpretResponse(outcome.body, settings.settings->api_key);
+  std::vector<std::string> program;
+  switch (response.kind) {
+    case ChatResponse::Kind::kServiceError:
+      boxes_.ShowPlainMessage(response.error_message);
+      Button9->SetCaption("AI云代码");
+      return;
+    case ChatResponse::Kind::kDesignStream:
+      Memo5->SetLines(std::move(response.design.response_lines));
+      Memo6->SetLines(std::move(response.design.fragment_lines));
+      Memo4->SetLines(SplitFileText(response.design.answer_text));
+      program = std::move(response.design.program_lines);
+      break;
+    case ChatResponse::Kind::kProgram:
+      Memo5->SetLines(std::move(outcome.response_lines));
+      Memo4->SetLines(response.program_lines);
+      program = std::move(response.program_lines);
+      break;
+  }
   // One undo step from the text before the click to the program.
-  SynEdit1->SetLines(answer.program_lines);
-  SynEdit2->SetLines(std::move(answer.program_lines));
+  SynEdit1->SetLines(program);
+  SynEdit2->SetLines(std::move(program));
   reference_live_ = true;
   // A fresh program can always be kept, whatever blanking came before.
   Button1->SetEnabled(true);

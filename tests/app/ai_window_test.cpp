@@ -75,6 +75,50 @@ TEST_F(AiWindowTest, NothingListeningEndsWithTheNetworkMessageAndGivesTheTextBac
   EXPECT_FALSE(std::filesystem::exists(program_dir_.path() / "a.sh"));
 }
 
+// An OpenAI-compatible stream: the answer's fences become the string quotes
+// around its explanation, and the program can be saved.
+TEST_F(AiWindowTest, OpenAiCompatibleStreamBecomesTheProgram) {
+  FakeChatService service(ChatServiceMode::kOpenAi,
+                          "好的：\n```python\nfor i in range(3):\n    print(\"你好\", i)\n```\n试试看！\n");
+  UseService(service.endpoint_url());
+  OpenWindow();
+  form().edt1->SetText("打招呼");
+  form().SynEdit1->SetText("before\n");
+  form().Button1->SetEnabled(false);
+  form().Button9->Click();
+  const std::string program =
+      "'''\n好的：\n'''\nfor i in range(3):\n    print(\"你好\", i)\n'''\n试试看！\n'''\n";
+  EXPECT_EQ(form().SynEdit1->GetText(), program);
+  EXPECT_EQ(form().SynEdit2->GetText(), program);
+  EXPECT_TRUE(form().Boxes().Shown().empty()) << ShownTexts();
+  EXPECT_EQ(form().Button9->Caption(), "AI云代码");
+  EXPECT_TRUE(form().Button1->Enabled());
+  form().SynEdit1->Undo();  // the text before the click comes back
+  EXPECT_EQ(form().SynEdit1->GetText(), "before\n");
+}
+
+// A service that refuses: its own words in a message, never the key, and
+// the editor as it was.
+TEST_F(AiWindowTest, ServiceErrorIsToldAndTheTextComesBack) {
+  FakeChatService service(ChatServiceMode::kError,
+                          std::string("Incorrect API key provided: ") + kKey);
+  UseService(service.endpoint_url());
+  OpenWindow();
+  form().SynEdit1->SetText("mine\n");
+  form().SynEdit2->SetText("reference\n");
+  form().Button1->SetEnabled(false);
+  form().Button9->Click();
+  ASSERT_EQ(form().Boxes().Shown().size(), 1u);
+  EXPECT_EQ(form().Boxes().Shown()[0].kind, BoxKind::PlainMessage);
+  const std::string& text = form().Boxes().Shown()[0].text;
+  EXPECT_NE(text.find("Incorrect API key provided"), std::string::npos) << text;
+  EXPECT_EQ(text.find(kKey), std::string::npos) << text;
+  EXPECT_EQ(form().SynEdit1->GetText(), "mine\n");
+  EXPECT_EQ(form().SynEdit2->GetText(), "reference\n");
+  EXPECT_EQ(form().Button9->Caption(), "AI云代码");
+  EXPECT_FALSE(form().Button1->Enabled());
+}
+
 TEST_F(AiWindowTest, MissingSettingsChangeNothing) {
   OpenWindow();
   form().SynEdit1->SetText("keep me\n");

@@ -95,6 +95,9 @@ void TSynEdit::LoadFromFile(const std::string& path) {
   TextLines fresh;
   fresh.LoadFromFile(path);
   TakeWholeText(std::move(fresh));
+  // Another exercise: undo must not bring the last one's text back under
+  // this one's title, where Save would store it.
+  history_.Clear();
 }
 
 void TSynEdit::TakeWholeText(TextLines fresh) {

@@ -32,6 +32,7 @@ class TSynEdit : public TControl {
   // Set text with lines that hold no breaks, without joining and splitting.
   void SetLines(std::vector<std::string> lines);
   void Clear();
+  // A loaded file starts a fresh undo history.
   void LoadFromFile(const std::string& path);
   int LineCount() const { return lines_.Count(); }
   std::string GetLine(int index) const { return lines_.Get(index); }

@@ -10,6 +10,11 @@ namespace {
 
 constexpr Color kModified{0xFCE900};
 constexpr Color kBookmarkFill{0xDCE6F4};
+constexpr Color kRight{0x00A000};
+constexpr Color kWrong{0xE00000};
+// Where a check mark stands in the marks column, and its size.
+constexpr double kCheckX = 2;
+constexpr double kCheckSize = 10;
 
 void Fill(cairo_t* cr, Color color, double x, double y, double width, double height) {
   GdkColor gdk = ToGdkColor(color);
@@ -124,9 +129,21 @@ void EditorGutter::DrawLine(cairo_t* cr, PangoLayout* layout, int line, int y, i
     case LineChange::Unchanged: break;
   }
 
+  const LineCheck check = source_.check ? source_.check(line) : LineCheck::NoMark;
+  if (check != LineCheck::NoMark) DrawCheck(cr, check, y, height);
+
   if (std::optional<int> bookmark = source_.bookmark(line)) {
-    const int box = std::min(height - 2, 16);
-    const double box_x = 4;
+    // Beside a check mark the bookmark keeps the column's right half.
+    const bool beside = check != LineCheck::NoMark;
+    const int box = std::min(height - 2, beside ? 11 : 16);
+    const double box_x = beside ? kMarksWidth - box - 1 : 4;
+    PangoFontDescription* small = nullptr;
+    if (beside) {
+      small = pango_font_description_copy(
+          pango_context_get_font_description(pango_layout_get_context(layout)));
+      pango_font_description_set_absolute_size(small, 9 * PANGO_SCALE);
+      pango_layout_set_font_description(layout, small);
+    }
     const double box_y = y + (height - box) / 2;
     Fill(cr, kBookmarkFill, box_x, box_y, box, box);
     SetColor(cr, clActiveCaption);
@@ -136,6 +153,10 @@ void EditorGutter::DrawLine(cairo_t* cr, PangoLayout* layout, int line, int y, i
     pango_layout_get_pixel_size(layout, &text_width, &text_height);
     cairo_move_to(cr, box_x + (box - text_width) / 2, box_y + (box - text_height) / 2);
     pango_cairo_show_layout(cr, layout);
+    if (small) {
+      pango_layout_set_font_description(layout, nullptr);
+      pango_font_description_free(small);
+    }
   }
 
   FoldMark fold = source_.fold(line);
@@ -154,6 +175,48 @@ void EditorGutter::DrawLine(cairo_t* cr, PangoLayout* layout, int line, int y, i
     }
     cairo_stroke(cr);
   }
+}
+
+void EditorGutter::DrawCheck(cairo_t* cr, LineCheck check, int y, int height) {
+  const double top = y + (height - kCheckSize) / 2;
+  const double left = kCheckX;
+  const double right = kCheckX + kCheckSize;
+  const double bottom = top + kCheckSize;
+  cairo_save(cr);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  switch (check) {
+    case LineCheck::Right:
+      SetColor(cr, kRight);
+      cairo_set_line_width(cr, 2.2);
+      cairo_move_to(cr, left, top + kCheckSize * 0.55);
+      cairo_line_to(cr, left + kCheckSize * 0.4, bottom);
+      cairo_line_to(cr, right, top);
+      cairo_stroke(cr);
+      break;
+    case LineCheck::Wrong:
+      SetColor(cr, kWrong);
+      cairo_set_line_width(cr, 2.2);
+      cairo_move_to(cr, left + 1, top + 1);
+      cairo_line_to(cr, right - 1, bottom - 1);
+      cairo_move_to(cr, right - 1, top + 1);
+      cairo_line_to(cr, left + 1, bottom - 1);
+      cairo_stroke(cr);
+      break;
+    case LineCheck::SyntaxError:
+      // A red disc with a white bar, as a stop sign.
+      SetColor(cr, kWrong);
+      cairo_arc(cr, left + kCheckSize / 2, top + kCheckSize / 2, kCheckSize / 2 + 0.5, 0, 2 * G_PI);
+      cairo_fill(cr);
+      SetColor(cr, clWhite);
+      cairo_set_line_width(cr, 2);
+      cairo_move_to(cr, left + 2.5, top + kCheckSize / 2);
+      cairo_line_to(cr, right - 2.5, top + kCheckSize / 2);
+      cairo_stroke(cr);
+      break;
+    case LineCheck::NoMark: break;
+  }
+  cairo_restore(cr);
 }
 
 gboolean EditorGutter::ButtonPress(GtkWidget*, GdkEventButton* event, gpointer self) {

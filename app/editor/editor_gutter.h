@@ -17,6 +17,7 @@ struct GutterSource {
   std::function<std::optional<int>(int line)> bookmark;
   std::function<FoldMark(int line)> fold;
   std::function<void(int line)> fold_clicked;
+  std::function<LineCheck(int line)> check;
 };
 
 // The left gutter of the editor, in the left border window of the view:
@@ -43,6 +44,7 @@ class EditorGutter {
   static gboolean ButtonPress(GtkWidget*, GdkEventButton* event, gpointer self);
   void Draw(GdkEventExpose* event);
   void DrawLine(cairo_t* cr, PangoLayout* layout, int line, int y, int height);
+  void DrawCheck(cairo_t* cr, LineCheck check, int y, int height);
   int DigitWidth();
 
   GtkTextView* view_;

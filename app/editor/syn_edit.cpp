@@ -6,6 +6,7 @@
 
 #include "app/display_text.h"
 #include "app/editor/block_indent.h"
+#include "app/editor/editor_blank_checks.h"
 #include "app/editor/bracket_match.h"
 #include "app/editor/editor_folds.h"
 #include "app/editor/editor_font.h"
@@ -47,7 +48,15 @@ TSynEdit::TSynEdit(std::string name, Bounds bounds)
       GutterSource{[this] { return lines_.Count(); }, [this](int line) { return changes_.At(line); },
                    [this](int line) { return bookmarks_.NumberOn(line); },
                    [this](int line) { return folds_->MarkAt(line); },
-                   [this](int line) { ToggleFold(line); }});
+                   [this](int line) { ToggleFold(line); },
+                   [this](int line) { return CheckMarkOn(line); }});
+  blank_checks_ = std::make_unique<EditorBlankChecks>(lines_, [this] { QueueGutterDraw(); });
+  blank_checks_->on_count = [this](int right, int checked) {
+    if (OnBlankCheckCount) OnBlankCheckCount(right, checked);
+  };
+  blank_checks_->on_ended = [this] {
+    if (OnBlankCheckEnded) OnBlankCheckEnded();
+  };
   g_signal_connect(buffer, "insert-text", G_CALLBACK(BeforeInsert), this);
   g_signal_connect_after(buffer, "insert-text", G_CALLBACK(AfterInsert), this);
   g_signal_connect(buffer, "delete-range", G_CALLBACK(BeforeDelete), this);
@@ -67,6 +76,7 @@ TSynEdit::~TSynEdit() {
   if (refresh_idle_) g_source_remove(refresh_idle_);
   g_signal_handlers_disconnect_by_data(Buffer(), this);
   g_signal_handlers_disconnect_by_data(view_, this);
+  blank_checks_.reset();
   highlighter_.reset();
   gutter_.reset();
   folds_.reset();
@@ -109,6 +119,8 @@ void TSynEdit::TakeWholeText(TextLines fresh) {
   history_.Record({EditKind::WholeText, {{0, std::move(fresh).TakeLines(), {}}}, before, {0, 0}});
   changes_.Reset(lines_.Count());
   bookmarks_.Clear();
+  // A new whole text is no longer the fill-in work that was checked.
+  blank_checks_->End();
   if (highlighter_) highlighter_->Reset();
   ScheduleRefresh();
 }
@@ -139,7 +151,7 @@ void TSynEdit::ApplyEdit(const LineEdit& edit) {
     updating_view_ = false;
   }
   lines_.Replace(edit.first, static_cast<int>(edit.removed.size()), edit.inserted);
-  ModelReplaced(edit.first, static_cast<int>(edit.removed.size()), static_cast<int>(edit.inserted.size()));
+  ModelReplaced(edit);
 }
 
 // The view holds the model's lines joined by breaks, with no break after the
@@ -176,7 +188,11 @@ void TSynEdit::ShowEditInView(const LineEdit& edit) {
   gtk_text_buffer_insert(buffer, &start, shown.data(), static_cast<gint>(shown.size()));
 }
 
-void TSynEdit::ModelReplaced(int first, int removed, int inserted) {
+void TSynEdit::ModelReplaced(const LineEdit& edit) {
+  const int first = edit.first;
+  const int removed = static_cast<int>(edit.removed.size());
+  const int inserted = static_cast<int>(edit.inserted.size());
+  blank_checks_->Replace(edit);
   changes_.Replace(first, removed, inserted);
   bookmarks_.Replace(first, removed, inserted);
   if (highlighter_) highlighter_->Replace(first, removed, inserted);
@@ -238,7 +254,7 @@ void TSynEdit::TakeViewLines(int first, int count, int replaced) {
   }
   replaced = static_cast<int>(edit.removed.size());
   lines_.Replace(edit.first, replaced, edit.inserted);
-  ModelReplaced(edit.first, replaced, static_cast<int>(edit.inserted.size()));
+  ModelReplaced(edit);
   ++step_changes_;
   if (open_step_) {
     open_step_->edits.push_back(std::move(edit));
@@ -305,7 +321,19 @@ void TSynEdit::BufferChanged(GtkTextBuffer*, gpointer self) {
 }
 
 void TSynEdit::MarkSet(GtkTextBuffer* buffer, GtkTextIter*, GtkTextMark* mark, gpointer self) {
-  if (mark == gtk_text_buffer_get_insert(buffer)) static_cast<TSynEdit*>(self)->ScheduleRefresh();
+  if (mark != gtk_text_buffer_get_insert(buffer)) return;
+  auto* editor = static_cast<TSynEdit*>(self);
+  if (!editor->updating_view_) editor->FollowCaretLine();
+  editor->ScheduleRefresh();
+}
+
+// A checked line is judged as soon as the caret leaves it. Typing moves the
+// caret without a mark being set, so the refresh after an edit looks too.
+void TSynEdit::FollowCaretLine() {
+  const int line = Caret().line;
+  if (line == caret_line_) return;
+  blank_checks_->CaretLeft(caret_line_);
+  caret_line_ = line;
 }
 
 gboolean TSynEdit::ButtonPressed(GtkWidget*, GdkEventButton* event, gpointer self) {
@@ -336,6 +364,7 @@ void TSynEdit::Undo() {
   if (!step) return;
   for (const LineEdit& edit : ReverseEdits(*step)) ApplyEdit(edit);
   PlaceCaret(step->before);
+  blank_checks_->StepUndone(step->id);
 }
 
 void TSynEdit::Redo() {
@@ -343,6 +372,36 @@ void TSynEdit::Redo() {
   if (!step) return;
   for (const LineEdit& edit : step->edits) ApplyEdit(edit);
   PlaceCaret(step->after);
+  blank_checks_->StepRedone(step->id);
+}
+
+void TSynEdit::StartBlankCheck(const std::vector<std::string>& reference_lines) {
+  // Before any exercise is loaded the reference copy holds a placeholder
+  // that nothing was blanked from.
+  if (reference_lines == std::vector<std::string>{"SynEdit1"}) {
+    blank_checks_->End();
+    return;
+  }
+  // The blank click's own new text, when it blanked anything; a click that
+  // blanked nothing more leaves the step of the last one in charge.
+  const EditStep* last = history_.LastStep();
+  std::uint64_t blank_step = last && last->kind == EditKind::WholeText ? last->id : 0;
+  blank_checks_->Start(reference_lines, blank_step);
+}
+
+void TSynEdit::EndBlankCheck() { blank_checks_->End(); }
+
+bool TSynEdit::BlankCheckActive() const { return blank_checks_->Active(); }
+
+BlankVerdict TSynEdit::BlankVerdictOn(int line) const { return blank_checks_->VerdictOn(line); }
+
+LineCheck TSynEdit::CheckMarkOn(int line) const {
+  switch (blank_checks_->VerdictOn(line)) {
+    case BlankVerdict::Right: return LineCheck::Right;
+    case BlankVerdict::Wrong: return LineCheck::Wrong;
+    case BlankVerdict::Open: break;
+  }
+  return LineCheck::NoMark;
 }
 
 void TSynEdit::ToggleBookmark(int number) {
@@ -446,6 +505,7 @@ void TSynEdit::ScheduleRefresh() {
 gboolean TSynEdit::Refresh(gpointer self) {
   auto* editor = static_cast<TSynEdit*>(self);
   editor->refresh_idle_ = 0;
+  editor->FollowCaretLine();
   editor->gutter_->UpdateWidth();
   if (editor->highlighter_) editor->highlighter_->ShowVisibleLines();
   editor->ShowBracketPair();

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/editor/blank_check.h"
 #include "app/editor/edit_history.h"
 #include "app/editor/line_marks.h"
 #include "app/text_lines.h"
@@ -14,6 +15,7 @@
 
 namespace tavuno {
 
+class EditorBlankChecks;
 class EditorFolds;
 class EditorGutter;
 class EditorHighlighter;
@@ -57,6 +59,16 @@ class TSynEdit : public TControl {
   // Folds or unfolds the block that `line` opens; false when it opens none.
   bool ToggleFold(int line);
 
+  // Checks the blanks the pupil fills in against `reference_lines`, the
+  // unblanked code; called after each blank click. Any new whole text ends
+  // the checking, and so does undoing the blank click.
+  void StartBlankCheck(const std::vector<std::string>& reference_lines);
+  void EndBlankCheck();
+  bool BlankCheckActive() const;
+  BlankVerdict BlankVerdictOn(int line) const;
+  // What the marks column shows of the line's checks.
+  LineCheck CheckMarkOn(int line) const;
+
   LineChange ChangeAt(int line) const { return changes_.At(line); }
   std::optional<int> BookmarkLine(int number) const { return bookmarks_.LineOf(number); }
   bool IsFolded(int line) const;
@@ -66,6 +78,10 @@ class TSynEdit : public TControl {
 
   std::function<void()> OnChange;
   std::function<void()> OnDblClick;
+  // The number of checked lines filled in right, and of all checked lines,
+  // whenever either changes while blanks are checked.
+  std::function<void(int right, int checked)> OnBlankCheckCount;
+  std::function<void()> OnBlankCheckEnded;
 
  private:
   static void BeforeInsert(GtkTextBuffer*, GtkTextIter* where, gchar* text, gint length, gpointer self);
@@ -95,10 +111,11 @@ class TSynEdit : public TControl {
   void ApplyEdit(const LineEdit& edit);
   void ShowEditInView(const LineEdit& edit);
   // Everything that follows the lines: states, marks, bookmarks.
-  void ModelReplaced(int first, int removed, int inserted);
+  void ModelReplaced(const LineEdit& edit);
   void RecordProgramEdit(LineEdit edit, CaretPlace after);
   void ReplaceSelectedLines(bool indent);
   void ShowBracketPair();
+  void FollowCaretLine();
   void ScheduleRefresh();
   void QueueGutterDraw();
   CaretPlace Caret() const;
@@ -112,6 +129,9 @@ class TSynEdit : public TControl {
   std::unique_ptr<EditorFolds> folds_;
   std::unique_ptr<EditorGutter> gutter_;
   std::unique_ptr<EditorHighlighter> highlighter_;
+  std::unique_ptr<EditorBlankChecks> blank_checks_;
+  // The caret's line when the view was last refreshed.
+  int caret_line_ = 0;
   GtkTextTag* bracket_tag_;
   // Where the bold bracket pair stands now.
   std::vector<GtkTextMark*> bracket_marks_;

@@ -41,6 +41,8 @@ EditorHighlighter::EditorHighlighter(GtkTextView* view, const TextLines& lines, 
                                           kLooks[i].italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL,
                                           nullptr);
   }
+  punctuation_tag_ =
+      gtk_text_buffer_create_tag(buffer_, nullptr, "underline", PANGO_UNDERLINE_ERROR, nullptr);
   Reset();
 }
 
@@ -90,6 +92,7 @@ void EditorHighlighter::ColourLine(int line) {
   GtkTextIter start, end;
   LineBounds(buffer_, line, &start, &end);
   for (GtkTextTag* tag : tags_) gtk_text_buffer_remove_tag(buffer_, tag, &start, &end);
+  gtk_text_buffer_remove_tag(buffer_, punctuation_tag_, &start, &end);
   // The view shows a line that is not UTF-8 with replacement marks; the
   // colours go by what it shows.
   const std::string shown = DisplayText(lines_.Get(line));
@@ -101,6 +104,16 @@ void EditorHighlighter::ColourLine(int line) {
     gtk_text_buffer_get_iter_at_line_index(buffer_, &to, line, span.start + span.length);
     gtk_text_buffer_apply_tag(buffer_, tags_[static_cast<std::size_t>(span.kind)], &from, &to);
   }
+  for (const ChinesePunctuation& found : FindChinesePunctuation(shown, states_.StartState(line))) {
+    GtkTextIter from, to;
+    gtk_text_buffer_get_iter_at_line_index(buffer_, &from, line, found.start);
+    gtk_text_buffer_get_iter_at_line_index(buffer_, &to, line, found.start + found.length);
+    gtk_text_buffer_apply_tag(buffer_, punctuation_tag_, &from, &to);
+  }
+}
+
+std::vector<ChinesePunctuation> EditorHighlighter::PunctuationOn(int line) const {
+  return FindChinesePunctuation(DisplayText(lines_.Get(line)), states_.StartState(line));
 }
 
 void EditorHighlighter::ScheduleIdle() {

@@ -6,6 +6,7 @@
 
 #include "app/display_text.h"
 #include "app/editor/block_indent.h"
+#include "app/editor/chinese_punctuation.h"
 #include "app/editor/editor_blank_checks.h"
 #include "app/editor/bracket_match.h"
 #include "app/editor/editor_folds.h"
@@ -69,6 +70,9 @@ TSynEdit::TSynEdit(std::string name, Bounds bounds)
   g_signal_connect(view_, "key-press-event", G_CALLBACK(KeyPressed), this);
   g_signal_connect(view_, "expose-event", G_CALLBACK(BeforeExpose), this);
   g_signal_connect(view_, "map", G_CALLBACK(ViewMapped), this);
+  g_signal_connect(view_, "query-tooltip", G_CALLBACK(QueryTooltip), this);
+  g_signal_connect(view_, "populate-popup", G_CALLBACK(PopulatePopup), this);
+  gtk_widget_set_has_tooltip(view_, TRUE);
   SetAccessibleName("代码编辑器");
 }
 
@@ -142,6 +146,13 @@ void TSynEdit::RecordProgramEdit(LineEdit edit, CaretPlace after) {
   const CaretPlace before = Caret();
   ApplyEdit(edit);
   history_.Record({EditKind::Other, {std::move(edit)}, before, after});
+}
+
+void TSynEdit::RecordProgramEdits(std::vector<LineEdit> edits) {
+  if (edits.empty()) return;
+  const CaretPlace before = Caret();
+  for (const LineEdit& edit : edits) ApplyEdit(edit);
+  history_.Record({EditKind::Other, std::move(edits), before, Caret()});
 }
 
 void TSynEdit::ApplyEdit(const LineEdit& edit) {
@@ -414,6 +425,65 @@ void TSynEdit::GotoBookmark(int number) {
   if (line) PlaceCaret({*line, 0});
 }
 
+bool TSynEdit::FixChinesePunctuation() {
+  std::vector<LineEdit> edits;
+  PythonLexState state = PythonLexState::Code;
+  for (int line = 0; line < lines_.Count(); ++line) {
+    const std::string& text = lines_.Lines()[static_cast<std::size_t>(line)];
+    std::string fixed = ReplaceChinesePunctuation(text, state, &state);
+    if (fixed != text) edits.push_back({line, {text}, {std::move(fixed)}});
+  }
+  if (edits.empty()) return false;
+  RecordProgramEdits(std::move(edits));
+  return true;
+}
+
+std::string TSynEdit::HintAt(int line, int index) const {
+  if (!highlighter_ || line < 0 || line >= lines_.Count()) return {};
+  for (const ChinesePunctuation& found : highlighter_->PunctuationOn(line)) {
+    if (index >= found.start && index < found.start + found.length) {
+      return ChinesePunctuationHint(found);
+    }
+  }
+  return {};
+}
+
+gboolean TSynEdit::QueryTooltip(GtkWidget*, gint x, gint y, gboolean keyboard, GtkTooltip* tooltip,
+                                gpointer self) {
+  auto* editor = static_cast<TSynEdit*>(self);
+  if (keyboard) return FALSE;
+  GtkTextView* view = GTK_TEXT_VIEW(editor->view_);
+  int buffer_x = 0, buffer_y = 0;
+  gtk_text_view_window_to_buffer_coords(view, GTK_TEXT_WINDOW_WIDGET, x, y, &buffer_x, &buffer_y);
+  GtkTextIter at;
+  int trailing = 0;
+  gtk_text_view_get_iter_at_position(view, &at, &trailing, buffer_x, buffer_y);
+  // Only the character under the pointer, not the nearest one on the line.
+  GdkRectangle place;
+  gtk_text_view_get_iter_location(view, &at, &place);
+  if (buffer_x < place.x || buffer_x >= place.x + std::max(place.width, 1)) return FALSE;
+  const std::string hint =
+      editor->HintAt(gtk_text_iter_get_line(&at), gtk_text_iter_get_line_index(&at));
+  if (hint.empty()) return FALSE;
+  gtk_tooltip_set_text(tooltip, hint.c_str());
+  return TRUE;
+}
+
+void TSynEdit::PopulatePopup(GtkTextView*, GtkMenu* menu, gpointer self) {
+  auto* editor = static_cast<TSynEdit*>(self);
+  if (!editor->highlighter_) return;
+  GtkWidget* separator = gtk_separator_menu_item_new();
+  GtkWidget* item = gtk_menu_item_new_with_label("改正中文标点 (F8)");
+  g_signal_connect_swapped(item, "activate", G_CALLBACK(+[](gpointer editor) {
+                             static_cast<TSynEdit*>(editor)->FixChinesePunctuation();
+                           }),
+                           editor);
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), separator);
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+  gtk_widget_show(separator);
+  gtk_widget_show(item);
+}
+
 bool TSynEdit::ToggleFold(int line) {
   if (!folds_->Toggle(line)) return false;
   QueueGutterDraw();
@@ -477,6 +547,11 @@ gboolean TSynEdit::KeyPressed(GtkWidget*, GdkEventKey* event, gpointer self) {
     return FALSE;
   }
   if (modifiers & ~GDK_SHIFT_MASK) return FALSE;
+  // Ctrl+Shift+F would be the usual key, but a common input method takes it.
+  if (event->keyval == GDK_F8 && !shift && editor->highlighter_) {
+    editor->FixChinesePunctuation();
+    return TRUE;
+  }
   if (event->keyval == GDK_ISO_Left_Tab || (shift && event->keyval == GDK_Tab)) {
     editor->UnindentSelection();
     return TRUE;

@@ -56,6 +56,12 @@ class TSynEdit : public TControl {
   // Moves the selected lines (or the caret's line) by one indent step.
   void IndentSelection();
   void UnindentSelection();
+  // Puts ASCII in place of the Chinese punctuation in code, in one undo
+  // step; false when there was none.
+  bool FixChinesePunctuation();
+  // What hovering the text at `line`, byte `index` of what the view shows,
+  // explains; empty for nothing.
+  std::string HintAt(int line, int index) const;
   // Folds or unfolds the block that `line` opens; false when it opens none.
   bool ToggleFold(int line);
 
@@ -95,6 +101,9 @@ class TSynEdit : public TControl {
   static gboolean ButtonPressed(GtkWidget*, GdkEventButton* event, gpointer self);
   static gboolean KeyPressed(GtkWidget*, GdkEventKey* event, gpointer self);
   static gboolean BeforeExpose(GtkWidget*, GdkEventExpose* event, gpointer self);
+  static gboolean QueryTooltip(GtkWidget*, gint x, gint y, gboolean keyboard, GtkTooltip* tooltip,
+                               gpointer self);
+  static void PopulatePopup(GtkTextView*, GtkMenu* menu, gpointer self);
   static gboolean Refresh(gpointer self);
 
   // A new whole text: one undo step, nothing changed in the change bar.
@@ -113,6 +122,8 @@ class TSynEdit : public TControl {
   // Everything that follows the lines: states, marks, bookmarks.
   void ModelReplaced(const LineEdit& edit);
   void RecordProgramEdit(LineEdit edit, CaretPlace after);
+  // Several separate line edits as one undo step.
+  void RecordProgramEdits(std::vector<LineEdit> edits);
   void ReplaceSelectedLines(bool indent);
   void ShowBracketPair();
   void FollowCaretLine();

@@ -27,6 +27,52 @@ class EditorWindowTest : public testing::WindowFixture {
     ASSERT_EQ(testing::Xdotool("key --delay 30 " + keys), 0);
     PumpEvents(std::chrono::milliseconds(200));
   }
+  // Where character `index` (bytes) of `line` stands on the X screen.
+  void PointAt(int line, int index, int& x, int& y) {
+    GtkTextView* view = GTK_TEXT_VIEW(form().SynEdit1->Inner());
+    GtkTextIter at;
+    gtk_text_buffer_get_iter_at_line_index(form().SynEdit1->Buffer(), &at, line, index);
+    GdkRectangle place;
+    gtk_text_view_get_iter_location(view, &at, &place);
+    gtk_text_view_buffer_to_window_coords(view, GTK_TEXT_WINDOW_TEXT, place.x + place.width / 2,
+                                          place.y + place.height / 2, &x, &y);
+    int origin_x = 0, origin_y = 0;
+    gdk_window_get_origin(gtk_text_view_get_window(view, GTK_TEXT_WINDOW_TEXT), &origin_x,
+                          &origin_y);
+    x += origin_x;
+    y += origin_y;
+  }
+  // The text of the tooltip that shows now, or empty.
+  static std::string ShownTooltip() {
+    std::string text;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next) {
+      GtkWidget* window = GTK_WIDGET(w->data);
+      if (!GTK_WIDGET_VISIBLE(window) ||
+          std::string(gtk_widget_get_name(window)) != "gtk-tooltip") {
+        continue;
+      }
+      gtk_container_forall(
+          GTK_CONTAINER(window),
+          +[](GtkWidget* child, gpointer found) {
+            FindLabelText(child, *static_cast<std::string*>(found));
+          },
+          &text);
+    }
+    g_list_free(windows);
+    return text;
+  }
+  static void FindLabelText(GtkWidget* widget, std::string& text) {
+    if (GTK_IS_LABEL(widget)) text += gtk_label_get_text(GTK_LABEL(widget));
+    if (GTK_IS_CONTAINER(widget)) {
+      gtk_container_forall(
+          GTK_CONTAINER(widget),
+          +[](GtkWidget* child, gpointer found) {
+            FindLabelText(child, *static_cast<std::string*>(found));
+          },
+          &text);
+    }
+  }
   void Type(const std::string& text) {
     ASSERT_EQ(testing::Xdotool("type --delay 30 '" + text + "'"), 0);
     PumpEvents(std::chrono::milliseconds(200));
@@ -95,6 +141,27 @@ TEST_F(EditorWindowTest, BlanksFilledInGetTicksCrossesAndTheTitlesCount) {
   Load("sum");
   EXPECT_FALSE(form().SynEdit1->BlankCheckActive());
   EXPECT_EQ(form().Caption(), "Tavuno");
+}
+
+TEST_F(EditorWindowTest, ChinesePunctuationIsUnderlinedExplainedAndFixedByF8) {
+  OpenWindow();
+  form().SynEdit1->SetText("print（“你好，世界”）\nif x：\n");
+  FocusEditor();
+  int x = 0, y = 0;
+  PointAt(1, 4, x, y);  // the Chinese colon
+  ASSERT_EQ(testing::Xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y)), 0);
+  std::string tooltip;
+  for (int wait = 0; wait < 30 && tooltip.empty(); ++wait) {
+    PumpEvents(std::chrono::milliseconds(100));
+    tooltip = ShownTooltip();
+  }
+  EXPECT_NE(tooltip.find("中文冒号"), std::string::npos) << tooltip;
+  testing::SaveScreenshot(TAVUNO_BINARY_DIR "/chinese_punctuation.png");
+
+  Keys("F8");
+  EXPECT_EQ(form().SynEdit1->GetText(), "print(\"你好，世界\")\nif x:\n");
+  Keys("ctrl+z");
+  EXPECT_EQ(form().SynEdit1->GetText(), "print（“你好，世界”）\nif x：\n");
 }
 
 TEST_F(EditorWindowTest, NoCheckingAgainstThePlaceholderReference) {

@@ -6,14 +6,15 @@
 
 #include "app/display_text.h"
 #include "app/editor/block_indent.h"
+#include "app/editor/bracket_match.h"
 #include "app/editor/chinese_punctuation.h"
 #include "app/editor/editor_blank_checks.h"
-#include "app/editor/bracket_match.h"
 #include "app/editor/editor_folds.h"
 #include "app/editor/editor_font.h"
 #include "app/editor/editor_gutter.h"
 #include "app/editor/editor_highlighter.h"
 #include "app/editor/editor_view_lines.h"
+#include "app/editor/python_indent.h"
 #include "app/errors.h"
 
 namespace tavuno {
@@ -45,12 +46,12 @@ TSynEdit::TSynEdit(std::string name, Bounds bounds)
     return highlighter_ && InsideMultilineString(highlighter_->StartState(line));
   });
   gutter_ = std::make_unique<EditorGutter>(
-      GTK_TEXT_VIEW(view_),
-      GutterSource{[this] { return lines_.Count(); }, [this](int line) { return changes_.At(line); },
-                   [this](int line) { return bookmarks_.NumberOn(line); },
-                   [this](int line) { return folds_->MarkAt(line); },
-                   [this](int line) { ToggleFold(line); },
-                   [this](int line) { return CheckMarkOn(line); }});
+      GTK_TEXT_VIEW(view_), GutterSource{[this] { return lines_.Count(); },
+                                         [this](int line) { return changes_.At(line); },
+                                         [this](int line) { return bookmarks_.NumberOn(line); },
+                                         [this](int line) { return folds_->MarkAt(line); },
+                                         [this](int line) { ToggleFold(line); },
+                                         [this](int line) { return CheckMarkOn(line); }});
   blank_checks_ = std::make_unique<EditorBlankChecks>(lines_, [this] { QueueGutterDraw(); });
   blank_checks_->on_count = [this](int right, int checked) {
     if (OnBlankCheckCount) OnBlankCheckCount(right, checked);
@@ -91,7 +92,8 @@ GtkTextBuffer* TSynEdit::Buffer() const { return gtk_text_view_get_buffer(GTK_TE
 
 void TSynEdit::UsePythonHighlighter() {
   if (highlighter_) return;
-  highlighter_ = std::make_unique<EditorHighlighter>(GTK_TEXT_VIEW(view_), lines_, folds_->HiddenTag());
+  highlighter_ =
+      std::make_unique<EditorHighlighter>(GTK_TEXT_VIEW(view_), lines_, folds_->HiddenTag());
   gtk_widget_queue_draw(view_);
 }
 
@@ -101,7 +103,9 @@ void TSynEdit::SetText(std::string_view text) {
   TakeWholeText(std::move(fresh));
 }
 
-void TSynEdit::SetLines(std::vector<std::string> lines) { TakeWholeText(TextLines(std::move(lines))); }
+void TSynEdit::SetLines(std::vector<std::string> lines) {
+  TakeWholeText(TextLines(std::move(lines)));
+}
 
 void TSynEdit::Clear() { TakeWholeText(TextLines()); }
 
@@ -185,7 +189,8 @@ void TSynEdit::ShowEditInView(const LineEdit& edit) {
       }
     }
     gtk_text_buffer_delete(buffer, &start, &end);
-    if (!edit.inserted.empty()) gtk_text_buffer_insert(buffer, &start, shown.data(), static_cast<gint>(shown.size()));
+    if (!edit.inserted.empty())
+      gtk_text_buffer_insert(buffer, &start, shown.data(), static_cast<gint>(shown.size()));
     return;
   }
   if (edit.inserted.empty()) return;
@@ -249,16 +254,19 @@ void TSynEdit::TakeViewLines(int first, int count, int replaced) {
   for (int i = 0; i < replaced; ++i) edit.removed.push_back(lines_.Get(first + i));
   for (int i = 0; i < count; ++i) edit.inserted.push_back(ViewLine(first + i));
   // A view emptied by the pupil holds no lines at all.
-  if (lines_.Count() - replaced + count == 1 && edit.inserted.size() == 1 && edit.inserted[0].empty()) {
+  if (lines_.Count() - replaced + count == 1 && edit.inserted.size() == 1 &&
+      edit.inserted[0].empty()) {
     edit.inserted.clear();
   }
   // Lines that came out as they were are no change: a line break typed at
   // the start of a line changes only the new empty line.
-  while (!edit.removed.empty() && !edit.inserted.empty() && edit.removed.back() == edit.inserted.back()) {
+  while (!edit.removed.empty() && !edit.inserted.empty() &&
+         edit.removed.back() == edit.inserted.back()) {
     edit.removed.pop_back();
     edit.inserted.pop_back();
   }
-  while (!edit.removed.empty() && !edit.inserted.empty() && edit.removed.front() == edit.inserted.front()) {
+  while (!edit.removed.empty() && !edit.inserted.empty() &&
+         edit.removed.front() == edit.inserted.front()) {
     edit.removed.erase(edit.removed.begin());
     edit.inserted.erase(edit.inserted.begin());
     ++edit.first;
@@ -408,9 +416,12 @@ BlankVerdict TSynEdit::BlankVerdictOn(int line) const { return blank_checks_->Ve
 
 LineCheck TSynEdit::CheckMarkOn(int line) const {
   switch (blank_checks_->VerdictOn(line)) {
-    case BlankVerdict::Right: return LineCheck::Right;
-    case BlankVerdict::Wrong: return LineCheck::Wrong;
-    case BlankVerdict::Open: break;
+    case BlankVerdict::Right:
+      return LineCheck::Right;
+    case BlankVerdict::Wrong:
+      return LineCheck::Wrong;
+    case BlankVerdict::Open:
+      break;
   }
   return LineCheck::NoMark;
 }
@@ -504,9 +515,10 @@ void TSynEdit::ReplaceSelectedLines(bool indent) {
   // A selection that ends at the start of a line does not take that line.
   if (last > first && gtk_text_iter_starts_line(&end)) --last;
   last = std::min(last, lines_.Count() - 1);
-  std::vector<std::string> old_lines(lines_.Lines().begin() + first, lines_.Lines().begin() + last + 1);
-  std::vector<std::string> moved =
-      indent ? IndentLines(old_lines, kBlockIndentWidth) : UnindentLines(old_lines, kBlockIndentWidth);
+  std::vector<std::string> old_lines(lines_.Lines().begin() + first,
+                                     lines_.Lines().begin() + last + 1);
+  std::vector<std::string> moved = indent ? IndentLines(old_lines, kBlockIndentWidth)
+                                          : UnindentLines(old_lines, kBlockIndentWidth);
   if (moved == old_lines) return;
   RecordProgramEdit({first, std::move(old_lines), std::move(moved)}, Caret());
   GtkTextIter from, to, ignored;
@@ -525,8 +537,8 @@ gboolean TSynEdit::KeyPressed(GtkWidget*, GdkEventKey* event, gpointer self) {
     // Bookmarks go by the digit key, whatever Shift makes of it.
     guint plain = 0;
     if (gdk_keymap_translate_keyboard_state(gdk_keymap_get_default(), event->hardware_keycode,
-                                            GdkModifierType(0), event->group, &plain, nullptr, nullptr,
-                                            nullptr) &&
+                                            GdkModifierType(0), event->group, &plain, nullptr,
+                                            nullptr, nullptr) &&
         plain >= GDK_0 && plain <= GDK_9) {
       const int number = static_cast<int>(plain - GDK_0);
       shift ? editor->ToggleBookmark(number) : editor->GotoBookmark(number);
@@ -556,17 +568,89 @@ gboolean TSynEdit::KeyPressed(GtkWidget*, GdkEventKey* event, gpointer self) {
     editor->UnindentSelection();
     return TRUE;
   }
-  if (event->keyval == GDK_Tab && gtk_text_buffer_get_has_selection(editor->Buffer())) {
+  const bool selection = gtk_text_buffer_get_has_selection(editor->Buffer());
+  if (event->keyval == GDK_Tab && selection) {
     editor->IndentSelection();
     return TRUE;
   }
-  return FALSE;
+  // Keys that an input method is composing with are its own.
+  if (shift || selection || editor->Composing()) return FALSE;
+  switch (event->keyval) {
+    case GDK_Return:
+    case GDK_KP_Enter:
+      editor->BreakLineKeepingIndent();
+      return TRUE;
+    case GDK_Tab:
+      editor->IndentAtCaret();
+      return TRUE;
+    case GDK_BackSpace:
+      return editor->UnindentAtCaret();
+    default:
+      return FALSE;
+  }
+}
+
+bool TSynEdit::Composing() const {
+  gchar* preedit = nullptr;
+  gtk_im_context_get_preedit_string(GTK_TEXT_VIEW(view_)->im_context, &preedit, nullptr, nullptr);
+  const bool composing = preedit && *preedit;
+  g_free(preedit);
+  return composing;
+}
+
+std::string TSynEdit::ViewTextBeforeCaret() const {
+  GtkTextIter caret, start;
+  gtk_text_buffer_get_iter_at_mark(Buffer(), &caret, gtk_text_buffer_get_insert(Buffer()));
+  start = caret;
+  gtk_text_iter_set_line_offset(&start, 0);
+  gchar* text = gtk_text_iter_get_text(&start, &caret);
+  std::string before(text);
+  g_free(text);
+  return before;
+}
+
+// Typed as the pupil's own action, so that it is one undo step and every
+// follower of the text sees it as typing.
+void TSynEdit::TypeAtCaret(const std::string& text, int erase_before) {
+  GtkTextBuffer* buffer = Buffer();
+  gtk_text_buffer_begin_user_action(buffer);
+  if (erase_before > 0) {
+    GtkTextIter caret, from;
+    gtk_text_buffer_get_iter_at_mark(buffer, &caret, gtk_text_buffer_get_insert(buffer));
+    from = caret;
+    gtk_text_iter_backward_chars(&from, erase_before);
+    gtk_text_buffer_delete_interactive(buffer, &from, &caret, TRUE);
+  }
+  if (!text.empty()) {
+    gtk_text_buffer_insert_interactive_at_cursor(buffer, text.data(),
+                                                 static_cast<gint>(text.size()), TRUE);
+  }
+  gtk_text_buffer_end_user_action(buffer);
+  gtk_text_view_scroll_mark_onscreen(GTK_TEXT_VIEW(view_), gtk_text_buffer_get_insert(buffer));
+}
+
+void TSynEdit::BreakLineKeepingIndent() {
+  const PythonLexState start =
+      highlighter_ ? highlighter_->StartState(Caret().line) : PythonLexState::Code;
+  TypeAtCaret("\n" + IndentAfterBreak(ViewTextBeforeCaret(), start), 0);
+}
+
+void TSynEdit::IndentAtCaret() {
+  TypeAtCaret(std::string(SpacesToNextLevel(Caret().column), ' '), 0);
+}
+
+bool TSynEdit::UnindentAtCaret() {
+  const int remove = CharactersToUnindent(ViewTextBeforeCaret());
+  if (remove <= 1) return false;
+  TypeAtCaret("", remove);
+  return true;
 }
 
 gboolean TSynEdit::BeforeExpose(GtkWidget*, GdkEventExpose* event, gpointer self) {
   auto* editor = static_cast<TSynEdit*>(self);
   if (editor->highlighter_ &&
-      event->window == gtk_text_view_get_window(GTK_TEXT_VIEW(editor->view_), GTK_TEXT_WINDOW_TEXT)) {
+      event->window ==
+          gtk_text_view_get_window(GTK_TEXT_VIEW(editor->view_), GTK_TEXT_WINDOW_TEXT)) {
     editor->highlighter_->ShowVisibleLines();
   }
   return FALSE;
@@ -574,7 +658,8 @@ gboolean TSynEdit::BeforeExpose(GtkWidget*, GdkEventExpose* event, gpointer self
 
 void TSynEdit::ScheduleRefresh() {
   // Before the redraw, so that what is drawn is already up to date.
-  if (!refresh_idle_) refresh_idle_ = g_idle_add_full(G_PRIORITY_HIGH_IDLE, &TSynEdit::Refresh, this, nullptr);
+  if (!refresh_idle_)
+    refresh_idle_ = g_idle_add_full(G_PRIORITY_HIGH_IDLE, &TSynEdit::Refresh, this, nullptr);
 }
 
 gboolean TSynEdit::Refresh(gpointer self) {
@@ -602,7 +687,9 @@ void TSynEdit::ShowBracketPair() {
   gtk_text_buffer_get_iter_at_mark(buffer, &caret, gtk_text_buffer_get_insert(buffer));
   auto pair = FindBracketPair(
       [this](int line) { return DisplayText(lines_.Get(line)); }, lines_.Count(),
-      [this](int line) { return highlighter_ ? highlighter_->StartState(line) : PythonLexState::Code; },
+      [this](int line) {
+        return highlighter_ ? highlighter_->StartState(line) : PythonLexState::Code;
+      },
       {gtk_text_iter_get_line(&caret), gtk_text_iter_get_line_index(&caret)}, kBracketSearchLines);
   if (!pair) return;
   for (TextPoint point : {pair->first, pair->second}) {

@@ -46,7 +46,10 @@ class TSynEdit : public TControl {
   // Colours the text as Python from now on.
   void UsePythonHighlighter();
   // The changed lines count as saved from now on (green in the change bar).
-  void MarkSaved() { changes_.MarkSaved(); QueueGutterDraw(); }
+  void MarkSaved() {
+    changes_.MarkSaved();
+    QueueGutterDraw();
+  }
 
   void Undo();
   void Redo();
@@ -90,7 +93,8 @@ class TSynEdit : public TControl {
   std::function<void()> OnBlankCheckEnded;
 
  private:
-  static void BeforeInsert(GtkTextBuffer*, GtkTextIter* where, gchar* text, gint length, gpointer self);
+  static void BeforeInsert(GtkTextBuffer*, GtkTextIter* where, gchar* text, gint length,
+                           gpointer self);
   static void AfterInsert(GtkTextBuffer*, GtkTextIter* end, gchar*, gint, gpointer self);
   static void BeforeDelete(GtkTextBuffer*, GtkTextIter* start, GtkTextIter* end, gpointer self);
   static void AfterDelete(GtkTextBuffer*, GtkTextIter* start, GtkTextIter* end, gpointer self);
@@ -126,6 +130,14 @@ class TSynEdit : public TControl {
   void RecordProgramEdits(std::vector<LineEdit> edits);
   void ReplaceSelectedLines(bool indent);
   void ShowBracketPair();
+  // The keys of a Python editor: Enter keeps the indentation, Tab and
+  // Backspace in the leading spaces go by levels.
+  bool Composing() const;
+  std::string ViewTextBeforeCaret() const;
+  void TypeAtCaret(const std::string& text, int erase_before);
+  void BreakLineKeepingIndent();
+  void IndentAtCaret();
+  bool UnindentAtCaret();
   void FollowCaretLine();
   void ScheduleRefresh();
   void QueueGutterDraw();

@@ -164,6 +164,28 @@ TEST_F(EditorWindowTest, ChinesePunctuationIsUnderlinedExplainedAndFixedByF8) {
   EXPECT_EQ(form().SynEdit1->GetText(), "print（“你好，世界”）\nif x：\n");
 }
 
+TEST_F(EditorWindowTest, EnterTabAndBackspaceIndentAsInAPythonEditor) {
+  OpenWindow();
+  form().SynEdit1->Clear();
+  FocusEditor();
+  Type("for i in range(3):");
+  Keys("Return");
+  Type("if i:");
+  Keys("Return");
+  Type("print(i)");
+  Keys("Return BackSpace");
+  Type("x = i");
+  Keys("Return BackSpace Tab");
+  Type("y");
+  const std::string typed = "for i in range(3):\n    if i:\n        print(i)\n    x = i\n";
+  EXPECT_EQ(form().SynEdit1->GetText(), typed + "    y\n");
+  // The indent that Tab, Backspace or Enter gives or takes is one undo step.
+  Keys("ctrl+z ctrl+z");
+  EXPECT_EQ(form().SynEdit1->GetText(), typed + "\n");
+  Keys("ctrl+z ctrl+z");
+  EXPECT_EQ(form().SynEdit1->GetText(), typed);
+}
+
 TEST_F(EditorWindowTest, NoCheckingAgainstThePlaceholderReference) {
   OpenWindow(std::make_unique<testing::FixedDraws>(std::vector<std::uint32_t>{1, 1, 1, 1, 1}));
   form().SynEdit1->SetText("x = 1\n");

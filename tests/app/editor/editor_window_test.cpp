@@ -186,6 +186,30 @@ TEST_F(EditorWindowTest, EnterTabAndBackspaceIndentAsInAPythonEditor) {
   EXPECT_EQ(form().SynEdit1->GetText(), typed);
 }
 
+TEST_F(EditorWindowTest, ArrowsInTheListOnlySelectAndEnterLoads) {
+  AddExercise("a", "print('a')\n");
+  AddExercise("b", "print('b')\n");
+  AddExercise("c", "print('c')\n");
+  OpenWindow();
+  const std::string guide = form().SynEdit1->GetText();
+  // The search selects the first item; that alone loads nothing.
+  form().lst1->SelectAndShow(0);
+  testing::FocusWindow(form().Window());
+  form().lst1->GrabFocus();
+  PumpEvents(std::chrono::milliseconds(200));
+  Keys("Down Down Up Down");
+  EXPECT_EQ(form().lst1->ItemIndex(), 2);
+  EXPECT_EQ(form().SynEdit1->GetText(), guide);
+  EXPECT_EQ(form().lbl2->Caption(), "1");
+  Keys("Return");
+  const std::string& third = form().lst1->Item(2);
+  EXPECT_EQ(form().SynEdit1->GetText(), "print('" + third + "')\n");
+  EXPECT_EQ(form().edt1->Text(), third);
+  EXPECT_EQ(form().lbl2->Caption(), "3");
+  Keys("Up");
+  EXPECT_EQ(form().SynEdit1->GetText(), "print('" + third + "')\n");
+}
+
 TEST_F(EditorWindowTest, NoCheckingAgainstThePlaceholderReference) {
   OpenWindow(std::make_unique<testing::FixedDraws>(std::vector<std::uint32_t>{1, 1, 1, 1, 1}));
   form().SynEdit1->SetText("x = 1\n");

@@ -210,6 +210,31 @@ TEST_F(EditorWindowTest, ArrowsInTheListOnlySelectAndEnterLoads) {
   EXPECT_EQ(form().SynEdit1->GetText(), "print('" + third + "')\n");
 }
 
+// No input method runs under Xvfb: its commits are emitted as it would.
+TEST_F(EditorWindowTest, TextCommittedByAnInputMethodSearchesAsKeysWould) {
+  for (const char* name : {"画正方形", "画五角星", "猜数字"}) AddExercise(name, "pass\n");
+  OpenWindow();
+  form().edt1->SetText("");
+  GtkIMContext* input_method = GTK_ENTRY(form().edt1->Outer())->im_context;
+  const auto selected = [this] {
+    const int index = form().lst1->ItemIndex();
+    return index < 0 ? std::string("none") : form().lst1->Item(index);
+  };
+  // As typing 猜 and 画 key by key: the second key searches for 猜, and
+  // nothing searches for 猜画, which no item holds.
+  g_signal_emit_by_name(input_method, "commit", "猜画");
+  EXPECT_EQ(form().edt1->Text(), "猜画");
+  EXPECT_EQ(selected(), "猜数字");
+  g_signal_emit_by_name(input_method, "commit", "五");
+  EXPECT_EQ(selected(), "none");
+  // The cursor's place counts: 数 put in front of 字 after 猜.
+  form().edt1->SetText("猜字");
+  gtk_editable_set_position(GTK_EDITABLE(form().edt1->Outer()), 1);
+  g_signal_emit_by_name(input_method, "commit", "数x");
+  EXPECT_EQ(form().edt1->Text(), "猜数x字");
+  EXPECT_EQ(selected(), "猜数字");
+}
+
 TEST_F(EditorWindowTest, NoCheckingAgainstThePlaceholderReference) {
   OpenWindow(std::make_unique<testing::FixedDraws>(std::vector<std::uint32_t>{1, 1, 1, 1, 1}));
   form().SynEdit1->SetText("x = 1\n");

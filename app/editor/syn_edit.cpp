@@ -13,6 +13,7 @@
 #include "app/editor/editor_font.h"
 #include "app/editor/editor_gutter.h"
 #include "app/editor/editor_highlighter.h"
+#include "app/editor/editor_syntax_check.h"
 #include "app/editor/editor_view_lines.h"
 #include "app/editor/python_indent.h"
 #include "app/errors.h"
@@ -82,6 +83,7 @@ TSynEdit::~TSynEdit() {
   g_signal_handlers_disconnect_by_data(Buffer(), this);
   g_signal_handlers_disconnect_by_data(view_, this);
   blank_checks_.reset();
+  syntax_check_.reset();
   highlighter_.reset();
   gutter_.reset();
   folds_.reset();
@@ -94,6 +96,8 @@ void TSynEdit::UsePythonHighlighter() {
   if (highlighter_) return;
   highlighter_ =
       std::make_unique<EditorHighlighter>(GTK_TEXT_VIEW(view_), lines_, folds_->HiddenTag());
+  syntax_check_ = std::make_unique<EditorSyntaxCheck>(GTK_TEXT_VIEW(view_), lines_,
+                                                      [this] { QueueGutterDraw(); });
   gtk_widget_queue_draw(view_);
 }
 
@@ -129,6 +133,7 @@ void TSynEdit::TakeWholeText(TextLines fresh) {
   bookmarks_.Clear();
   // A new whole text is no longer the fill-in work that was checked.
   blank_checks_->End();
+  if (syntax_check_) syntax_check_->TextReplaced();
   if (highlighter_) highlighter_->Reset();
   ScheduleRefresh();
 }
@@ -209,6 +214,7 @@ void TSynEdit::ModelReplaced(const LineEdit& edit) {
   const int removed = static_cast<int>(edit.removed.size());
   const int inserted = static_cast<int>(edit.inserted.size());
   blank_checks_->Replace(edit);
+  if (syntax_check_) syntax_check_->Replace(edit);
   changes_.Replace(first, removed, inserted);
   bookmarks_.Replace(first, removed, inserted);
   if (highlighter_) highlighter_->Replace(first, removed, inserted);
@@ -415,6 +421,7 @@ bool TSynEdit::BlankCheckActive() const { return blank_checks_->Active(); }
 BlankVerdict TSynEdit::BlankVerdictOn(int line) const { return blank_checks_->VerdictOn(line); }
 
 LineCheck TSynEdit::CheckMarkOn(int line) const {
+  if (syntax_check_ && syntax_check_->MarkedLine() == line) return LineCheck::SyntaxError;
   switch (blank_checks_->VerdictOn(line)) {
     case BlankVerdict::Right:
       return LineCheck::Right;
@@ -449,8 +456,18 @@ bool TSynEdit::FixChinesePunctuation() {
   return true;
 }
 
+std::optional<PythonSyntaxError> TSynEdit::SyntaxErrorShown() const {
+  return syntax_check_ ? syntax_check_->Error() : std::nullopt;
+}
+
+bool TSynEdit::SyntaxChecking() const { return syntax_check_ && syntax_check_->Checking(); }
+
 std::string TSynEdit::HintAt(int line, int index) const {
   if (!highlighter_ || line < 0 || line >= lines_.Count()) return {};
+  GtkTextIter at;
+  gtk_text_buffer_get_iter_at_line_index(Buffer(), &at, line, index);
+  std::string syntax = syntax_check_->HintAt(line, gtk_text_iter_get_line_offset(&at));
+  if (!syntax.empty()) return syntax;
   for (const ChinesePunctuation& found : highlighter_->PunctuationOn(line)) {
     if (index >= found.start && index < found.start + found.length) {
       return ChinesePunctuationHint(found);
@@ -464,6 +481,18 @@ gboolean TSynEdit::QueryTooltip(GtkWidget*, gint x, gint y, gboolean keyboard, G
   auto* editor = static_cast<TSynEdit*>(self);
   if (keyboard) return FALSE;
   GtkTextView* view = GTK_TEXT_VIEW(editor->view_);
+  if (!editor->syntax_check_) return FALSE;
+  // Over the gutter: what the line's mark means.
+  if (x < gtk_text_view_get_border_window_size(view, GTK_TEXT_WINDOW_LEFT)) {
+    int buffer_y = 0;
+    gtk_text_view_window_to_buffer_coords(view, GTK_TEXT_WINDOW_WIDGET, x, y, nullptr, &buffer_y);
+    GtkTextIter line;
+    gtk_text_view_get_line_at_y(view, &line, buffer_y, nullptr);
+    const std::string hint = editor->syntax_check_->HintOnLine(gtk_text_iter_get_line(&line));
+    if (hint.empty()) return FALSE;
+    gtk_tooltip_set_text(tooltip, hint.c_str());
+    return TRUE;
+  }
   int buffer_x = 0, buffer_y = 0;
   gtk_text_view_window_to_buffer_coords(view, GTK_TEXT_WINDOW_WIDGET, x, y, &buffer_x, &buffer_y);
   GtkTextIter at;

@@ -10,6 +10,7 @@
 #include "app/editor/blank_check.h"
 #include "app/editor/edit_history.h"
 #include "app/editor/line_marks.h"
+#include "app/editor/python_syntax_error.h"
 #include "app/text_lines.h"
 #include "app/widgets/control.h"
 
@@ -19,6 +20,7 @@ class EditorBlankChecks;
 class EditorFolds;
 class EditorGutter;
 class EditorHighlighter;
+class EditorSyntaxCheck;
 
 // The source editor. Its lines are bytes (the model every handler works on);
 // the view shows them, with replacement marks where a line is not valid
@@ -65,6 +67,9 @@ class TSynEdit : public TControl {
   // What hovering the text at `line`, byte `index` of what the view shows,
   // explains; empty for nothing.
   std::string HintAt(int line, int index) const;
+  // The error that the last syntax check marked, and whether one runs now.
+  std::optional<PythonSyntaxError> SyntaxErrorShown() const;
+  bool SyntaxChecking() const;
   // Folds or unfolds the block that `line` opens; false when it opens none.
   bool ToggleFold(int line);
 
@@ -153,6 +158,8 @@ class TSynEdit : public TControl {
   std::unique_ptr<EditorGutter> gutter_;
   std::unique_ptr<EditorHighlighter> highlighter_;
   std::unique_ptr<EditorBlankChecks> blank_checks_;
+  // The visible editor's Python check, along with its highlighter.
+  std::unique_ptr<EditorSyntaxCheck> syntax_check_;
   // The caret's line when the view was last refreshed.
   int caret_line_ = 0;
   GtkTextTag* bracket_tag_;

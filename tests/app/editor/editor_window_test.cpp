@@ -235,6 +235,53 @@ TEST_F(EditorWindowTest, TextCommittedByAnInputMethodSearchesAsKeysWould) {
   EXPECT_EQ(selected(), "猜数字");
 }
 
+TEST_F(EditorWindowTest, SyntaxErrorIsMarkedAfterThePauseAndGoesWhenMended) {
+  OpenWindow();
+  TSynEdit& editor = *form().SynEdit1;
+  editor.SetText("你好 = 1\nif 你好 == 1\n    print(你好)\n");
+  // Checked only after the pause, and on the main loop.
+  PumpEvents(std::chrono::milliseconds(300));
+  EXPECT_FALSE(editor.SyntaxErrorShown());
+  for (int wait = 0; wait < 50 && !editor.SyntaxErrorShown(); ++wait) {
+    PumpEvents(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(editor.SyntaxErrorShown());
+  EXPECT_EQ(editor.SyntaxErrorShown()->message, "expected ':'");
+  EXPECT_EQ(editor.SyntaxErrorShown()->line, 1);
+  // Python counts characters here, not bytes: the column is just past 1.
+  EXPECT_EQ(editor.SyntaxErrorShown()->column, 10);
+  EXPECT_EQ(editor.CheckMarkOn(1), LineCheck::SyntaxError);
+  EXPECT_NE(editor.HintAt(1, static_cast<int>(std::string("if 你好 == ").size())).find("冒号"),
+            std::string::npos);
+  testing::SaveScreenshot(TAVUNO_BINARY_DIR "/syntax_error.png");
+
+  FocusEditor();
+  Keys("ctrl+Home Down End colon");
+  for (int wait = 0; wait < 50 && editor.SyntaxErrorShown(); ++wait) {
+    PumpEvents(std::chrono::milliseconds(100));
+  }
+  EXPECT_FALSE(editor.SyntaxErrorShown());
+  EXPECT_EQ(editor.CheckMarkOn(1), LineCheck::NoMark);
+}
+
+TEST_F(EditorWindowTest, NoSyntaxCheckOfBlanksOrWithoutPython) {
+  OpenWindow();
+  TSynEdit& editor = *form().SynEdit1;
+  editor.SetText("if □ == 1\n");
+  PumpEvents(std::chrono::milliseconds(1500));
+  EXPECT_FALSE(editor.SyntaxChecking());
+  EXPECT_FALSE(editor.SyntaxErrorShown());
+
+  testing::TempDir empty;
+  const std::string path = std::getenv("PATH");
+  ::setenv("PATH", empty.path().c_str(), 1);
+  editor.SetText("if x == 1\n");
+  PumpEvents(std::chrono::milliseconds(1500));
+  ::setenv("PATH", path.c_str(), 1);
+  EXPECT_FALSE(editor.SyntaxChecking());
+  EXPECT_FALSE(editor.SyntaxErrorShown());
+}
+
 TEST_F(EditorWindowTest, NoCheckingAgainstThePlaceholderReference) {
   OpenWindow(std::make_unique<testing::FixedDraws>(std::vector<std::uint32_t>{1, 1, 1, 1, 1}));
   form().SynEdit1->SetText("x = 1\n");

@@ -47,12 +47,13 @@ TSynEdit::TSynEdit(std::string name, Bounds bounds)
     return highlighter_ && InsideMultilineString(highlighter_->StartState(line));
   });
   gutter_ = std::make_unique<EditorGutter>(
-      GTK_TEXT_VIEW(view_), GutterSource{[this] { return lines_.Count(); },
-                                         [this](int line) { return changes_.At(line); },
-                                         [this](int line) { return bookmarks_.NumberOn(line); },
-                                         [this](int line) { return folds_->MarkAt(line); },
-                                         [this](int line) { ToggleFold(line); },
-                                         [this](int line) { return CheckMarkOn(line); }});
+      GTK_TEXT_VIEW(view_),
+      GutterSource{
+          [this] { return lines_.Count(); }, [this](int line) { return changes_.At(line); },
+          [this](int line) { return bookmarks_.NumberOn(line); },
+          [this](int line) { return folds_->MarkAt(line); }, [this](int line) { ToggleFold(line); },
+          [this](int line) { return CheckMarkOn(line); },
+          [this](int line) { return DisplayText(lines_.Get(line)); }});
   blank_checks_ = std::make_unique<EditorBlankChecks>(lines_, [this] { QueueGutterDraw(); });
   blank_checks_->on_count = [this](int right, int checked) {
     if (OnBlankCheckCount) OnBlankCheckCount(right, checked);

@@ -123,7 +123,10 @@ TEST_F(EditorWindowTest, BlanksFilledInGetTicksCrossesAndTheTitlesCount) {
   PumpEvents(std::chrono::milliseconds(1000));
   EXPECT_EQ(form().SynEdit1->CheckMarkOn(1), LineCheck::Right);
   EXPECT_EQ(form().SynEdit1->CheckMarkOn(2), LineCheck::Wrong);
+  // A bookmark stays visible beside a tick.
+  form().SynEdit1->ToggleBookmark(1);
   testing::SaveScreenshot(TAVUNO_BINARY_DIR "/blank_checks.png");
+  EXPECT_EQ(form().SynEdit1->BookmarkLine(1), 1);
 
   // Undo takes the pupil's typing back, then the blank click with the checks.
   Keys("ctrl+z");
@@ -280,6 +283,52 @@ TEST_F(EditorWindowTest, NoSyntaxCheckOfBlanksOrWithoutPython) {
   ::setenv("PATH", path.c_str(), 1);
   EXPECT_FALSE(editor.SyntaxChecking());
   EXPECT_FALSE(editor.SyntaxErrorShown());
+}
+
+// The lowest row of `window` within the columns [left, right) and rows
+// [top, bottom) that holds a dark pixel, or -1.
+int LowestDarkRow(GdkWindow* window, int left, int right, int top, int bottom) {
+  int width = 0, height = 0;
+  gdk_drawable_get_size(window, &width, &height);
+  GdkPixbuf* shot = gdk_pixbuf_get_from_drawable(nullptr, window, gdk_drawable_get_colormap(window),
+                                                 0, 0, 0, 0, width, height);
+  int lowest = -1;
+  const int stride = gdk_pixbuf_get_rowstride(shot);
+  const int channels = gdk_pixbuf_get_n_channels(shot);
+  const guchar* pixels = gdk_pixbuf_get_pixels(shot);
+  for (int y = std::max(top, 0); y < std::min(bottom, height); ++y) {
+    for (int x = std::max(left, 0); x < std::min(right, width); ++x) {
+      const guchar* p = pixels + y * stride + x * channels;
+      if (p[0] + p[1] + p[2] < 3 * 140) lowest = y;
+    }
+  }
+  g_object_unref(shot);
+  return lowest;
+}
+
+TEST_F(EditorWindowTest, LineNumbersStandOnTheBaselineOfLinesWithChinese) {
+  OpenWindow();
+  TSynEdit& editor = *form().SynEdit1;
+  editor.SetText("x = 1\n中文 = 2\n");
+  PumpEvents(std::chrono::milliseconds(300));
+  GtkTextView* view = GTK_TEXT_VIEW(editor.Inner());
+  for (int line = 0; line < 2; ++line) {
+    // The line's number, at its end and in the gutter.
+    GtkTextIter digit;
+    gtk_text_buffer_get_iter_at_line(editor.Buffer(), &digit, line);
+    gtk_text_iter_forward_to_line_end(&digit);
+    gtk_text_iter_backward_char(&digit);
+    GdkRectangle place;
+    gtk_text_view_get_iter_location(view, &digit, &place);
+    int x = 0, y = 0;
+    gtk_text_view_buffer_to_window_coords(view, GTK_TEXT_WINDOW_TEXT, place.x, place.y, &x, &y);
+    const int text_bottom = LowestDarkRow(gtk_text_view_get_window(view, GTK_TEXT_WINDOW_TEXT), x,
+                                          x + place.width, y, y + place.height);
+    const int gutter_bottom = LowestDarkRow(gtk_text_view_get_window(view, GTK_TEXT_WINDOW_LEFT),
+                                            24, 24 + 21, y, y + place.height);
+    ASSERT_GT(text_bottom, 0) << line;
+    EXPECT_EQ(gutter_bottom, text_bottom) << "line " << line;
+  }
 }
 
 TEST_F(EditorWindowTest, NoCheckingAgainstThePlaceholderReference) {

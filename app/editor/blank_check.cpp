@@ -91,9 +91,10 @@ int BlankCheck::PairOn(int line) const {
   return pair_of_line_[static_cast<std::size_t>(line)];
 }
 
-void BlankCheck::Replace(int first, const std::vector<std::string>& removed,
+bool BlankCheck::Replace(int first, const std::vector<std::string>& removed,
                          const std::vector<std::string>& inserted) {
-  if (!Active()) return;
+  if (!Active()) return false;
+  bool changed = false;
   const int removed_count = static_cast<int>(removed.size());
   const int inserted_count = static_cast<int>(inserted.size());
   // Lines replaced one for one keep their pairs; the rest of the removed
@@ -106,32 +107,41 @@ void BlankCheck::Replace(int first, const std::vector<std::string>& removed,
     Pair& pair = pairs_[static_cast<std::size_t>(index)];
     pair.line = -1;
     pair.verdict = BlankVerdict::Open;
+    changed = true;
     removed_.emplace(removed[static_cast<std::size_t>(i)], index);
   }
   pair_of_line_.erase(begin + kept, begin + removed_count);
   pair_of_line_.insert(pair_of_line_.begin() + first + kept,
                        static_cast<std::size_t>(inserted_count - kept), -1);
-  for (Pair& pair : pairs_) {
-    if (pair.line >= first + removed_count) pair.line += inserted_count - removed_count;
+  if (inserted_count != removed_count) {
+    for (Pair& pair : pairs_) {
+      if (pair.line < first + removed_count) continue;
+      pair.line += inserted_count - removed_count;
+      changed = true;
+    }
   }
   for (int i = 0; i < inserted_count; ++i) {
     const int line = first + i;
     const int index = pair_of_line_[static_cast<std::size_t>(line)];
     if (index >= 0) {
-      pairs_[static_cast<std::size_t>(index)].verdict = BlankVerdict::Open;
+      BlankVerdict& verdict = pairs_[static_cast<std::size_t>(index)].verdict;
+      changed |= verdict != BlankVerdict::Open;
+      verdict = BlankVerdict::Open;
     } else if (!removed_.empty()) {
-      PutBack(line, inserted[static_cast<std::size_t>(i)]);
+      changed |= PutBack(line, inserted[static_cast<std::size_t>(i)]);
     }
   }
+  return changed;
 }
 
-void BlankCheck::PutBack(int line, const std::string& text) {
+bool BlankCheck::PutBack(int line, const std::string& text) {
   auto found = removed_.find(text);
-  if (found == removed_.end()) return;
+  if (found == removed_.end()) return false;
   const int pair = found->second;
   removed_.erase(found);
   pairs_[static_cast<std::size_t>(pair)].line = line;
   pair_of_line_[static_cast<std::size_t>(line)] = pair;
+  return true;
 }
 
 bool BlankCheck::Judge(int line, std::string_view text) {

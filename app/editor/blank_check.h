@@ -42,8 +42,9 @@ class BlankCheck {
   bool Active() const { return !pairs_.empty(); }
 
   // The lines `removed` from `first` were replaced by `inserted`. Changed
-  // lines lose their verdict until judged again.
-  void Replace(int first, const std::vector<std::string>& removed,
+  // lines lose their verdict until judged again. True when a mark moved or
+  // went.
+  bool Replace(int first, const std::vector<std::string>& removed,
                const std::vector<std::string>& inserted);
 
   // Judges a line from its text now: open while it holds a blank; true when
@@ -65,7 +66,7 @@ class BlankCheck {
     int line = -1;
   };
   int PairOn(int line) const;
-  void PutBack(int line, const std::string& text);
+  bool PutBack(int line, const std::string& text);
 
   std::vector<Pair> pairs_;
   // For each line of the working copy, its pair or -1.

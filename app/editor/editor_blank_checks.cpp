@@ -57,10 +57,10 @@ void EditorBlankChecks::Finish() {
 
 void EditorBlankChecks::Replace(const LineEdit& edit) {
   if (!check_.Active()) return;
-  check_.Replace(edit.first, edit.removed, edit.inserted);
+  const bool changed = check_.Replace(edit.first, edit.removed, edit.inserted);
   StopPause();
   pause_ = g_timeout_add(kPauseMs, &EditorBlankChecks::PauseEnded, this);
-  Changed();
+  if (changed) Changed();
 }
 
 void EditorBlankChecks::CaretLeft(int from) {

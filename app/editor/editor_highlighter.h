@@ -23,6 +23,8 @@ class EditorHighlighter {
   EditorHighlighter& operator=(const EditorHighlighter&) = delete;
 
   void Reset();
+  // Underlines Chinese punctuation in code from now on.
+  void UnderlineChinesePunctuation();
   void Replace(int first, int removed, int inserted);
   // Brings the visible lines' states and colours up to date; called before
   // the text window draws and after edits.
@@ -47,6 +49,7 @@ class EditorHighlighter {
   std::array<GtkTextTag*, 6> tags_{};
   // The wavy underline under Chinese punctuation in code.
   GtkTextTag* punctuation_tag_;
+  bool underline_punctuation_ = false;
   HighlightStates states_;
   // Lines whose colours match their text and start state.
   std::vector<bool> coloured_;

@@ -97,9 +97,15 @@ void TSynEdit::UsePythonHighlighter() {
   if (highlighter_) return;
   highlighter_ =
       std::make_unique<EditorHighlighter>(GTK_TEXT_VIEW(view_), lines_, folds_->HiddenTag());
+  gtk_widget_queue_draw(view_);
+}
+
+void TSynEdit::CheckPythonWhileTyping() {
+  UsePythonHighlighter();
+  if (syntax_check_) return;
+  highlighter_->UnderlineChinesePunctuation();
   syntax_check_ = std::make_unique<EditorSyntaxCheck>(GTK_TEXT_VIEW(view_), lines_,
                                                       [this] { QueueGutterDraw(); });
-  gtk_widget_queue_draw(view_);
 }
 
 void TSynEdit::SetText(std::string_view text) {
@@ -445,6 +451,7 @@ void TSynEdit::GotoBookmark(int number) {
 }
 
 bool TSynEdit::FixChinesePunctuation() {
+  if (!syntax_check_) return false;
   std::vector<LineEdit> edits;
   PythonLexState state = PythonLexState::Code;
   for (int line = 0; line < lines_.Count(); ++line) {
@@ -464,7 +471,7 @@ std::optional<PythonSyntaxError> TSynEdit::SyntaxErrorShown() const {
 bool TSynEdit::SyntaxChecking() const { return syntax_check_ && syntax_check_->Checking(); }
 
 std::string TSynEdit::HintAt(int line, int index) const {
-  if (!highlighter_ || line < 0 || line >= lines_.Count()) return {};
+  if (!syntax_check_ || line < 0 || line >= lines_.Count()) return {};
   GtkTextIter at;
   gtk_text_buffer_get_iter_at_line_index(Buffer(), &at, line, index);
   std::string syntax = syntax_check_->HintAt(line, gtk_text_iter_get_line_offset(&at));
@@ -512,7 +519,7 @@ gboolean TSynEdit::QueryTooltip(GtkWidget*, gint x, gint y, gboolean keyboard, G
 
 void TSynEdit::PopulatePopup(GtkTextView*, GtkMenu* menu, gpointer self) {
   auto* editor = static_cast<TSynEdit*>(self);
-  if (!editor->highlighter_) return;
+  if (!editor->syntax_check_) return;
   GtkWidget* separator = gtk_separator_menu_item_new();
   GtkWidget* item = gtk_menu_item_new_with_label("改正中文标点 (F8)");
   g_signal_connect_swapped(item, "activate", G_CALLBACK(+[](gpointer editor) {
@@ -590,7 +597,7 @@ gboolean TSynEdit::KeyPressed(GtkWidget*, GdkEventKey* event, gpointer self) {
   }
   if (modifiers & ~GDK_SHIFT_MASK) return FALSE;
   // Ctrl+Shift+F would be the usual key, but a common input method takes it.
-  if (event->keyval == GDK_F8 && !shift && editor->highlighter_) {
+  if (event->keyval == GDK_F8 && !shift && editor->syntax_check_) {
     editor->FixChinesePunctuation();
     return TRUE;
   }

@@ -47,6 +47,9 @@ class TSynEdit : public TControl {
 
   // Colours the text as Python from now on.
   void UsePythonHighlighter();
+  // Also checks it as the pupil types: Chinese punctuation in code is
+  // underlined (F8 mends it) and python3 checks the syntax after a pause.
+  void CheckPythonWhileTyping();
   // The changed lines count as saved from now on (green in the change bar).
   void MarkSaved() {
     changes_.MarkSaved();

@@ -1,6 +1,8 @@
 // The editor's checks and keys in the real window, driven as the pupil does.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/app/window_fixture.h"
 
 namespace tavuno {
@@ -71,6 +73,14 @@ class EditorWindowTest : public testing::WindowFixture {
             FindLabelText(child, *static_cast<std::string*>(found));
           },
           &text);
+    }
+  }
+  // Lets the window work until `done` holds, for up to `limit`.
+  static void PumpUntil(const std::function<bool()>& done,
+                        std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < until) {
+      PumpEvents(std::chrono::milliseconds(100));
     }
   }
   void Type(const std::string& text) {
@@ -154,10 +164,7 @@ TEST_F(EditorWindowTest, ChinesePunctuationIsUnderlinedExplainedAndFixedByF8) {
   PointAt(1, 4, x, y);  // the Chinese colon
   ASSERT_EQ(testing::Xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y)), 0);
   std::string tooltip;
-  for (int wait = 0; wait < 30 && tooltip.empty(); ++wait) {
-    PumpEvents(std::chrono::milliseconds(100));
-    tooltip = ShownTooltip();
-  }
+  PumpUntil([&] { return !(tooltip = ShownTooltip()).empty(); });
   EXPECT_NE(tooltip.find("中文冒号"), std::string::npos) << tooltip;
   testing::SaveScreenshot(TAVUNO_BINARY_DIR "/chinese_punctuation.png");
 
@@ -245,9 +252,7 @@ TEST_F(EditorWindowTest, SyntaxErrorIsMarkedAfterThePauseAndGoesWhenMended) {
   // Checked only after the pause, and on the main loop.
   PumpEvents(std::chrono::milliseconds(300));
   EXPECT_FALSE(editor.SyntaxErrorShown());
-  for (int wait = 0; wait < 50 && !editor.SyntaxErrorShown(); ++wait) {
-    PumpEvents(std::chrono::milliseconds(100));
-  }
+  PumpUntil([&] { return editor.SyntaxErrorShown().has_value(); });
   ASSERT_TRUE(editor.SyntaxErrorShown());
   EXPECT_EQ(editor.SyntaxErrorShown()->message, "expected ':'");
   EXPECT_EQ(editor.SyntaxErrorShown()->line, 1);
@@ -260,9 +265,7 @@ TEST_F(EditorWindowTest, SyntaxErrorIsMarkedAfterThePauseAndGoesWhenMended) {
 
   FocusEditor();
   Keys("ctrl+Home Down End colon");
-  for (int wait = 0; wait < 50 && editor.SyntaxErrorShown(); ++wait) {
-    PumpEvents(std::chrono::milliseconds(100));
-  }
+  PumpUntil([&] { return !editor.SyntaxErrorShown(); });
   EXPECT_FALSE(editor.SyntaxErrorShown());
   EXPECT_EQ(editor.CheckMarkOn(1), LineCheck::NoMark);
 }

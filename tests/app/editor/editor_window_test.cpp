@@ -1,5 +1,6 @@
 // The editor's checks and keys in the real window, driven as the pupil does.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <functional>
 
@@ -172,6 +173,26 @@ TEST_F(EditorWindowTest, ChinesePunctuationIsUnderlinedExplainedAndFixedByF8) {
   EXPECT_EQ(form().SynEdit1->GetText(), "print(\"你好，世界\")\nif x:\n");
   Keys("ctrl+z");
   EXPECT_EQ(form().SynEdit1->GetText(), "print（“你好，世界”）\nif x：\n");
+
+  // The same from the editor's right-click menu.
+  GtkWidget* menu = gtk_menu_new();
+  g_object_ref_sink(menu);
+  g_signal_emit_by_name(form().SynEdit1->Inner(), "populate-popup", menu);
+  GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+  GtkWidget* fix = nullptr;
+  for (GList* item = items; item; item = item->next) {
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(item->data));
+    if (child && GTK_IS_LABEL(child) &&
+        std::string(gtk_label_get_text(GTK_LABEL(child))) == "改正中文标点 (F8)") {
+      fix = GTK_WIDGET(item->data);
+    }
+  }
+  g_list_free(items);
+  ASSERT_NE(fix, nullptr);
+  gtk_menu_item_activate(GTK_MENU_ITEM(fix));
+  EXPECT_EQ(form().SynEdit1->GetText(), "print(\"你好，世界\")\nif x:\n");
+  gtk_widget_destroy(menu);
+  g_object_unref(menu);
 }
 
 TEST_F(EditorWindowTest, EnterTabAndBackspaceIndentAsInAPythonEditor) {
@@ -279,13 +300,41 @@ TEST_F(EditorWindowTest, NoSyntaxCheckOfBlanksOrWithoutPython) {
   EXPECT_FALSE(editor.SyntaxErrorShown());
 
   testing::TempDir empty;
-  const std::string path = std::getenv("PATH");
-  ::setenv("PATH", empty.path().c_str(), 1);
-  editor.SetText("if x == 1\n");
-  PumpEvents(std::chrono::milliseconds(1500));
-  ::setenv("PATH", path.c_str(), 1);
+  {
+    testing::ScopedEnv path("PATH", empty.path().string());
+    editor.SetText("if x == 1\n");
+    PumpEvents(std::chrono::milliseconds(1500));
+  }
   EXPECT_FALSE(editor.SyntaxChecking());
   EXPECT_FALSE(editor.SyntaxErrorShown());
+}
+
+// A python3 that never answers: the window goes on, the check is given up
+// after two seconds and its process ended; it never saw the AI key.
+TEST_F(EditorWindowTest, ASyntaxCheckThatHangsIsGivenUp) {
+  OpenWindow();
+  TSynEdit& editor = *form().SynEdit1;
+  testing::TempDir bin;
+  const std::string dir = bin.path().string();
+  testing::WriteExecutable(dir + "/python3", "#!/bin/sh\nenv > " + dir + "/env\necho \"$1\" > " +
+                                                 dir + "/first\necho $$ > " + dir +
+                                                 "/pid\nexec sleep 30\n");
+  testing::ScopedEnv path("PATH", dir + ":" + std::getenv("PATH"));
+  testing::ScopedEnv key("TAVUNO_AI_API_KEY", "sk-secret");
+  editor.SetText("if x == 1\n");
+  PumpUntil([&] { return editor.SyntaxChecking(); });
+  ASSERT_TRUE(editor.SyntaxChecking());
+  PumpUntil([&] { return !testing::ReadFile(dir + "/pid").empty(); });
+  const pid_t child = std::stoi(testing::ReadFile(dir + "/pid"));
+  PumpEvents(std::chrono::milliseconds(1000));
+  EXPECT_TRUE(editor.SyntaxChecking());
+  PumpUntil([&] { return !editor.SyntaxChecking(); }, std::chrono::milliseconds(1500));
+  EXPECT_FALSE(editor.SyntaxChecking());
+  EXPECT_FALSE(editor.SyntaxErrorShown());
+  PumpUntil([&] { return ::kill(child, 0) != 0; }, std::chrono::milliseconds(1000));
+  EXPECT_NE(::kill(child, 0), 0) << "the checker still runs";
+  EXPECT_EQ(testing::ReadFile(dir + "/first"), "-I\n");
+  EXPECT_EQ(testing::ReadFile(dir + "/env").find("TAVUNO_AI_API_KEY"), std::string::npos);
 }
 
 // The lowest row of `window` within the columns [left, right) and rows

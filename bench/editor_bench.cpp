@@ -188,24 +188,59 @@ std::string BlankedSample() {
 // A line of the middle that holds blanks: "total += value * 3.5e-2 + 0x1F".
 constexpr int kBlankedLine = kLines / 2 + 5;
 
-// The same key in the same blanked work, the checks off and on.
-void BM_TypeInBlanksChecksOff(benchmark::State& state) {
-  Stage stage;
-  auto editor = Editor(stage);
-  editor->SetText(BlankedSample());
-  TypeInTheMiddle(state, editor->Inner(), kBlankedLine);
+// Puts the caret in a line of the middle that holds blanks and lets the
+// editor settle.
+void PlaceInBlankedLine(TSynEdit& editor) {
+  GtkTextBuffer* buffer = editor.Buffer();
+  GtkTextIter at;
+  gtk_text_buffer_get_iter_at_line_offset(buffer, &at, kBlankedLine, 10);
+  gtk_text_buffer_place_cursor(buffer, &at);
+  gtk_text_view_scroll_to_mark(GTK_TEXT_VIEW(editor.Inner()), gtk_text_buffer_get_insert(buffer), 0,
+                               TRUE, 0, 0.5);
+  for (int i = 0; i < 50; ++i) Pump();
 }
 
-void BM_TypeInBlanksChecksOn(benchmark::State& state) {
-  Stage stage;
-  auto editor = Editor(stage);
-  editor->CheckPythonWhileTyping();
+// A letter typed and erased, until the main loop is idle again; in seconds.
+double TimeKey(GtkWidget* view) {
+  gtk_widget_grab_focus(view);
+  const auto start = std::chrono::steady_clock::now();
+  SendKey(view, GDK_x);
+  Pump();
+  SendKey(view, GDK_BackSpace);
+  Pump();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The same key in the same blanked work, in two editors side by side: one
+// with every check on (blanks checked, punctuation underlined, syntax
+// checked after the pause), one with them off. The keys alternate, so that
+// the machine's load weighs on both alike; the counter is on / off.
+void BM_KeyWithChecksOnAgainstOff(benchmark::State& state) {
+  Stage off_stage;
+  gtk_window_move(GTK_WINDOW(off_stage.window), 0, 0);
+  auto off = Editor(off_stage);
+  off->SetText(BlankedSample());
+  PlaceInBlankedLine(*off);
+  Stage on_stage;
+  // Below the other, so that neither hides the other's drawing.
+  gtk_window_move(GTK_WINDOW(on_stage.window), 0, 500);
+  auto on = Editor(on_stage);
+  on->CheckPythonWhileTyping();
   TextLines reference;
   reference.SetText(SampleProgram());
-  editor->SetText(BlankedSample());
-  editor->StartBlankCheck(reference.Lines());
-  TypeInTheMiddle(state, editor->Inner(), kBlankedLine);
-  state.counters["checked_lines"] = editor->BlankCheckActive() ? 1 : 0;
+  on->SetText(BlankedSample());
+  on->StartBlankCheck(reference.Lines());
+  PlaceInBlankedLine(*on);
+  double on_seconds = 0;
+  double off_seconds = 0;
+  for (auto _ : state) {
+    off_seconds += TimeKey(off->Inner());
+    on_seconds += TimeKey(on->Inner());
+  }
+  state.counters["off_us"] = off_seconds / static_cast<double>(state.iterations()) * 1e6;
+  state.counters["on_us"] = on_seconds / static_cast<double>(state.iterations()) * 1e6;
+  state.counters["on_to_off"] = on_seconds / off_seconds;
+  state.counters["blanks_checked"] = on->BlankCheckActive() ? 1 : 0;
 }
 
 // The main loop's busy stretches: the time from each return of its poll to
@@ -269,8 +304,7 @@ BENCHMARK(BM_LoadAndDrawBare)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_LoadAndDrawEditor)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_TypeBare)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_TypeEditor)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_TypeInBlanksChecksOff)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_TypeInBlanksChecksOn)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_KeyWithChecksOnAgainstOff)->Iterations(3000);
 BENCHMARK(BM_SyntaxCheckLongestBusyStretch)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "app/display_text.h"
 #include "app/editor/block_indent.h"
 #include "app/editor/bracket_match.h"
-#include "app/editor/chinese_punctuation.h"
 #include "app/editor/editor_blank_checks.h"
 #include "app/editor/editor_folds.h"
 #include "app/editor/editor_font.h"
@@ -15,7 +14,6 @@
 #include "app/editor/editor_highlighter.h"
 #include "app/editor/editor_syntax_check.h"
 #include "app/editor/editor_view_lines.h"
-#include "app/editor/python_indent.h"
 #include "app/errors.h"
 
 namespace tavuno {
@@ -98,14 +96,6 @@ void TSynEdit::UsePythonHighlighter() {
   highlighter_ =
       std::make_unique<EditorHighlighter>(GTK_TEXT_VIEW(view_), lines_, folds_->HiddenTag());
   gtk_widget_queue_draw(view_);
-}
-
-void TSynEdit::CheckPythonWhileTyping() {
-  UsePythonHighlighter();
-  if (syntax_check_) return;
-  highlighter_->UnderlineChinesePunctuation();
-  syntax_check_ = std::make_unique<EditorSyntaxCheck>(GTK_TEXT_VIEW(view_), lines_,
-                                                      [this] { QueueGutterDraw(); });
 }
 
 void TSynEdit::SetText(std::string_view text) {
@@ -407,39 +397,6 @@ void TSynEdit::Redo() {
   blank_checks_->StepRedone(step->id);
 }
 
-void TSynEdit::StartBlankCheck(const std::vector<std::string>& reference_lines) {
-  // Before any exercise is loaded the reference copy holds a placeholder
-  // that nothing was blanked from.
-  if (reference_lines == std::vector<std::string>{"SynEdit1"}) {
-    blank_checks_->End();
-    return;
-  }
-  // The blank click's own new text, when it blanked anything; a click that
-  // blanked nothing more leaves the step of the last one in charge.
-  const EditStep* last = history_.LastStep();
-  std::uint64_t blank_step = last && last->kind == EditKind::WholeText ? last->id : 0;
-  blank_checks_->Start(reference_lines, blank_step);
-}
-
-void TSynEdit::EndBlankCheck() { blank_checks_->End(); }
-
-bool TSynEdit::BlankCheckActive() const { return blank_checks_->Active(); }
-
-BlankVerdict TSynEdit::BlankVerdictOn(int line) const { return blank_checks_->VerdictOn(line); }
-
-LineCheck TSynEdit::CheckMarkOn(int line) const {
-  if (syntax_check_ && syntax_check_->MarkedLine() == line) return LineCheck::SyntaxError;
-  switch (blank_checks_->VerdictOn(line)) {
-    case BlankVerdict::Right:
-      return LineCheck::Right;
-    case BlankVerdict::Wrong:
-      return LineCheck::Wrong;
-    case BlankVerdict::Open:
-      break;
-  }
-  return LineCheck::NoMark;
-}
-
 void TSynEdit::ToggleBookmark(int number) {
   bookmarks_.Toggle(number, Caret().line);
   QueueGutterDraw();
@@ -448,88 +405,6 @@ void TSynEdit::ToggleBookmark(int number) {
 void TSynEdit::GotoBookmark(int number) {
   std::optional<int> line = bookmarks_.LineOf(number);
   if (line) PlaceCaret({*line, 0});
-}
-
-bool TSynEdit::FixChinesePunctuation() {
-  if (!syntax_check_) return false;
-  std::vector<LineEdit> edits;
-  PythonLexState state = PythonLexState::Code;
-  for (int line = 0; line < lines_.Count(); ++line) {
-    const std::string& text = lines_.Lines()[static_cast<std::size_t>(line)];
-    std::string fixed = ReplaceChinesePunctuation(text, state, &state);
-    if (fixed != text) edits.push_back({line, {text}, {std::move(fixed)}});
-  }
-  if (edits.empty()) return false;
-  RecordProgramEdits(std::move(edits));
-  return true;
-}
-
-std::optional<PythonSyntaxError> TSynEdit::SyntaxErrorShown() const {
-  return syntax_check_ ? syntax_check_->Error() : std::nullopt;
-}
-
-bool TSynEdit::SyntaxChecking() const { return syntax_check_ && syntax_check_->Checking(); }
-
-std::string TSynEdit::HintAt(int line, int index) const {
-  if (!syntax_check_ || line < 0 || line >= lines_.Count()) return {};
-  GtkTextIter at;
-  gtk_text_buffer_get_iter_at_line_index(Buffer(), &at, line, index);
-  std::string syntax = syntax_check_->HintAt(line, gtk_text_iter_get_line_offset(&at));
-  if (!syntax.empty()) return syntax;
-  for (const ChinesePunctuation& found : highlighter_->PunctuationOn(line)) {
-    if (index >= found.start && index < found.start + found.length) {
-      return ChinesePunctuationHint(found);
-    }
-  }
-  return {};
-}
-
-gboolean TSynEdit::QueryTooltip(GtkWidget*, gint x, gint y, gboolean keyboard, GtkTooltip* tooltip,
-                                gpointer self) {
-  auto* editor = static_cast<TSynEdit*>(self);
-  if (keyboard) return FALSE;
-  GtkTextView* view = GTK_TEXT_VIEW(editor->view_);
-  if (!editor->syntax_check_) return FALSE;
-  // Over the gutter: what the line's mark means.
-  if (x < gtk_text_view_get_border_window_size(view, GTK_TEXT_WINDOW_LEFT)) {
-    int buffer_y = 0;
-    gtk_text_view_window_to_buffer_coords(view, GTK_TEXT_WINDOW_WIDGET, x, y, nullptr, &buffer_y);
-    GtkTextIter line;
-    gtk_text_view_get_line_at_y(view, &line, buffer_y, nullptr);
-    const std::string hint = editor->syntax_check_->HintOnLine(gtk_text_iter_get_line(&line));
-    if (hint.empty()) return FALSE;
-    gtk_tooltip_set_text(tooltip, hint.c_str());
-    return TRUE;
-  }
-  int buffer_x = 0, buffer_y = 0;
-  gtk_text_view_window_to_buffer_coords(view, GTK_TEXT_WINDOW_WIDGET, x, y, &buffer_x, &buffer_y);
-  GtkTextIter at;
-  int trailing = 0;
-  gtk_text_view_get_iter_at_position(view, &at, &trailing, buffer_x, buffer_y);
-  // Only the character under the pointer, not the nearest one on the line.
-  GdkRectangle place;
-  gtk_text_view_get_iter_location(view, &at, &place);
-  if (buffer_x < place.x || buffer_x >= place.x + std::max(place.width, 1)) return FALSE;
-  const std::string hint =
-      editor->HintAt(gtk_text_iter_get_line(&at), gtk_text_iter_get_line_index(&at));
-  if (hint.empty()) return FALSE;
-  gtk_tooltip_set_text(tooltip, hint.c_str());
-  return TRUE;
-}
-
-void TSynEdit::PopulatePopup(GtkTextView*, GtkMenu* menu, gpointer self) {
-  auto* editor = static_cast<TSynEdit*>(self);
-  if (!editor->syntax_check_) return;
-  GtkWidget* separator = gtk_separator_menu_item_new();
-  GtkWidget* item = gtk_menu_item_new_with_label("改正中文标点 (F8)");
-  g_signal_connect_swapped(item, "activate", G_CALLBACK(+[](gpointer editor) {
-                             static_cast<TSynEdit*>(editor)->FixChinesePunctuation();
-                           }),
-                           editor);
-  gtk_menu_shell_append(GTK_MENU_SHELL(menu), separator);
-  gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
-  gtk_widget_show(separator);
-  gtk_widget_show(item);
 }
 
 bool TSynEdit::ToggleFold(int line) {
@@ -562,125 +437,6 @@ void TSynEdit::ReplaceSelectedLines(bool indent) {
   gtk_text_buffer_get_iter_at_line(Buffer(), &from, first);
   LineBounds(Buffer(), last, &ignored, &to);
   gtk_text_buffer_select_range(Buffer(), &to, &from);
-}
-
-gboolean TSynEdit::KeyPressed(GtkWidget*, GdkEventKey* event, gpointer self) {
-  auto* editor = static_cast<TSynEdit*>(self);
-  const guint modifiers = event->state & gtk_accelerator_get_default_mod_mask();
-  const bool control = modifiers & GDK_CONTROL_MASK;
-  const bool shift = modifiers & GDK_SHIFT_MASK;
-  const guint key = gdk_keyval_to_lower(event->keyval);
-  if (control && (modifiers & ~(GDK_CONTROL_MASK | GDK_SHIFT_MASK)) == 0) {
-    // Bookmarks go by the digit key, whatever Shift makes of it.
-    guint plain = 0;
-    if (gdk_keymap_translate_keyboard_state(gdk_keymap_get_default(), event->hardware_keycode,
-                                            GdkModifierType(0), event->group, &plain, nullptr,
-                                            nullptr, nullptr) &&
-        plain >= GDK_0 && plain <= GDK_9) {
-      const int number = static_cast<int>(plain - GDK_0);
-      shift ? editor->ToggleBookmark(number) : editor->GotoBookmark(number);
-      return TRUE;
-    }
-    if (key == GDK_z) {
-      shift ? editor->Redo() : editor->Undo();
-      return TRUE;
-    }
-    if (key == GDK_y && !shift) {
-      editor->Redo();
-      return TRUE;
-    }
-    if (shift && (key == GDK_i || key == GDK_u)) {
-      editor->ReplaceSelectedLines(key == GDK_i);
-      return TRUE;
-    }
-    return FALSE;
-  }
-  if (modifiers & ~GDK_SHIFT_MASK) return FALSE;
-  // Ctrl+Shift+F would be the usual key, but a common input method takes it.
-  if (event->keyval == GDK_F8 && !shift && editor->syntax_check_) {
-    editor->FixChinesePunctuation();
-    return TRUE;
-  }
-  if (event->keyval == GDK_ISO_Left_Tab || (shift && event->keyval == GDK_Tab)) {
-    editor->UnindentSelection();
-    return TRUE;
-  }
-  const bool selection = gtk_text_buffer_get_has_selection(editor->Buffer());
-  if (event->keyval == GDK_Tab && selection) {
-    editor->IndentSelection();
-    return TRUE;
-  }
-  // Keys that an input method is composing with are its own.
-  if (shift || selection || editor->Composing()) return FALSE;
-  switch (event->keyval) {
-    case GDK_Return:
-    case GDK_KP_Enter:
-      editor->BreakLineKeepingIndent();
-      return TRUE;
-    case GDK_Tab:
-      editor->IndentAtCaret();
-      return TRUE;
-    case GDK_BackSpace:
-      return editor->UnindentAtCaret();
-    default:
-      return FALSE;
-  }
-}
-
-bool TSynEdit::Composing() const {
-  gchar* preedit = nullptr;
-  gtk_im_context_get_preedit_string(GTK_TEXT_VIEW(view_)->im_context, &preedit, nullptr, nullptr);
-  const bool composing = preedit && *preedit;
-  g_free(preedit);
-  return composing;
-}
-
-std::string TSynEdit::ViewTextBeforeCaret() const {
-  GtkTextIter caret, start;
-  gtk_text_buffer_get_iter_at_mark(Buffer(), &caret, gtk_text_buffer_get_insert(Buffer()));
-  start = caret;
-  gtk_text_iter_set_line_offset(&start, 0);
-  gchar* text = gtk_text_iter_get_text(&start, &caret);
-  std::string before(text);
-  g_free(text);
-  return before;
-}
-
-// Typed as the pupil's own action, so that it is one undo step and every
-// follower of the text sees it as typing.
-void TSynEdit::TypeAtCaret(const std::string& text, int erase_before) {
-  GtkTextBuffer* buffer = Buffer();
-  gtk_text_buffer_begin_user_action(buffer);
-  if (erase_before > 0) {
-    GtkTextIter caret, from;
-    gtk_text_buffer_get_iter_at_mark(buffer, &caret, gtk_text_buffer_get_insert(buffer));
-    from = caret;
-    gtk_text_iter_backward_chars(&from, erase_before);
-    gtk_text_buffer_delete_interactive(buffer, &from, &caret, TRUE);
-  }
-  if (!text.empty()) {
-    gtk_text_buffer_insert_interactive_at_cursor(buffer, text.data(),
-                                                 static_cast<gint>(text.size()), TRUE);
-  }
-  gtk_text_buffer_end_user_action(buffer);
-  gtk_text_view_scroll_mark_onscreen(GTK_TEXT_VIEW(view_), gtk_text_buffer_get_insert(buffer));
-}
-
-void TSynEdit::BreakLineKeepingIndent() {
-  const PythonLexState start =
-      highlighter_ ? highlighter_->StartState(Caret().line) : PythonLexState::Code;
-  TypeAtCaret("\n" + IndentAfterBreak(ViewTextBeforeCaret(), start), 0);
-}
-
-void TSynEdit::IndentAtCaret() {
-  TypeAtCaret(std::string(SpacesToNextLevel(Caret().column), ' '), 0);
-}
-
-bool TSynEdit::UnindentAtCaret() {
-  const int remove = CharactersToUnindent(ViewTextBeforeCaret());
-  if (remove <= 1) return false;
-  TypeAtCaret("", remove);
-  return true;
 }
 
 gboolean TSynEdit::BeforeExpose(GtkWidget*, GdkEventExpose* event, gpointer self) {

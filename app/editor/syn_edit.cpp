@@ -1,7 +1,5 @@
 #include "app/editor/syn_edit.h"
 
-#include <gdk/gdkkeysyms.h>
-
 #include <algorithm>
 
 #include "app/display_text.h"

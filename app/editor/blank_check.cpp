@@ -34,6 +34,11 @@ bool Fits(std::string_view blanked, std::string_view reference) {
   return b == blanked.size() && r == reference.size();
 }
 
+// How far from where the lines so far put it a blanked line's reference is
+// sought: far more than a pupil adds or removes, and it keeps a large text
+// whose lines fit nowhere from searching all of the reference for each.
+constexpr int kPairingReach = 500;
+
 }  // namespace
 
 std::vector<BlankedLine> PairBlankedLines(const std::vector<std::string>& lines,
@@ -47,7 +52,7 @@ std::vector<BlankedLine> PairBlankedLines(const std::vector<std::string>& lines,
     if (!HoldsBlank(text)) continue;
     const int expected = line + shift;
     int found = -1;
-    const int reach = reference_count + std::abs(expected);
+    const int reach = std::min(reference_count + std::abs(expected), kPairingReach);
     for (int distance = 0; found < 0 && distance <= reach; ++distance) {
       for (int candidate : {expected - distance, expected + distance}) {
         if (candidate >= 0 && candidate < reference_count &&

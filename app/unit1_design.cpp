@@ -30,7 +30,7 @@ void TForm1::CreateControls() {
                                   clActiveCaption);
   lbl2 = std::make_unique<TLabel>("lbl2", Bounds{102, 569, 9, 24}, "1", Height(-16), clGreen);
   SynEdit1 = std::make_unique<TSynEdit>("SynEdit1", Bounds{257, 72, 811, 491});
-  SynEdit1->CheckPythonWhileTyping();
+  SynEdit1->UsePythonHighlighter();
   SynEdit1->SetTabOrder(3);
   Button2 = std::make_unique<TButton>("Button2", Bounds{1088, 124, 95, 38}, "运行", kBoldFont);
   Button2->SetTabOrder(4);
@@ -89,6 +89,7 @@ void TForm1::CreateControls() {
   Memo6->SetTabOrder(17);
 
   SynEdit1->SetText(JoinLines(InstallationGuide()));
+  SynEdit1->CheckPythonWhileTyping();
   SynEdit2->SetText("SynEdit1");
 
   TControl* const visible[] = {edt1.get(),   lst1.get(),    Button1.get(), lbl1.get(),

@@ -118,6 +118,7 @@ void TSynEdit::LoadFromFile(const std::string& path) {
 }
 
 void TSynEdit::TakeWholeText(TextLines fresh) {
+  StartPythonChecks();
   const CaretPlace before = Caret();
   std::swap(lines_, fresh);
   // `fresh` now holds the old lines and goes away here: the undo step takes
@@ -205,6 +206,7 @@ void TSynEdit::ShowEditInView(const LineEdit& edit) {
 }
 
 void TSynEdit::ModelReplaced(const LineEdit& edit) {
+  StartPythonChecks();
   const int first = edit.first;
   const int removed = static_cast<int>(edit.removed.size());
   const int inserted = static_cast<int>(edit.inserted.size());

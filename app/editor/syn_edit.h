@@ -47,8 +47,9 @@ class TSynEdit : public TControl {
 
   // Colours the text as Python from now on.
   void UsePythonHighlighter();
-  // Also checks it as the pupil types: Chinese punctuation in code is
-  // underlined (F8 mends it) and python3 checks the syntax after a pause.
+  // Also checks it as the pupil types, from the next change of the text on:
+  // Chinese punctuation in code is underlined (F8 mends it) and python3
+  // checks the syntax after a pause.
   void CheckPythonWhileTyping();
   // The changed lines count as saved from now on (green in the change bar).
   void MarkSaved() {
@@ -147,6 +148,7 @@ class TSynEdit : public TControl {
   void IndentAtCaret();
   bool UnindentAtCaret();
   void FollowCaretLine();
+  void StartPythonChecks();
   void ScheduleRefresh();
   void QueueGutterDraw();
   CaretPlace Caret() const;
@@ -163,6 +165,7 @@ class TSynEdit : public TControl {
   std::unique_ptr<EditorBlankChecks> blank_checks_;
   // The visible editor's Python check, along with its highlighter.
   std::unique_ptr<EditorSyntaxCheck> syntax_check_;
+  bool check_python_ = false;
   // The caret's line when the view was last refreshed.
   int caret_line_ = 0;
   GtkTextTag* bracket_tag_;

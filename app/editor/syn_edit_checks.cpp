@@ -10,7 +10,13 @@ namespace tavuno {
 
 void TSynEdit::CheckPythonWhileTyping() {
   UsePythonHighlighter();
-  if (syntax_check_) return;
+  check_python_ = true;
+}
+
+// The text the editor held when checking was asked for (the installation
+// guide) is prose, not a program: it is checked once it changes.
+void TSynEdit::StartPythonChecks() {
+  if (!check_python_ || syntax_check_) return;
   highlighter_->UnderlineChinesePunctuation();
   syntax_check_ = std::make_unique<EditorSyntaxCheck>(GTK_TEXT_VIEW(view_), lines_,
                                                       [this] { QueueGutterDraw(); });

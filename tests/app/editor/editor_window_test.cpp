@@ -291,6 +291,21 @@ TEST_F(EditorWindowTest, SyntaxErrorIsMarkedAfterThePauseAndGoesWhenMended) {
   EXPECT_EQ(editor.CheckMarkOn(1), LineCheck::NoMark);
 }
 
+// The installation guide shown at start is prose: it is not checked until
+// the pupil changes it.
+TEST_F(EditorWindowTest, TheInstallationGuideIsNotCheckedAsAProgram) {
+  OpenWindow();
+  TSynEdit& editor = *form().SynEdit1;
+  PumpEvents(std::chrono::milliseconds(1500));
+  EXPECT_FALSE(editor.SyntaxChecking());
+  EXPECT_FALSE(editor.SyntaxErrorShown());
+  const std::string line = editor.GetLine(4);  // "1、安装python3.8 ..."
+  ASSERT_EQ(line.substr(1, 3), "、");
+  EXPECT_EQ(editor.HintAt(4, 1), "");
+  editor.SetText("if x：\n");
+  EXPECT_NE(editor.HintAt(0, 4), "");
+}
+
 TEST_F(EditorWindowTest, NoSyntaxCheckOfBlanksOrWithoutPython) {
   OpenWindow();
   TSynEdit& editor = *form().SynEdit1;

@@ -23,4 +23,8 @@ std::vector<std::string> InstallationGuide() {
   };
 }
 
+std::string BlankCheckCaption(int right, int checked) {
+  return "Tavuno — 已填对 " + std::to_string(right) + " / " + std::to_string(checked) + " 行";
+}
+
 }  // namespace tavuno

@@ -1,5 +1,6 @@
 #include "app/unit1.h"
 
+#include "app/design_texts.h"
 #include "app/dispatch.h"
 
 namespace tavuno {
@@ -36,6 +37,10 @@ void TForm1::WireEvents() {
   wire(Button7->OnClick, &TForm1::Button7Click);
   wire(Label5->OnClick, &TForm1::Label5Click);
   wire(Button9->OnClick, &TForm1::Button9Click);
+  SynEdit1->OnBlankCheckCount = [this](int right, int checked) {
+    SetCaption(BlankCheckCaption(right, checked));
+  };
+  SynEdit1->OnBlankCheckEnded = [this] { SetCaption("Tavuno"); };
 }
 
 void TForm1::FormCreate() { RefreshExerciseList(); }

@@ -18,12 +18,14 @@ void TForm1::Button4Click() {
   Button1->SetEnabled(false);
   const std::string text = SynEdit1->GetText();
   ShowBlanked(*SynEdit1, text, MakeDigitBlanks(text, *services_.random));
+  SynEdit1->StartBlankCheck(SynEdit2->Lines().Lines());
 }
 
 void TForm1::Button5Click() {
   Button1->SetEnabled(false);
   const std::string text = SynEdit1->GetText();
   ShowBlanked(*SynEdit1, text, MakeLetterBlanks(text, *services_.random));
+  SynEdit1->StartBlankCheck(SynEdit2->Lines().Lines());
 }
 
 void TForm1::Button6Click() {
@@ -31,6 +33,7 @@ void TForm1::Button6Click() {
   const std::string text = SynEdit1->GetText();
   ShowBlanked(*SynEdit1, text,
               MakeKeywordBlanks(text, *services_.random, guanjianzi->Lines().Lines()));
+  SynEdit1->StartBlankCheck(SynEdit2->Lines().Lines());
 }
 
 }  // namespace tavuno

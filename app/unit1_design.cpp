@@ -89,6 +89,7 @@ void TForm1::CreateControls() {
   Memo6->SetTabOrder(17);
 
   SynEdit1->SetText(JoinLines(InstallationGuide()));
+  SynEdit1->CheckPythonWhileTyping();
   SynEdit2->SetText("SynEdit1");
 
   TControl* const visible[] = {edt1.get(),   lst1.get(),    Button1.get(), lbl1.get(),

@@ -28,8 +28,9 @@ void TForm1::lst1Click() {
     Button1->SetEnabled(true);
   }
   if (lst1->Count() > 0) {
-    // The position comes from where the pointer is, not from the selection.
-    const int under_pointer = lst1->ItemUnderPointer();
+    // A click's position comes from where the pointer is, not from the
+    // selection; Enter's from the selection.
+    const int under_pointer = lst1->ActivatedItem();
     if (under_pointer >= 0) lbl2->SetCaption(std::to_string(under_pointer + 1));
   }
 }

@@ -1,11 +1,16 @@
 // The editor against a bare GtkTextView showing the same 20,000-line Python
 // file: loading it and drawing the first screen, and a key typed into the
-// middle of it and drawn. Runs under an Xvfb of its own when no display is set.
+// middle of it and drawn. Then the checks while typing: a key in blanked
+// work with every check on against the same key with them off, and the
+// longest the main loop stays busy while python3 checks the whole file.
+// Runs under an Xvfb of its own when no display is set.
 #include <benchmark/benchmark.h>
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -132,12 +137,13 @@ void SendKey(GtkWidget* view, guint keyval) {
 }
 
 // Types a letter and erases it again in the middle of the file, each drawn.
-void TypeInTheMiddle(benchmark::State& state, GtkWidget* view) {
+void TypeInTheMiddle(benchmark::State& state, GtkWidget* view, int line = kLines / 2 + 2) {
   GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
   GtkTextIter middle;
-  gtk_text_buffer_get_iter_at_line_offset(buffer, &middle, kLines / 2 + 2, 10);
+  gtk_text_buffer_get_iter_at_line_offset(buffer, &middle, line, 10);
   gtk_text_buffer_place_cursor(buffer, &middle);
-  gtk_text_view_scroll_to_mark(GTK_TEXT_VIEW(view), gtk_text_buffer_get_insert(buffer), 0, TRUE, 0, 0.5);
+  gtk_text_view_scroll_to_mark(GTK_TEXT_VIEW(view), gtk_text_buffer_get_insert(buffer), 0, TRUE, 0,
+                               0.5);
   gtk_widget_grab_focus(view);
   for (int i = 0; i < 50; ++i) Pump();
   for (auto _ : state) {
@@ -165,10 +171,141 @@ void BM_TypeEditor(benchmark::State& state) {
   TypeInTheMiddle(state, editor->Inner());
 }
 
+// The sample with its digits 0, 1 and 2 blanked, as the blank buttons leave
+// it: most lines hold blanks.
+std::string BlankedSample() {
+  std::string blanked;
+  for (char c : SampleProgram()) {
+    if (c >= '0' && c <= '2') {
+      blanked += "\xE2\x96\xA1";
+    } else {
+      blanked += c;
+    }
+  }
+  return blanked;
+}
+
+// A line of the middle that holds blanks: "total += value * 3.5e-2 + 0x1F".
+constexpr int kBlankedLine = kLines / 2 + 5;
+
+// Puts the caret in a line of the middle that holds blanks and lets the
+// editor settle.
+void PlaceInBlankedLine(TSynEdit& editor) {
+  GtkTextBuffer* buffer = editor.Buffer();
+  GtkTextIter at;
+  gtk_text_buffer_get_iter_at_line_offset(buffer, &at, kBlankedLine, 10);
+  gtk_text_buffer_place_cursor(buffer, &at);
+  gtk_text_view_scroll_to_mark(GTK_TEXT_VIEW(editor.Inner()), gtk_text_buffer_get_insert(buffer), 0,
+                               TRUE, 0, 0.5);
+  for (int i = 0; i < 50; ++i) Pump();
+}
+
+// A letter typed and erased, until the main loop is idle again; in seconds.
+double TimeKey(GtkWidget* view) {
+  gtk_widget_grab_focus(view);
+  const auto start = std::chrono::steady_clock::now();
+  SendKey(view, GDK_x);
+  Pump();
+  SendKey(view, GDK_BackSpace);
+  Pump();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The same key in the same blanked work, in two editors side by side: one
+// with every check on (blanks checked, punctuation underlined, syntax
+// checked after the pause), one with them off. The keys alternate, so that
+// the machine's load weighs on both alike; the counter is on / off.
+void BM_KeyWithChecksOnAgainstOff(benchmark::State& state) {
+  Stage off_stage;
+  gtk_window_move(GTK_WINDOW(off_stage.window), 0, 0);
+  auto off = Editor(off_stage);
+  off->SetText(BlankedSample());
+  PlaceInBlankedLine(*off);
+  Stage on_stage;
+  // Below the other, so that neither hides the other's drawing.
+  gtk_window_move(GTK_WINDOW(on_stage.window), 0, 500);
+  auto on = Editor(on_stage);
+  on->CheckPythonWhileTyping();
+  TextLines reference;
+  reference.SetText(SampleProgram());
+  on->SetText(BlankedSample());
+  on->StartBlankCheck(reference.Lines());
+  PlaceInBlankedLine(*on);
+  double on_seconds = 0;
+  double off_seconds = 0;
+  for (auto _ : state) {
+    off_seconds += TimeKey(off->Inner());
+    on_seconds += TimeKey(on->Inner());
+  }
+  state.counters["off_us"] = off_seconds / static_cast<double>(state.iterations()) * 1e6;
+  state.counters["on_us"] = on_seconds / static_cast<double>(state.iterations()) * 1e6;
+  state.counters["on_to_off"] = on_seconds / off_seconds;
+  state.counters["blanks_checked"] = on->BlankCheckActive() ? 1 : 0;
+}
+
+// The main loop's busy stretches: the time from each return of its poll to
+// the next call of it.
+struct BusyClock {
+  static inline std::chrono::steady_clock::time_point woke = std::chrono::steady_clock::now();
+  static inline std::chrono::steady_clock::duration longest{};
+  static gint Poll(GPollFD* fds, guint count, gint timeout) {
+    longest = std::max(longest, std::chrono::steady_clock::now() - woke);
+    const gint ready = g_poll(fds, count, timeout);
+    woke = std::chrono::steady_clock::now();
+    return ready;
+  }
+};
+
+// An edit, then the main loop runs as the window's would until python3 has
+// checked all 20,000 lines; the counter gives the longest busy stretch.
+void BM_SyntaxCheckLongestBusyStretch(benchmark::State& state) {
+  Stage stage;
+  auto editor = Editor(stage);
+  editor->CheckPythonWhileTyping();
+  editor->LoadFromFile(SampleFile());
+  for (int i = 0; i < 50; ++i) Pump();
+  GtkTextBuffer* buffer = editor->Buffer();
+  GMainContext* context = g_main_context_default();
+  GPollFunc old_poll = g_main_context_get_poll_func(context);
+  g_main_context_set_poll_func(context, &BusyClock::Poll);
+  std::chrono::steady_clock::duration longest{};
+  int checked = 0;
+  for (auto _ : state) {
+    // An error at the end of the file, made and mended in turn.
+    const bool make_error = checked % 2 == 0;
+    GtkTextIter end, before_end;
+    gtk_text_buffer_get_end_iter(buffer, &end);
+    before_end = end;
+    gtk_text_iter_backward_char(&before_end);
+    gtk_text_buffer_begin_user_action(buffer);
+    if (make_error) {
+      gtk_text_buffer_insert(buffer, &end, "(", 1);
+    } else {
+      gtk_text_buffer_delete(buffer, &before_end, &end);
+    }
+    gtk_text_buffer_end_user_action(buffer);
+    // The pause, then the check, on the main loop.
+    BusyClock::longest = {};
+    BusyClock::woke = std::chrono::steady_clock::now();
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    g_main_context_iteration(context, FALSE);
+    while (std::chrono::steady_clock::now() < give_up) {
+      g_main_context_iteration(context, TRUE);
+      if (!editor->SyntaxChecking() && editor->SyntaxErrorShown().has_value() == make_error) break;
+    }
+    longest = std::max(longest, BusyClock::longest);
+    ++checked;
+  }
+  g_main_context_set_poll_func(context, old_poll);
+  state.counters["longest_busy_ms"] = std::chrono::duration<double, std::milli>(longest).count();
+}
+
 BENCHMARK(BM_LoadAndDrawBare)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_LoadAndDrawEditor)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_TypeBare)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_TypeEditor)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_KeyWithChecksOnAgainstOff)->Iterations(3000);
+BENCHMARK(BM_SyntaxCheckLongestBusyStretch)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 }  // namespace
 }  // namespace tavuno

@@ -37,6 +37,7 @@ void EditHistory::Record(EditStep step) {
     last.after = step.after;
     return;
   }
+  step.id = next_id_++;
   done_.push_back(std::move(step));
   if (done_.size() > kMaxSteps) done_.pop_front();
   run_open_ = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -34,6 +35,8 @@ struct EditStep {
   std::vector<LineEdit> edits;
   CaretPlace before;
   CaretPlace after;
+  // Given by the history; a step that continues a run keeps the run's id.
+  std::uint64_t id = 0;
 };
 
 // Replays `edit` on `lines`.
@@ -56,6 +59,8 @@ class EditHistory {
   void Clear();
   bool CanUndo() const { return !done_.empty(); }
   bool CanRedo() const { return !undone_.empty(); }
+  // The step an undo would take back, if any.
+  const EditStep* LastStep() const { return done_.empty() ? nullptr : &done_.back(); }
 
  private:
   bool ContinuesRun(const EditStep& step) const;
@@ -65,6 +70,7 @@ class EditHistory {
   std::vector<EditStep> undone_;
   // False after an undo or redo, so typing then starts a new step.
   bool run_open_ = false;
+  std::uint64_t next_id_ = 1;
 };
 
 }  // namespace tavuno

@@ -10,6 +10,14 @@ namespace {
 
 constexpr Color kModified{0xFCE900};
 constexpr Color kBookmarkFill{0xDCE6F4};
+constexpr Color kRight{0x00A000};
+constexpr Color kWrong{0xE00000};
+// Where a check mark stands in the marks column, and its size.
+constexpr double kCheckX = 2;
+constexpr double kCheckSize = 10;
+// Enough of a line to find its baseline; a longer line is not laid out whole
+// at every draw.
+constexpr std::size_t kMeasuredBytes = 2000;
 
 void Fill(cairo_t* cr, Color color, double x, double y, double width, double height) {
   GdkColor gdk = ToGdkColor(color);
@@ -79,16 +87,22 @@ void EditorGutter::Draw(GdkEventExpose* event) {
   cairo_line_to(cr, separator_x + 0.5, area.y + area.height);
   cairo_stroke(cr);
 
-  PangoLayout* layout = gtk_widget_create_pango_layout(GTK_WIDGET(view_), nullptr);
-  cairo_font_options_t* options = AliasedFontOptions();
-  pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
-  cairo_font_options_destroy(options);
-  pango_layout_context_changed(layout);
+  PangoLayout* layout = AliasedLayout();
+  // Each line's own layout gives where its digits stand: a line with Chinese
+  // takes a taller font than the numbers, and its text stands lower.
+  PangoLayout* line_layout = AliasedLayout();
+  pango_layout_set_text(layout, "0", -1);
+  const double number_baseline =
+      static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+  PangoRectangle ink;
+  pango_layout_get_pixel_extents(layout, &ink, nullptr);
+  // How far above the baseline the middle of a digit stands.
+  mark_rise_ = static_cast<int>(number_baseline) - (ink.y + ink.height / 2);
 
   int top = 0, bottom = 0;
   gtk_text_view_window_to_buffer_coords(view_, GTK_TEXT_WINDOW_LEFT, 0, area.y, nullptr, &top);
-  gtk_text_view_window_to_buffer_coords(view_, GTK_TEXT_WINDOW_LEFT, 0, area.y + area.height, nullptr,
-                                        &bottom);
+  gtk_text_view_window_to_buffer_coords(view_, GTK_TEXT_WINDOW_LEFT, 0, area.y + area.height,
+                                        nullptr, &bottom);
   GtkTextIter iter;
   gtk_text_view_get_line_at_y(view_, &iter, top, nullptr);
   for (;;) {
@@ -98,15 +112,50 @@ void EditorGutter::Draw(GdkEventExpose* event) {
     if (height > 0) {
       int window_y = 0;
       gtk_text_view_buffer_to_window_coords(view_, GTK_TEXT_WINDOW_LEFT, 0, y, nullptr, &window_y);
-      DrawLine(cr, layout, gtk_text_iter_get_line(&iter), window_y, height);
+      const int line = gtk_text_iter_get_line(&iter);
+      const double baseline =
+          window_y + DigitTop(line_layout, source_.text(line)) + number_baseline;
+      DrawLine(cr, layout, line, window_y, height, baseline);
     }
     if (!gtk_text_iter_forward_line(&iter)) break;
   }
+  g_object_unref(line_layout);
   g_object_unref(layout);
   cairo_destroy(cr);
 }
 
-void EditorGutter::DrawLine(cairo_t* cr, PangoLayout* layout, int line, int y, int height) {
+// Pango's baseline of a line is rounded to whole pixels; its glyphs are not.
+// So the line is laid out with a digit after it, and the digit's place in it
+// is where the line's text puts a digit.
+double EditorGutter::DigitTop(PangoLayout* line_layout, std::string text) {
+  std::size_t cut = std::min(text.size(), kMeasuredBytes);
+  while (cut > 0 && cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+    --cut;
+  }
+  text.resize(cut);
+  text += '0';
+  pango_layout_set_text(line_layout, text.data(), static_cast<int>(text.size()));
+  PangoLayoutIter* iter = pango_layout_get_iter(line_layout);
+  PangoRectangle digit;
+  do {
+    pango_layout_iter_get_run_extents(iter, nullptr, &digit);
+  } while (pango_layout_iter_next_run(iter) && pango_layout_iter_get_run(iter));
+  pango_layout_iter_free(iter);
+  return static_cast<double>(digit.y) / PANGO_SCALE;
+}
+
+PangoLayout* EditorGutter::AliasedLayout() {
+  PangoLayout* layout = gtk_widget_create_pango_layout(GTK_WIDGET(view_), nullptr);
+  cairo_font_options_t* options = AliasedFontOptions();
+  pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
+  cairo_font_options_destroy(options);
+  pango_layout_context_changed(layout);
+  return layout;
+}
+
+void EditorGutter::DrawLine(cairo_t* cr, PangoLayout* layout, int line, int y, int height,
+                            double baseline) {
+  const int middle = static_cast<int>(baseline) - mark_rise_;
   const int bar_x = kMarksWidth + numbers_width_;
   const int fold_x = bar_x + kChangeBarWidth + kSeparatorWidth;
 
@@ -115,19 +164,37 @@ void EditorGutter::DrawLine(cairo_t* cr, PangoLayout* layout, int line, int y, i
   int text_width = 0, text_height = 0;
   pango_layout_get_pixel_size(layout, &text_width, &text_height);
   SetColor(cr, Color{0x000000});
-  cairo_move_to(cr, bar_x - 2 - text_width, y + (height - text_height) / 2);
+  cairo_move_to(cr, bar_x - 2 - text_width,
+                baseline - static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE);
   pango_cairo_show_layout(cr, layout);
 
   switch (source_.change(line)) {
-    case LineChange::Modified: Fill(cr, kModified, bar_x, y, kChangeBarWidth, height); break;
-    case LineChange::Saved: Fill(cr, clGreen, bar_x, y, kChangeBarWidth, height); break;
-    case LineChange::Unchanged: break;
+    case LineChange::Modified:
+      Fill(cr, kModified, bar_x, y, kChangeBarWidth, height);
+      break;
+    case LineChange::Saved:
+      Fill(cr, clGreen, bar_x, y, kChangeBarWidth, height);
+      break;
+    case LineChange::Unchanged:
+      break;
   }
 
+  const LineCheck check = source_.check ? source_.check(line) : LineCheck::NoMark;
+  if (check != LineCheck::NoMark) DrawCheck(cr, check, middle);
+
   if (std::optional<int> bookmark = source_.bookmark(line)) {
-    const int box = std::min(height - 2, 16);
-    const double box_x = 4;
-    const double box_y = y + (height - box) / 2;
+    // Beside a check mark the bookmark keeps the column's right half.
+    const bool beside = check != LineCheck::NoMark;
+    const int box = std::min(height - 2, beside ? 11 : 16);
+    const double box_x = beside ? kMarksWidth - box - 1 : 4;
+    PangoFontDescription* small = nullptr;
+    if (beside) {
+      small = pango_font_description_copy(
+          pango_context_get_font_description(pango_layout_get_context(layout)));
+      pango_font_description_set_absolute_size(small, 9 * PANGO_SCALE);
+      pango_layout_set_font_description(layout, small);
+    }
+    const double box_y = middle - box / 2;
     Fill(cr, kBookmarkFill, box_x, box_y, box, box);
     SetColor(cr, clActiveCaption);
     cairo_rectangle(cr, box_x + 0.5, box_y + 0.5, box - 1, box - 1);
@@ -136,13 +203,17 @@ void EditorGutter::DrawLine(cairo_t* cr, PangoLayout* layout, int line, int y, i
     pango_layout_get_pixel_size(layout, &text_width, &text_height);
     cairo_move_to(cr, box_x + (box - text_width) / 2, box_y + (box - text_height) / 2);
     pango_cairo_show_layout(cr, layout);
+    if (small) {
+      pango_layout_set_font_description(layout, nullptr);
+      pango_font_description_free(small);
+    }
   }
 
   FoldMark fold = source_.fold(line);
   if (fold != FoldMark::None) {
     const double size = 8;
     const double box_x = fold_x + (kFoldingWidth - size) / 2 - 0.5;
-    const double box_y = y + (height - size) / 2 + 0.5;
+    const double box_y = middle - size / 2 + 0.5;
     Fill(cr, clWhite, box_x, box_y, size, size);
     SetColor(cr, clGray);
     cairo_rectangle(cr, box_x, box_y, size, size);
@@ -154,6 +225,49 @@ void EditorGutter::DrawLine(cairo_t* cr, PangoLayout* layout, int line, int y, i
     }
     cairo_stroke(cr);
   }
+}
+
+void EditorGutter::DrawCheck(cairo_t* cr, LineCheck check, int middle) {
+  const double top = middle - kCheckSize / 2;
+  const double left = kCheckX;
+  const double right = kCheckX + kCheckSize;
+  const double bottom = top + kCheckSize;
+  cairo_save(cr);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  switch (check) {
+    case LineCheck::Right:
+      SetColor(cr, kRight);
+      cairo_set_line_width(cr, 2.2);
+      cairo_move_to(cr, left, top + kCheckSize * 0.55);
+      cairo_line_to(cr, left + kCheckSize * 0.4, bottom);
+      cairo_line_to(cr, right, top);
+      cairo_stroke(cr);
+      break;
+    case LineCheck::Wrong:
+      SetColor(cr, kWrong);
+      cairo_set_line_width(cr, 2.2);
+      cairo_move_to(cr, left + 1, top + 1);
+      cairo_line_to(cr, right - 1, bottom - 1);
+      cairo_move_to(cr, right - 1, top + 1);
+      cairo_line_to(cr, left + 1, bottom - 1);
+      cairo_stroke(cr);
+      break;
+    case LineCheck::SyntaxError:
+      // A red disc with a white bar, as a stop sign.
+      SetColor(cr, kWrong);
+      cairo_arc(cr, left + kCheckSize / 2, top + kCheckSize / 2, kCheckSize / 2 + 0.5, 0, 2 * G_PI);
+      cairo_fill(cr);
+      SetColor(cr, clWhite);
+      cairo_set_line_width(cr, 2);
+      cairo_move_to(cr, left + 2.5, top + kCheckSize / 2);
+      cairo_line_to(cr, right - 2.5, top + kCheckSize / 2);
+      cairo_stroke(cr);
+      break;
+    case LineCheck::NoMark:
+      break;
+  }
+  cairo_restore(cr);
 }
 
 gboolean EditorGutter::ButtonPress(GtkWidget*, GdkEventButton* event, gpointer self) {

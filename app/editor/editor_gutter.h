@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "app/editor/editor_folds.h"
 #include "app/editor/line_marks.h"
@@ -17,6 +18,9 @@ struct GutterSource {
   std::function<std::optional<int>(int line)> bookmark;
   std::function<FoldMark(int line)> fold;
   std::function<void(int line)> fold_clicked;
+  std::function<LineCheck(int line)> check;
+  // The line as the view shows it.
+  std::function<std::string(int line)> text;
 };
 
 // The left gutter of the editor, in the left border window of the view:
@@ -36,18 +40,27 @@ class EditorGutter {
 
   // Widens or narrows the numbers for the line count; never while drawing.
   void UpdateWidth();
-  int Width() const { return kMarksWidth + numbers_width_ + kChangeBarWidth + kSeparatorWidth + kFoldingWidth; }
+  int Width() const {
+    return kMarksWidth + numbers_width_ + kChangeBarWidth + kSeparatorWidth + kFoldingWidth;
+  }
 
  private:
   static gboolean Expose(GtkWidget*, GdkEventExpose* event, gpointer self);
   static gboolean ButtonPress(GtkWidget*, GdkEventButton* event, gpointer self);
   void Draw(GdkEventExpose* event);
-  void DrawLine(cairo_t* cr, PangoLayout* layout, int line, int y, int height);
+  PangoLayout* AliasedLayout();
+  // How far below the line's top a digit's box stands in the line.
+  static double DigitTop(PangoLayout* line_layout, std::string text);
+  // `baseline` is where the line's text stands, in the gutter's coordinates.
+  void DrawLine(cairo_t* cr, PangoLayout* layout, int line, int y, int height, double baseline);
+  void DrawCheck(cairo_t* cr, LineCheck check, int middle);
   int DigitWidth();
 
   GtkTextView* view_;
   GutterSource source_;
   int numbers_width_ = kNumbersWidth;
+  // How far above a line's baseline the marks have their middle.
+  int mark_rise_ = 5;
 };
 
 }  // namespace tavuno

@@ -35,12 +35,13 @@ constexpr int kLinesPerCheck = 200;
 EditorHighlighter::EditorHighlighter(GtkTextView* view, const TextLines& lines, GtkTextTag* hidden)
     : view_(view), buffer_(gtk_text_view_get_buffer(view)), lines_(lines), hidden_(hidden) {
   for (std::size_t i = 0; i < kLooks.size(); ++i) {
-    tags_[i] = gtk_text_buffer_create_tag(buffer_, nullptr, "foreground", kLooks[i].colour, "weight",
-                                          kLooks[i].bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL,
-                                          "style",
-                                          kLooks[i].italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL,
-                                          nullptr);
+    tags_[i] = gtk_text_buffer_create_tag(
+        buffer_, nullptr, "foreground", kLooks[i].colour, "weight",
+        kLooks[i].bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL, "style",
+        kLooks[i].italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL, nullptr);
   }
+  punctuation_tag_ =
+      gtk_text_buffer_create_tag(buffer_, nullptr, "underline", PANGO_UNDERLINE_ERROR, nullptr);
   Reset();
 }
 
@@ -59,12 +60,19 @@ void EditorHighlighter::Reset() {
   ScheduleIdle();
 }
 
+void EditorHighlighter::UnderlineChinesePunctuation() {
+  underline_punctuation_ = true;
+  coloured_.assign(coloured_.size(), false);
+  gtk_widget_queue_draw(GTK_WIDGET(view_));
+}
+
 void EditorHighlighter::Replace(int first, int removed, int inserted) {
   states_.Replace(first, removed, inserted);
   auto at = coloured_.begin() + first;
   coloured_.erase(at, at + removed);
   coloured_.insert(coloured_.begin() + first, static_cast<std::size_t>(inserted), false);
-  if (first < static_cast<int>(coloured_.size())) coloured_[static_cast<std::size_t>(first)] = false;
+  if (first < static_cast<int>(coloured_.size()))
+    coloured_[static_cast<std::size_t>(first)] = false;
   ScheduleIdle();
 }
 
@@ -90,6 +98,7 @@ void EditorHighlighter::ColourLine(int line) {
   GtkTextIter start, end;
   LineBounds(buffer_, line, &start, &end);
   for (GtkTextTag* tag : tags_) gtk_text_buffer_remove_tag(buffer_, tag, &start, &end);
+  gtk_text_buffer_remove_tag(buffer_, punctuation_tag_, &start, &end);
   // The view shows a line that is not UTF-8 with replacement marks; the
   // colours go by what it shows.
   const std::string shown = DisplayText(lines_.Get(line));
@@ -101,6 +110,17 @@ void EditorHighlighter::ColourLine(int line) {
     gtk_text_buffer_get_iter_at_line_index(buffer_, &to, line, span.start + span.length);
     gtk_text_buffer_apply_tag(buffer_, tags_[static_cast<std::size_t>(span.kind)], &from, &to);
   }
+  if (!underline_punctuation_) return;
+  for (const ChinesePunctuation& found : FindChinesePunctuation(shown, states_.StartState(line))) {
+    GtkTextIter from, to;
+    gtk_text_buffer_get_iter_at_line_index(buffer_, &from, line, found.start);
+    gtk_text_buffer_get_iter_at_line_index(buffer_, &to, line, found.start + found.length);
+    gtk_text_buffer_apply_tag(buffer_, punctuation_tag_, &from, &to);
+  }
+}
+
+std::vector<ChinesePunctuation> EditorHighlighter::PunctuationOn(int line) const {
+  return FindChinesePunctuation(DisplayText(lines_.Get(line)), states_.StartState(line));
 }
 
 void EditorHighlighter::ScheduleIdle() {

@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "app/editor/chinese_punctuation.h"
 #include "app/editor/highlight_states.h"
 #include "app/editor/python_lexer.h"
 #include "app/text_lines.h"
@@ -22,12 +23,16 @@ class EditorHighlighter {
   EditorHighlighter& operator=(const EditorHighlighter&) = delete;
 
   void Reset();
+  // Underlines Chinese punctuation in code from now on.
+  void UnderlineChinesePunctuation();
   void Replace(int first, int removed, int inserted);
   // Brings the visible lines' states and colours up to date; called before
   // the text window draws and after edits.
   void ShowVisibleLines();
 
   PythonLexState StartState(int line) const { return states_.StartState(line); }
+  // The Chinese punctuation in the code of `line` as the view shows it.
+  std::vector<ChinesePunctuation> PunctuationOn(int line) const;
   bool Settled() const { return states_.Settled(); }
 
  private:
@@ -42,6 +47,9 @@ class EditorHighlighter {
   const TextLines& lines_;
   GtkTextTag* hidden_;
   std::array<GtkTextTag*, 6> tags_{};
+  // The wavy underline under Chinese punctuation in code.
+  GtkTextTag* punctuation_tag_;
+  bool underline_punctuation_ = false;
   HighlightStates states_;
   // Lines whose colours match their text and start state.
   std::vector<bool> coloured_;

@@ -9,6 +9,9 @@ namespace tavuno {
 
 enum class LineChange : std::uint8_t { Unchanged, Modified, Saved };
 
+// The check mark in the marks column; a syntax error wins over a blank's.
+enum class LineCheck : std::uint8_t { NoMark, Right, Wrong, SyntaxError };
+
 // What the change bar shows: lines changed since the text was loaded or set,
 // and which of those were saved since.
 class ChangeMarks {

@@ -1,16 +1,16 @@
 #include "app/editor/syn_edit.h"
 
-#include <gdk/gdkkeysyms.h>
-
 #include <algorithm>
 
 #include "app/display_text.h"
 #include "app/editor/block_indent.h"
 #include "app/editor/bracket_match.h"
+#include "app/editor/editor_blank_checks.h"
 #include "app/editor/editor_folds.h"
 #include "app/editor/editor_font.h"
 #include "app/editor/editor_gutter.h"
 #include "app/editor/editor_highlighter.h"
+#include "app/editor/editor_syntax_check.h"
 #include "app/editor/editor_view_lines.h"
 #include "app/errors.h"
 
@@ -44,10 +44,19 @@ TSynEdit::TSynEdit(std::string name, Bounds bounds)
   });
   gutter_ = std::make_unique<EditorGutter>(
       GTK_TEXT_VIEW(view_),
-      GutterSource{[this] { return lines_.Count(); }, [this](int line) { return changes_.At(line); },
-                   [this](int line) { return bookmarks_.NumberOn(line); },
-                   [this](int line) { return folds_->MarkAt(line); },
-                   [this](int line) { ToggleFold(line); }});
+      GutterSource{
+          [this] { return lines_.Count(); }, [this](int line) { return changes_.At(line); },
+          [this](int line) { return bookmarks_.NumberOn(line); },
+          [this](int line) { return folds_->MarkAt(line); }, [this](int line) { ToggleFold(line); },
+          [this](int line) { return CheckMarkOn(line); },
+          [this](int line) { return DisplayText(lines_.Get(line)); }});
+  blank_checks_ = std::make_unique<EditorBlankChecks>(lines_, [this] { QueueGutterDraw(); });
+  blank_checks_->on_count = [this](int right, int checked) {
+    if (OnBlankCheckCount) OnBlankCheckCount(right, checked);
+  };
+  blank_checks_->on_ended = [this] {
+    if (OnBlankCheckEnded) OnBlankCheckEnded();
+  };
   g_signal_connect(buffer, "insert-text", G_CALLBACK(BeforeInsert), this);
   g_signal_connect_after(buffer, "insert-text", G_CALLBACK(AfterInsert), this);
   g_signal_connect(buffer, "delete-range", G_CALLBACK(BeforeDelete), this);
@@ -60,6 +69,9 @@ TSynEdit::TSynEdit(std::string name, Bounds bounds)
   g_signal_connect(view_, "key-press-event", G_CALLBACK(KeyPressed), this);
   g_signal_connect(view_, "expose-event", G_CALLBACK(BeforeExpose), this);
   g_signal_connect(view_, "map", G_CALLBACK(ViewMapped), this);
+  g_signal_connect(view_, "query-tooltip", G_CALLBACK(QueryTooltip), this);
+  g_signal_connect(view_, "populate-popup", G_CALLBACK(PopulatePopup), this);
+  gtk_widget_set_has_tooltip(view_, TRUE);
   SetAccessibleName("代码编辑器");
 }
 
@@ -67,6 +79,8 @@ TSynEdit::~TSynEdit() {
   if (refresh_idle_) g_source_remove(refresh_idle_);
   g_signal_handlers_disconnect_by_data(Buffer(), this);
   g_signal_handlers_disconnect_by_data(view_, this);
+  blank_checks_.reset();
+  syntax_check_.reset();
   highlighter_.reset();
   gutter_.reset();
   folds_.reset();
@@ -77,7 +91,8 @@ GtkTextBuffer* TSynEdit::Buffer() const { return gtk_text_view_get_buffer(GTK_TE
 
 void TSynEdit::UsePythonHighlighter() {
   if (highlighter_) return;
-  highlighter_ = std::make_unique<EditorHighlighter>(GTK_TEXT_VIEW(view_), lines_, folds_->HiddenTag());
+  highlighter_ =
+      std::make_unique<EditorHighlighter>(GTK_TEXT_VIEW(view_), lines_, folds_->HiddenTag());
   gtk_widget_queue_draw(view_);
 }
 
@@ -87,7 +102,9 @@ void TSynEdit::SetText(std::string_view text) {
   TakeWholeText(std::move(fresh));
 }
 
-void TSynEdit::SetLines(std::vector<std::string> lines) { TakeWholeText(TextLines(std::move(lines))); }
+void TSynEdit::SetLines(std::vector<std::string> lines) {
+  TakeWholeText(TextLines(std::move(lines)));
+}
 
 void TSynEdit::Clear() { TakeWholeText(TextLines()); }
 
@@ -95,6 +112,9 @@ void TSynEdit::LoadFromFile(const std::string& path) {
   TextLines fresh;
   fresh.LoadFromFile(path);
   TakeWholeText(std::move(fresh));
+  // Another exercise: undo must not bring the last one's text back under
+  // this one's title, where Save would store it.
+  history_.Clear();
 }
 
 std::vector<std::string> TSynEdit::SetTextAside() {
@@ -112,6 +132,7 @@ void TSynEdit::PutTextBack(std::vector<std::string> lines) {
 }
 
 void TSynEdit::TakeWholeText(TextLines fresh) {
+  StartPythonChecks();
   const CaretPlace before = Caret();
   std::swap(lines_, fresh);
   // `fresh` now holds the old lines and goes away here: the undo step takes
@@ -120,6 +141,9 @@ void TSynEdit::TakeWholeText(TextLines fresh) {
   history_.Record({EditKind::WholeText, {{0, std::move(fresh).TakeLines(), {}}}, before, {0, 0}});
   changes_.Reset(lines_.Count());
   bookmarks_.Clear();
+  // A new whole text is no longer the fill-in work that was checked.
+  blank_checks_->End();
+  if (syntax_check_) syntax_check_->TextReplaced();
   if (highlighter_) highlighter_->Reset();
   ScheduleRefresh();
 }
@@ -143,6 +167,13 @@ void TSynEdit::RecordProgramEdit(LineEdit edit, CaretPlace after) {
   history_.Record({EditKind::Other, {std::move(edit)}, before, after});
 }
 
+void TSynEdit::RecordProgramEdits(std::vector<LineEdit> edits) {
+  if (edits.empty()) return;
+  const CaretPlace before = Caret();
+  for (const LineEdit& edit : edits) ApplyEdit(edit);
+  history_.Record({EditKind::Other, std::move(edits), before, Caret()});
+}
+
 void TSynEdit::ApplyEdit(const LineEdit& edit) {
   if (!view_stale_) {
     updating_view_ = true;
@@ -150,7 +181,7 @@ void TSynEdit::ApplyEdit(const LineEdit& edit) {
     updating_view_ = false;
   }
   lines_.Replace(edit.first, static_cast<int>(edit.removed.size()), edit.inserted);
-  ModelReplaced(edit.first, static_cast<int>(edit.removed.size()), static_cast<int>(edit.inserted.size()));
+  ModelReplaced(edit);
 }
 
 // The view holds the model's lines joined by breaks, with no break after the
@@ -173,7 +204,8 @@ void TSynEdit::ShowEditInView(const LineEdit& edit) {
       }
     }
     gtk_text_buffer_delete(buffer, &start, &end);
-    if (!edit.inserted.empty()) gtk_text_buffer_insert(buffer, &start, shown.data(), static_cast<gint>(shown.size()));
+    if (!edit.inserted.empty())
+      gtk_text_buffer_insert(buffer, &start, shown.data(), static_cast<gint>(shown.size()));
     return;
   }
   if (edit.inserted.empty()) return;
@@ -187,7 +219,13 @@ void TSynEdit::ShowEditInView(const LineEdit& edit) {
   gtk_text_buffer_insert(buffer, &start, shown.data(), static_cast<gint>(shown.size()));
 }
 
-void TSynEdit::ModelReplaced(int first, int removed, int inserted) {
+void TSynEdit::ModelReplaced(const LineEdit& edit) {
+  StartPythonChecks();
+  const int first = edit.first;
+  const int removed = static_cast<int>(edit.removed.size());
+  const int inserted = static_cast<int>(edit.inserted.size());
+  blank_checks_->Replace(edit);
+  if (syntax_check_) syntax_check_->Replace(edit);
   changes_.Replace(first, removed, inserted);
   bookmarks_.Replace(first, removed, inserted);
   if (highlighter_) highlighter_->Replace(first, removed, inserted);
@@ -233,23 +271,26 @@ void TSynEdit::TakeViewLines(int first, int count, int replaced) {
   for (int i = 0; i < replaced; ++i) edit.removed.push_back(lines_.Get(first + i));
   for (int i = 0; i < count; ++i) edit.inserted.push_back(ViewLine(first + i));
   // A view emptied by the pupil holds no lines at all.
-  if (lines_.Count() - replaced + count == 1 && edit.inserted.size() == 1 && edit.inserted[0].empty()) {
+  if (lines_.Count() - replaced + count == 1 && edit.inserted.size() == 1 &&
+      edit.inserted[0].empty()) {
     edit.inserted.clear();
   }
   // Lines that came out as they were are no change: a line break typed at
   // the start of a line changes only the new empty line.
-  while (!edit.removed.empty() && !edit.inserted.empty() && edit.removed.back() == edit.inserted.back()) {
+  while (!edit.removed.empty() && !edit.inserted.empty() &&
+         edit.removed.back() == edit.inserted.back()) {
     edit.removed.pop_back();
     edit.inserted.pop_back();
   }
-  while (!edit.removed.empty() && !edit.inserted.empty() && edit.removed.front() == edit.inserted.front()) {
+  while (!edit.removed.empty() && !edit.inserted.empty() &&
+         edit.removed.front() == edit.inserted.front()) {
     edit.removed.erase(edit.removed.begin());
     edit.inserted.erase(edit.inserted.begin());
     ++edit.first;
   }
   replaced = static_cast<int>(edit.removed.size());
   lines_.Replace(edit.first, replaced, edit.inserted);
-  ModelReplaced(edit.first, replaced, static_cast<int>(edit.inserted.size()));
+  ModelReplaced(edit);
   ++step_changes_;
   if (open_step_) {
     open_step_->edits.push_back(std::move(edit));
@@ -316,7 +357,19 @@ void TSynEdit::BufferChanged(GtkTextBuffer*, gpointer self) {
 }
 
 void TSynEdit::MarkSet(GtkTextBuffer* buffer, GtkTextIter*, GtkTextMark* mark, gpointer self) {
-  if (mark == gtk_text_buffer_get_insert(buffer)) static_cast<TSynEdit*>(self)->ScheduleRefresh();
+  if (mark != gtk_text_buffer_get_insert(buffer)) return;
+  auto* editor = static_cast<TSynEdit*>(self);
+  if (!editor->updating_view_) editor->FollowCaretLine();
+  editor->ScheduleRefresh();
+}
+
+// A checked line is judged as soon as the caret leaves it. Typing moves the
+// caret without a mark being set, so the refresh after an edit looks too.
+void TSynEdit::FollowCaretLine() {
+  const int line = Caret().line;
+  if (line == caret_line_) return;
+  blank_checks_->CaretLeft(caret_line_);
+  caret_line_ = line;
 }
 
 gboolean TSynEdit::ButtonPressed(GtkWidget*, GdkEventButton* event, gpointer self) {
@@ -347,6 +400,7 @@ void TSynEdit::Undo() {
   if (!step) return;
   for (const LineEdit& edit : ReverseEdits(*step)) ApplyEdit(edit);
   PlaceCaret(step->before);
+  blank_checks_->StepUndone(step->id);
 }
 
 void TSynEdit::Redo() {
@@ -354,6 +408,7 @@ void TSynEdit::Redo() {
   if (!step) return;
   for (const LineEdit& edit : step->edits) ApplyEdit(edit);
   PlaceCaret(step->after);
+  blank_checks_->StepRedone(step->id);
 }
 
 void TSynEdit::ToggleBookmark(int number) {
@@ -386,9 +441,10 @@ void TSynEdit::ReplaceSelectedLines(bool indent) {
   // A selection that ends at the start of a line does not take that line.
   if (last > first && gtk_text_iter_starts_line(&end)) --last;
   last = std::min(last, lines_.Count() - 1);
-  std::vector<std::string> old_lines(lines_.Lines().begin() + first, lines_.Lines().begin() + last + 1);
-  std::vector<std::string> moved =
-      indent ? IndentLines(old_lines, kBlockIndentWidth) : UnindentLines(old_lines, kBlockIndentWidth);
+  std::vector<std::string> old_lines(lines_.Lines().begin() + first,
+                                     lines_.Lines().begin() + last + 1);
+  std::vector<std::string> moved = indent ? IndentLines(old_lines, kBlockIndentWidth)
+                                          : UnindentLines(old_lines, kBlockIndentWidth);
   if (moved == old_lines) return;
   RecordProgramEdit({first, std::move(old_lines), std::move(moved)}, Caret());
   GtkTextIter from, to, ignored;
@@ -397,53 +453,11 @@ void TSynEdit::ReplaceSelectedLines(bool indent) {
   gtk_text_buffer_select_range(Buffer(), &to, &from);
 }
 
-gboolean TSynEdit::KeyPressed(GtkWidget*, GdkEventKey* event, gpointer self) {
-  auto* editor = static_cast<TSynEdit*>(self);
-  const guint modifiers = event->state & gtk_accelerator_get_default_mod_mask();
-  const bool control = modifiers & GDK_CONTROL_MASK;
-  const bool shift = modifiers & GDK_SHIFT_MASK;
-  const guint key = gdk_keyval_to_lower(event->keyval);
-  if (control && (modifiers & ~(GDK_CONTROL_MASK | GDK_SHIFT_MASK)) == 0) {
-    // Bookmarks go by the digit key, whatever Shift makes of it.
-    guint plain = 0;
-    if (gdk_keymap_translate_keyboard_state(gdk_keymap_get_default(), event->hardware_keycode,
-                                            GdkModifierType(0), event->group, &plain, nullptr, nullptr,
-                                            nullptr) &&
-        plain >= GDK_0 && plain <= GDK_9) {
-      const int number = static_cast<int>(plain - GDK_0);
-      shift ? editor->ToggleBookmark(number) : editor->GotoBookmark(number);
-      return TRUE;
-    }
-    if (key == GDK_z) {
-      shift ? editor->Redo() : editor->Undo();
-      return TRUE;
-    }
-    if (key == GDK_y && !shift) {
-      editor->Redo();
-      return TRUE;
-    }
-    if (shift && (key == GDK_i || key == GDK_u)) {
-      editor->ReplaceSelectedLines(key == GDK_i);
-      return TRUE;
-    }
-    return FALSE;
-  }
-  if (modifiers & ~GDK_SHIFT_MASK) return FALSE;
-  if (event->keyval == GDK_ISO_Left_Tab || (shift && event->keyval == GDK_Tab)) {
-    editor->UnindentSelection();
-    return TRUE;
-  }
-  if (event->keyval == GDK_Tab && gtk_text_buffer_get_has_selection(editor->Buffer())) {
-    editor->IndentSelection();
-    return TRUE;
-  }
-  return FALSE;
-}
-
 gboolean TSynEdit::BeforeExpose(GtkWidget*, GdkEventExpose* event, gpointer self) {
   auto* editor = static_cast<TSynEdit*>(self);
   if (editor->highlighter_ &&
-      event->window == gtk_text_view_get_window(GTK_TEXT_VIEW(editor->view_), GTK_TEXT_WINDOW_TEXT)) {
+      event->window ==
+          gtk_text_view_get_window(GTK_TEXT_VIEW(editor->view_), GTK_TEXT_WINDOW_TEXT)) {
     editor->highlighter_->ShowVisibleLines();
   }
   return FALSE;
@@ -451,12 +465,14 @@ gboolean TSynEdit::BeforeExpose(GtkWidget*, GdkEventExpose* event, gpointer self
 
 void TSynEdit::ScheduleRefresh() {
   // Before the redraw, so that what is drawn is already up to date.
-  if (!refresh_idle_) refresh_idle_ = g_idle_add_full(G_PRIORITY_HIGH_IDLE, &TSynEdit::Refresh, this, nullptr);
+  if (!refresh_idle_)
+    refresh_idle_ = g_idle_add_full(G_PRIORITY_HIGH_IDLE, &TSynEdit::Refresh, this, nullptr);
 }
 
 gboolean TSynEdit::Refresh(gpointer self) {
   auto* editor = static_cast<TSynEdit*>(self);
   editor->refresh_idle_ = 0;
+  editor->FollowCaretLine();
   editor->gutter_->UpdateWidth();
   if (editor->highlighter_) editor->highlighter_->ShowVisibleLines();
   editor->ShowBracketPair();
@@ -478,7 +494,9 @@ void TSynEdit::ShowBracketPair() {
   gtk_text_buffer_get_iter_at_mark(buffer, &caret, gtk_text_buffer_get_insert(buffer));
   auto pair = FindBracketPair(
       [this](int line) { return DisplayText(lines_.Get(line)); }, lines_.Count(),
-      [this](int line) { return highlighter_ ? highlighter_->StartState(line) : PythonLexState::Code; },
+      [this](int line) {
+        return highlighter_ ? highlighter_->StartState(line) : PythonLexState::Code;
+      },
       {gtk_text_iter_get_line(&caret), gtk_text_iter_get_line_index(&caret)}, kBracketSearchLines);
   if (!pair) return;
   for (TextPoint point : {pair->first, pair->second}) {

@@ -7,16 +7,20 @@
 #include <string_view>
 #include <vector>
 
+#include "app/editor/blank_check.h"
 #include "app/editor/edit_history.h"
 #include "app/editor/line_marks.h"
+#include "app/editor/python_syntax_error.h"
 #include "app/text_lines.h"
 #include "app/widgets/control.h"
 
 namespace tavuno {
 
+class EditorBlankChecks;
 class EditorFolds;
 class EditorGutter;
 class EditorHighlighter;
+class EditorSyntaxCheck;
 
 // The source editor. Its lines are bytes (the model every handler works on);
 // the view shows them, with replacement marks where a line is not valid
@@ -32,6 +36,7 @@ class TSynEdit : public TControl {
   // Set text with lines that hold no breaks, without joining and splitting.
   void SetLines(std::vector<std::string> lines);
   void Clear();
+  // A loaded file starts a fresh undo history.
   void LoadFromFile(const std::string& path);
   // Empties the editor while the window waits and gives the lines back
   // after, with no undo step either way: the history, the change bar and
@@ -47,8 +52,15 @@ class TSynEdit : public TControl {
 
   // Colours the text as Python from now on.
   void UsePythonHighlighter();
+  // Also checks it as the pupil types, from the next change of the text on:
+  // Chinese punctuation in code is underlined (F8 mends it) and python3
+  // checks the syntax after a pause.
+  void CheckPythonWhileTyping();
   // The changed lines count as saved from now on (green in the change bar).
-  void MarkSaved() { changes_.MarkSaved(); QueueGutterDraw(); }
+  void MarkSaved() {
+    changes_.MarkSaved();
+    QueueGutterDraw();
+  }
 
   void Undo();
   void Redo();
@@ -58,8 +70,27 @@ class TSynEdit : public TControl {
   // Moves the selected lines (or the caret's line) by one indent step.
   void IndentSelection();
   void UnindentSelection();
+  // Puts ASCII in place of the Chinese punctuation in code, in one undo
+  // step; false when there was none.
+  bool FixChinesePunctuation();
+  // What hovering the text at `line`, byte `index` of what the view shows,
+  // explains; empty for nothing.
+  std::string HintAt(int line, int index) const;
+  // The error that the last syntax check marked, and whether one runs now.
+  std::optional<PythonSyntaxError> SyntaxErrorShown() const;
+  bool SyntaxChecking() const;
   // Folds or unfolds the block that `line` opens; false when it opens none.
   bool ToggleFold(int line);
+
+  // Checks the blanks the pupil fills in against `reference_lines`, the
+  // unblanked code; called after each blank click. Any new whole text ends
+  // the checking, and so does undoing the blank click.
+  void StartBlankCheck(const std::vector<std::string>& reference_lines);
+  void EndBlankCheck();
+  bool BlankCheckActive() const;
+  BlankVerdict BlankVerdictOn(int line) const;
+  // What the marks column shows of the line's checks.
+  LineCheck CheckMarkOn(int line) const;
 
   LineChange ChangeAt(int line) const { return changes_.At(line); }
   std::optional<int> BookmarkLine(int number) const { return bookmarks_.LineOf(number); }
@@ -70,9 +101,14 @@ class TSynEdit : public TControl {
 
   std::function<void()> OnChange;
   std::function<void()> OnDblClick;
+  // The number of checked lines filled in right, and of all checked lines,
+  // whenever either changes while blanks are checked.
+  std::function<void(int right, int checked)> OnBlankCheckCount;
+  std::function<void()> OnBlankCheckEnded;
 
  private:
-  static void BeforeInsert(GtkTextBuffer*, GtkTextIter* where, gchar* text, gint length, gpointer self);
+  static void BeforeInsert(GtkTextBuffer*, GtkTextIter* where, gchar* text, gint length,
+                           gpointer self);
   static void AfterInsert(GtkTextBuffer*, GtkTextIter* end, gchar*, gint, gpointer self);
   static void BeforeDelete(GtkTextBuffer*, GtkTextIter* start, GtkTextIter* end, gpointer self);
   static void AfterDelete(GtkTextBuffer*, GtkTextIter* start, GtkTextIter* end, gpointer self);
@@ -83,6 +119,9 @@ class TSynEdit : public TControl {
   static gboolean ButtonPressed(GtkWidget*, GdkEventButton* event, gpointer self);
   static gboolean KeyPressed(GtkWidget*, GdkEventKey* event, gpointer self);
   static gboolean BeforeExpose(GtkWidget*, GdkEventExpose* event, gpointer self);
+  static gboolean QueryTooltip(GtkWidget*, gint x, gint y, gboolean keyboard, GtkTooltip* tooltip,
+                               gpointer self);
+  static void PopulatePopup(GtkTextView*, GtkMenu* menu, gpointer self);
   static gboolean Refresh(gpointer self);
 
   // A new whole text: one undo step, nothing changed in the change bar.
@@ -99,10 +138,22 @@ class TSynEdit : public TControl {
   void ApplyEdit(const LineEdit& edit);
   void ShowEditInView(const LineEdit& edit);
   // Everything that follows the lines: states, marks, bookmarks.
-  void ModelReplaced(int first, int removed, int inserted);
+  void ModelReplaced(const LineEdit& edit);
   void RecordProgramEdit(LineEdit edit, CaretPlace after);
+  // Several separate line edits as one undo step.
+  void RecordProgramEdits(std::vector<LineEdit> edits);
   void ReplaceSelectedLines(bool indent);
   void ShowBracketPair();
+  // The keys of a Python editor: Enter keeps the indentation, Tab and
+  // Backspace in the leading spaces go by levels.
+  bool Composing() const;
+  std::string ViewTextBeforeCaret() const;
+  void TypeAtCaret(const std::string& text, int erase_before);
+  void BreakLineKeepingIndent();
+  void IndentAtCaret();
+  bool UnindentAtCaret();
+  void FollowCaretLine();
+  void StartPythonChecks();
   void ScheduleRefresh();
   void QueueGutterDraw();
   CaretPlace Caret() const;
@@ -116,6 +167,12 @@ class TSynEdit : public TControl {
   std::unique_ptr<EditorFolds> folds_;
   std::unique_ptr<EditorGutter> gutter_;
   std::unique_ptr<EditorHighlighter> highlighter_;
+  std::unique_ptr<EditorBlankChecks> blank_checks_;
+  // The visible editor's Python check, along with its highlighter.
+  std::unique_ptr<EditorSyntaxCheck> syntax_check_;
+  bool check_python_ = false;
+  // The caret's line when the view was last refreshed.
+  int caret_line_ = 0;
   GtkTextTag* bracket_tag_;
   // Where the bold bracket pair stands now.
   std::vector<GtkTextMark*> bracket_marks_;

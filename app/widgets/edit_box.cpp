@@ -33,9 +33,35 @@ TEdit::TEdit(std::string name, Bounds bounds, const std::string& text, const Fon
   ApplyFont(Outer(), font);
   g_signal_connect(Outer(), "key-press-event", G_CALLBACK(KeyPressed), this);
   g_signal_connect(Outer(), "changed", G_CALLBACK(Changed), this);
+  // After the entry's own handler, which has put the text in by then.
+  g_signal_connect(GTK_ENTRY(Outer())->im_context, "commit", G_CALLBACK(Committed), this);
+}
+
+void TEdit::Committed(GtkIMContext*, gchar* text, gpointer self) {
+  auto* edit = static_cast<TEdit*>(self);
+  if (!edit->OnKeyPress || !text || !*text) return;
+  // The committed characters stand just before the cursor now.
+  const std::string after = gtk_entry_get_text(GTK_ENTRY(edit->Outer()));
+  const glong committed = g_utf8_strlen(text, -1);
+  const int cursor = gtk_editable_get_position(GTK_EDITABLE(edit->Outer()));
+  const std::size_t end =
+      static_cast<std::size_t>(g_utf8_offset_to_pointer(after.c_str(), cursor) - after.c_str());
+  const std::size_t begin = static_cast<std::size_t>(
+      g_utf8_offset_to_pointer(after.c_str(), std::max<glong>(cursor - committed, 0)) -
+      after.c_str());
+  const std::string head = after.substr(0, begin);
+  const std::string tail = after.substr(end);
+  const char* next = text;
+  for (glong k = 0; k < committed; ++k) {
+    edit->key_text_ = head + std::string(text, static_cast<std::size_t>(next - text)) + tail;
+    edit->OnKeyPress();
+    next = g_utf8_next_char(next);
+  }
+  edit->key_text_.reset();
 }
 
 std::string TEdit::Text() const {
+  if (key_text_) return *key_text_;
   return raw_text_ ? *raw_text_ : std::string(gtk_entry_get_text(GTK_ENTRY(Outer())));
 }
 

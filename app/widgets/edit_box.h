@@ -18,15 +18,21 @@ class TEdit : public TControl {
   void SetText(const std::string& text);
 
   // Runs for every character key and for Enter before the character reaches
-  // the box; it cannot swallow the key.
+  // the box; it cannot swallow the key. Text that an input method commits
+  // counts as one key per character: the handler runs once for each, and
+  // Text() then gives the box's text as it stood when that key would have
+  // arrived.
   std::function<void()> OnKeyPress;
   std::function<void()> OnChange;
 
  private:
   static void Changed(GtkEditable*, gpointer self);
+  static void Committed(GtkIMContext*, gchar* text, gpointer self);
 
   std::optional<std::string> raw_text_;
   bool setting_text_ = false;
+  // While committed characters are played as keys, the text before each.
+  std::optional<std::string> key_text_;
 };
 
 }  // namespace tavuno

@@ -60,6 +60,10 @@ void TForm::OnRealize(GtkWidget* widget, gpointer) {
 
 std::string TForm::Caption() const { return gtk_window_get_title(GTK_WINDOW(window_)); }
 
+void TForm::SetCaption(const std::string& caption) {
+  gtk_window_set_title(GTK_WINDOW(window_), caption.c_str());
+}
+
 void TForm::Place(TControl& control, bool visible) {
   const Bounds& bounds = control.BoundsRect();
   gtk_layout_put(GTK_LAYOUT(client_), control.Outer(), bounds.left, bounds.top);

@@ -20,6 +20,7 @@ class TForm {
 
   GtkWindow* Window() const { return GTK_WINDOW(window_); }
   std::string Caption() const;
+  void SetCaption(const std::string& caption);
   void Show();
   // Lets the toolkit handle what is pending, then returns.
   static void ProcessMessages();

@@ -1,5 +1,7 @@
 #include "app/widgets/list_box.h"
 
+#include <gdk/gdkkeysyms.h>
+
 #include "app/display_text.h"
 
 namespace tavuno {
@@ -27,6 +29,7 @@ TListBox::TListBox(std::string name, Bounds bounds, const FontSpec& font, int it
   ApplyFont(view_, font);
   g_signal_connect(view_, "button-press-event", G_CALLBACK(ButtonPressed), this);
   g_signal_connect_after(view_, "button-release-event", G_CALLBACK(ButtonReleased), this);
+  g_signal_connect(view_, "key-press-event", G_CALLBACK(KeyPressed), this);
   SetAccessibleName("习题列表");
 }
 
@@ -141,5 +144,17 @@ gboolean TListBox::ButtonReleased(GtkWidget*, GdkEventButton* event, gpointer se
   if (list->OnClick) list->OnClick();
   return FALSE;
 }
+
+gboolean TListBox::KeyPressed(GtkWidget*, GdkEventKey* event, gpointer self) {
+  auto* list = static_cast<TListBox*>(self);
+  if (event->keyval != GDK_Return && event->keyval != GDK_KP_Enter) return FALSE;
+  if (event->state & gtk_accelerator_get_default_mod_mask()) return FALSE;
+  list->entered_ = true;
+  if (list->OnClick) list->OnClick();
+  list->entered_ = false;
+  return TRUE;
+}
+
+int TListBox::ActivatedItem() const { return entered_ ? ItemIndex() : ItemUnderPointer(); }
 
 }  // namespace tavuno

@@ -31,6 +31,9 @@ class TListBox : public TControl {
   void ClearSelection();
   // The item under the mouse pointer now, or -1.
   int ItemUnderPointer() const;
+  // The item a click is for: the one under the pointer, except while the
+  // click handler runs for Enter, when it is the selected one. -1 for none.
+  int ActivatedItem() const;
   // The item at a point in the list's own coordinates, or -1.
   int ItemAtPos(int x, int y) const;
   // Where item `index` is drawn, in the coordinates of the X screen: the
@@ -39,18 +42,22 @@ class TListBox : public TControl {
 
   GtkWidget* Inner() const override { return view_; }
 
+  // A click, or Enter on the focused list. Up and Down only move the
+  // selection, so that a stray key never loads anything.
   std::function<void()> OnClick;
   std::function<void()> OnDblClick;
 
  private:
   static gboolean ButtonPressed(GtkWidget*, GdkEventButton* event, gpointer self);
   static gboolean ButtonReleased(GtkWidget*, GdkEventButton* event, gpointer self);
+  static gboolean KeyPressed(GtkWidget*, GdkEventKey* event, gpointer self);
 
   GtkWidget* view_;
   GtkListStore* store_;
   // The exact bytes of each item; the view shows them made valid UTF-8.
   std::vector<std::string> items_;
   bool pressed_in_view_ = false;
+  bool entered_ = false;
 };
 
 }  // namespace tavuno

@@ -1,10 +1,13 @@
 #include "app/run_command.h"
 
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 
+#include "app/process_signals.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavuno {
@@ -125,6 +128,19 @@ TEST(RunCommandTest, UncapturedOutputIsDrainedAndDropped) {
   EXPECT_TRUE(result.success);
   EXPECT_TRUE(result.output.empty());
   EXPECT_EQ(result.exit_status, 0);
+}
+
+// The window ignores SIGXFSZ and SIGPIPE for itself; a started program gets
+// the defaults back, as when it is started from a shell.
+TEST(RunCommandTest, StartedProgramsGetTheDefaultSignalActions) {
+  IgnoreFileSizeSignal();
+  const auto previous_pipe = ::signal(SIGPIPE, SIG_IGN);
+  auto result = RunProgram({"bash", "-c", "grep '^SigIgn:' /proc/$$/status"});
+  ::signal(SIGPIPE, previous_pipe);
+  ASSERT_TRUE(result.success);
+  const unsigned long long ignored = std::stoull(result.output.substr(7), nullptr, 16);
+  EXPECT_EQ(ignored & (1ULL << (SIGXFSZ - 1)), 0u) << result.output;
+  EXPECT_EQ(ignored & (1ULL << (SIGPIPE - 1)), 0u) << result.output;
 }
 
 TEST(RunCommandTest, BackgroundChildHoldingThePipeDoesNotBlock) {

@@ -115,15 +115,21 @@ TEST_P(RequestExitTest, CurlEndsAndTheScriptGoes) {
       [&] {
         return std::system((xdotool + "search --name '^Tavuno$' >/dev/null 2>&1").c_str()) == 0;
       },
-      15s));
-  std::this_thread::sleep_for(300ms);
-  ASSERT_EQ(std::system((xdotool + "search --onlyvisible --name '^Tavuno$' "
-                                   "mousemove --window %1 385 37 click 1")
-                            .c_str()),
-            0);
+      15s))
+      << "no window";
+  // A click that comes before the window takes input is lost: click again.
   const std::string script = work / "a.sh";
-  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(script); }, 10s));
-  ASSERT_TRUE(WaitFor([&] { return AnyProcessWith(service.endpoint_url()); }, 10s));
+  const std::string click = xdotool + "search --onlyvisible --name '^Tavuno$' "
+                                      "mousemove --window %1 385 37 click 1 >/dev/null 2>&1";
+  bool requested = false;
+  for (int attempt = 0; attempt < 5 && !requested; ++attempt) {
+    std::this_thread::sleep_for(300ms);
+    std::system(click.c_str());
+    requested = WaitFor([&] { return std::filesystem::exists(script); }, 4s);
+  }
+  ASSERT_TRUE(requested) << "no request started";
+  ASSERT_TRUE(WaitFor([&] { return AnyProcessWith(service.endpoint_url()); }, 10s))
+      << "curl did not start";
 
   int expected_status = 1;
   switch (GetParam()) {

@@ -9,9 +9,7 @@
 namespace tavuno {
 namespace {
 
-gboolean ExitForSignal(gpointer number) {
-  std::exit(128 + GPOINTER_TO_INT(number));
-}
+gboolean ExitForSignal(gpointer number) { std::exit(128 + GPOINTER_TO_INT(number)); }
 
 }  // namespace
 

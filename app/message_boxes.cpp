@@ -41,7 +41,8 @@ MessageBoxes::MessageBoxes(std::string application_title)
 std::string MessageBoxes::ErrorBoxText(const std::string& message) {
   std::string text = message;
   if (text.empty() || text.back() != '.') text += '.';
-  return text + "\n\nPress OK to ignore and risk data corruption.\nPress Abort to kill the program.";
+  return text +
+         "\n\nPress OK to ignore and risk data corruption.\nPress Abort to kill the program.";
 }
 
 void MessageBoxes::ShowInformation(const std::string& text) {

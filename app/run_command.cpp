@@ -62,7 +62,8 @@ void SetUpChild(gpointer data) {
 }
 
 void ReapLater(GPid pid) {
-  g_child_watch_add(pid, [](GPid ended, gint, gpointer) { g_spawn_close_pid(ended); }, nullptr);
+  g_child_watch_add(
+      pid, [](GPid ended, gint, gpointer) { g_spawn_close_pid(ended); }, nullptr);
 }
 
 }  // namespace
@@ -71,13 +72,17 @@ void ReapLater(GPid pid) {
 class ProgramRun {
  public:
   ProgramRun(GPid pid, bool own_group, bool capture, int output_fd, int error_fd)
-      : pid_(pid), own_group_(own_group), capture_(capture), loop_(g_main_loop_new(nullptr, FALSE)) {
+      : pid_(pid),
+        own_group_(own_group),
+        capture_(capture),
+        loop_(g_main_loop_new(nullptr, FALSE)) {
     child_watch_ = g_child_watch_add(pid, &ProgramRun::Ended, this);
     output_watch_ = WatchStream(output_fd, &output_);
     error_watch_ = WatchStream(error_fd, &error_);
   }
   ~ProgramRun() {
-    for (guint* source : {&child_watch_, &output_watch_, &error_watch_, &limit_timer_, &kill_timer_}) {
+    for (guint* source :
+         {&child_watch_, &output_watch_, &error_watch_, &limit_timer_, &kill_timer_}) {
       if (*source) g_source_remove(*source);
     }
     if (!ended_) ReapLater(pid_);
@@ -91,7 +96,8 @@ class ProgramRun {
 
   void Wait(std::optional<std::chrono::milliseconds> limit) {
     if (limit) {
-      limit_timer_ = g_timeout_add(static_cast<guint>(limit->count()), &ProgramRun::LimitPassed, this);
+      limit_timer_ =
+          g_timeout_add(static_cast<guint>(limit->count()), &ProgramRun::LimitPassed, this);
     }
     if (!ended_ && !abandoned_) g_main_loop_run(loop_);
     // What the program left in the pipes; a background child that keeps them

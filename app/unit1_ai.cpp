@@ -25,7 +25,8 @@ void TForm1::Button9Click() {
   try {
     // Escape and closing the window cancel the request: curl is ended and
     // the script with the key removed.
-    BusyScope busy(*this, [this] { wait_control_.Cancel(); }, [this] { wait_control_.Cancel(); });
+    BusyScope busy(
+        *this, [this] { wait_control_.Cancel(); }, [this] { wait_control_.Cancel(); });
     FetchOptions options = services_.fetch;
     options.control = &wait_control_;
     outcome = FetchResponse(edt1->Text(), *settings.settings, options);

@@ -17,7 +17,9 @@ enum class LineCheck : std::uint8_t { NoMark, Right, Wrong, SyntaxError };
 class ChangeMarks {
  public:
   // A fresh text: nothing changed.
-  void Reset(int line_count) { marks_.assign(static_cast<std::size_t>(line_count), LineChange::Unchanged); }
+  void Reset(int line_count) {
+    marks_.assign(static_cast<std::size_t>(line_count), LineChange::Unchanged);
+  }
   // `removed` lines from `first` became `inserted` changed lines.
   void Replace(int first, int removed, int inserted);
   void MarkSaved();

@@ -54,8 +54,8 @@ void TForm::OnRealize(GtkWidget* widget, gpointer) {
   gdk_window_set_functions(widget->window,
                            static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
   gdk_window_set_decorations(
-      widget->window, static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE |
-                                                   GDK_DECOR_MENU));
+      widget->window,
+      static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU));
 }
 
 std::string TForm::Caption() const { return gtk_window_get_title(GTK_WINDOW(window_)); }
@@ -140,7 +140,8 @@ void TForm::PlaceOnScreen(int width, int height) {
 // with it when the frame would reach off the screen.
 gboolean TForm::OnFirstMap(GtkWidget* widget, GdkEvent*, gpointer self) {
   auto* form = static_cast<TForm*>(self);
-  g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(&TForm::OnFirstMap), self);
+  g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(&TForm::OnFirstMap),
+                                       self);
   GdkRectangle frame;
   gdk_window_get_frame_extents(widget->window, &frame);
   if (frame.width > form->design_bounds_.width || frame.height > form->design_bounds_.height) {
@@ -195,8 +196,8 @@ void TForm::CoverWithBusyCursor() {
   attributes.window_type = GDK_WINDOW_CHILD;
   attributes.width = window_->allocation.width;
   attributes.height = window_->allocation.height;
-  attributes.event_mask = GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
-                          GDK_POINTER_MOTION_MASK | GDK_SCROLL_MASK;
+  attributes.event_mask =
+      GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK | GDK_SCROLL_MASK;
   attributes.cursor = gdk_cursor_new(GDK_WATCH);
   busy_cover_ = gdk_window_new(window_->window, &attributes, GDK_WA_X | GDK_WA_Y | GDK_WA_CURSOR);
   gdk_cursor_unref(attributes.cursor);

@@ -32,7 +32,8 @@ TEST_F(AiWindowTest, ProgramForTheTitleLandsInBothEditors) {
   form().edt1->SetText("打招呼");
   form().Button1->SetEnabled(false);
   form().Button9->Click();
-  const std::string program = "'''\n好的：\n'''\nfor i in range(3):\n    print(\"你好\", i)\n'''\n'''\n";
+  const std::string program =
+      "'''\n好的：\n'''\nfor i in range(3):\n    print(\"你好\", i)\n'''\n'''\n";
   EXPECT_EQ(form().SynEdit1->GetText(), program);
   EXPECT_EQ(form().SynEdit2->GetText(), program);
   EXPECT_EQ(form().Button9->Caption(), "AI云代码");
@@ -78,8 +79,9 @@ TEST_F(AiWindowTest, NothingListeningEndsWithTheNetworkMessageAndGivesTheTextBac
 // An OpenAI-compatible stream: the answer's fences become the string quotes
 // around its explanation, and the program can be saved.
 TEST_F(AiWindowTest, OpenAiCompatibleStreamBecomesTheProgram) {
-  FakeChatService service(ChatServiceMode::kOpenAi,
-                          "好的：\n```python\nfor i in range(3):\n    print(\"你好\", i)\n```\n试试看！\n");
+  FakeChatService service(
+      ChatServiceMode::kOpenAi,
+      "好的：\n```python\nfor i in range(3):\n    print(\"你好\", i)\n```\n试试看！\n");
   UseService(service.endpoint_url());
   OpenWindow();
   form().edt1->SetText("打招呼");

@@ -306,7 +306,8 @@ TEST_F(LibraryWindowTest, OddFilesListAndLoadWithoutHarm) {
     form().Boxes().ScriptAnswers({ModalResult::mrOk});
     const std::string before = ReadFile(program_dir_ / ("ruvocode/" + name));
     form().Button1->Click();
-    EXPECT_EQ(ReadFile(program_dir_ / ("ruvocode/" + name)), TextLines(SplitFileText(before)).GetText());
+    EXPECT_EQ(ReadFile(program_dir_ / ("ruvocode/" + name)),
+              TextLines(SplitFileText(before)).GetText());
     form().Boxes().ForgetShown();
   }
 }
@@ -325,8 +326,12 @@ TEST_F(LibraryWindowTest, SearchSelectsTheFirstMatchOnly) {
   struct Case {
     std::string text;
     std::string selected;  // empty: nothing selected
-  } const cases[] = {{"画", expected_hua}, {"五角", "画五角星"}, {"数字", "猜数字"},
-                     {"猜数字游戏", ""}, {"Turtle", ""},       {"", ""},
+  } const cases[] = {{"画", expected_hua},
+                     {"五角", "画五角星"},
+                     {"数字", "猜数字"},
+                     {"猜数字游戏", ""},
+                     {"Turtle", ""},
+                     {"", ""},
                      {"请输入你要查找的题目内容", ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -10,7 +10,8 @@ namespace {
 // The paths of each text, as the text shows them.
 std::vector<std::string> Paths(std::string_view text) {
   std::vector<std::string> paths;
-  for (const auto& [begin, end] : PathRuns(text)) paths.emplace_back(text.substr(begin, end - begin));
+  for (const auto& [begin, end] : PathRuns(text))
+    paths.emplace_back(text.substr(begin, end - begin));
   return paths;
 }
 

@@ -119,8 +119,9 @@ TEST_P(RequestExitTest, CurlEndsAndTheScriptGoes) {
       << "no window";
   // A click that comes before the window takes input is lost: click again.
   const std::string script = work / "a.sh";
-  const std::string click = xdotool + "search --onlyvisible --name '^Tavuno$' "
-                                      "mousemove --window %1 385 37 click 1 >/dev/null 2>&1";
+  const std::string click = xdotool +
+                            "search --onlyvisible --name '^Tavuno$' "
+                            "mousemove --window %1 385 37 click 1 >/dev/null 2>&1";
   bool requested = false;
   for (int attempt = 0; attempt < 5 && !requested; ++attempt) {
     std::this_thread::sleep_for(300ms);

@@ -1,8 +1,7 @@
 #include "app/run_command.h"
 
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -64,8 +63,8 @@ TEST(RunCommandTest, BareNamesAreSoughtOnlyInAbsolutePathFolders) {
   WriteExecutable(dir / "tools/bash", "#!/bin/sh\necho planted\n");
   testing::WriteFile(dir / "bash", "not a program\n");
   ScopedCurrentDir cwd(dir.path());
-  for (const std::string& path : {":" + real_folder, ".:" + real_folder, "tools:" + real_folder,
-                                 real_folder + "::tools:."}) {
+  for (const std::string& path :
+       {":" + real_folder, ".:" + real_folder, "tools:" + real_folder, real_folder + "::tools:."}) {
     ScopedEnv search("PATH", path);
     EXPECT_EQ(FindProgram("bash"), real_bash) << path;
     auto result = RunProgram({"bash", "-c", "printf %s \"$PATH\""});
@@ -109,8 +108,9 @@ TEST(RunCommandTest, WithheldVariablesAreNotInherited) {
   ScopedEnv secret("TAVUNO_TEST_SECRET", "s3cret");
   ScopedEnv prefix("TAVUNO_TEST_SECRET_NOT", "kept");
   ScopedEnv other("TAVUNO_TEST_OTHER", "kept too");
-  const std::string show = "printf '%s|%s|%s' \"${TAVUNO_TEST_SECRET-unset}\" "
-                           "\"${TAVUNO_TEST_SECRET_NOT-unset}\" \"${TAVUNO_TEST_OTHER-unset}\"";
+  const std::string show =
+      "printf '%s|%s|%s' \"${TAVUNO_TEST_SECRET-unset}\" "
+      "\"${TAVUNO_TEST_SECRET_NOT-unset}\" \"${TAVUNO_TEST_OTHER-unset}\"";
   EXPECT_EQ(RunProgram({"bash", "-c", show}).output, "s3cret|kept|kept too");
   RunOptions options;
   options.withheld_variables = {"TAVUNO_TEST_SECRET", "TAVUNO_NOT_SET_AT_ALL"};
@@ -123,8 +123,8 @@ TEST(RunCommandTest, WithheldVariablesAreNotInherited) {
 TEST(RunCommandTest, UncapturedOutputIsDrainedAndDropped) {
   RunOptions options;
   options.capture_output = false;
-  auto result = RunProgram({"bash", "-c", "head -c 50000000 /dev/zero; head -c 50000000 /dev/zero >&2"},
-                           options);
+  auto result = RunProgram(
+      {"bash", "-c", "head -c 50000000 /dev/zero; head -c 50000000 /dev/zero >&2"}, options);
   EXPECT_TRUE(result.success);
   EXPECT_TRUE(result.output.empty());
   EXPECT_EQ(result.exit_status, 0);

@@ -19,15 +19,19 @@ class RunWindowTest : public testing::WindowFixture {
   void SetUp() override {
     WindowFixture::SetUp();
     for (const std::string editor : {"idle", "thonny", "pyzo"}) {
-      WriteExecutable(bin_ / editor, "#!/bin/bash\n"
-                                     "{ echo \"" + editor + " $*\"; pwd; } >> '" +
-                                         (bin_ / "started") + "'\n"
-                                         "cat \"$1\" >> '" + (bin_ / "seen") + "'\n"
-                                         "echo \"${TAVUNO_AI_API_KEY-no key}\" >> '" +
-                                         (bin_ / "key") + "'\n");
+      WriteExecutable(bin_ / editor,
+                      "#!/bin/bash\n"
+                      "{ echo \"" +
+                          editor + " $*\"; pwd; } >> '" + (bin_ / "started") +
+                          "'\n"
+                          "cat \"$1\" >> '" +
+                          (bin_ / "seen") +
+                          "'\n"
+                          "echo \"${TAVUNO_AI_API_KEY-no key}\" >> '" +
+                          (bin_ / "key") + "'\n");
     }
-    path_ = std::make_unique<testing::ScopedEnv>(
-        "PATH", bin_.path().string() + ":" + std::getenv("PATH"));
+    path_ = std::make_unique<testing::ScopedEnv>("PATH",
+                                                 bin_.path().string() + ":" + std::getenv("PATH"));
   }
   void TearDown() override {
     path_.reset();
@@ -118,8 +122,9 @@ TEST_F(RunWindowTest, EditorChoiceIsExact) {
   const std::vector<std::string> lines = SplitFileText(Started());
   std::vector<std::string> commands;
   for (std::size_t i = 0; i < lines.size(); i += 2) commands.push_back(lines[i]);
-  EXPECT_EQ(commands, (std::vector<std::string>{"pyzo Tavuno.py", "pyzo Tavuno.py", "pyzo Tavuno.py",
-                                                "thonny Tavuno.py", "idle Tavuno.py"}));
+  EXPECT_EQ(commands,
+            (std::vector<std::string>{"pyzo Tavuno.py", "pyzo Tavuno.py", "pyzo Tavuno.py",
+                                      "thonny Tavuno.py", "idle Tavuno.py"}));
 }
 
 TEST_F(RunWindowTest, UnwritableWorkingFileShowsTheCreateErrorAndStartsNothing) {

@@ -22,7 +22,9 @@ using testing::Xdotool;
 // Steps that run one after another on the main loop while a handler waits.
 class Steps {
  public:
-  void Then(int delay_ms, std::function<void()> step) { steps_.push_back({delay_ms, std::move(step)}); }
+  void Then(int delay_ms, std::function<void()> step) {
+    steps_.push_back({delay_ms, std::move(step)});
+  }
   void Start() { ScheduleNext(); }
 
  private:
@@ -61,8 +63,9 @@ class WaitWindowTest : public testing::AiWindowFixture {
   std::string Grab(const std::string& name) {
     gdk_flush();
     const std::string png = dir_ / (name + ".png");
-    const std::string command = "import -window " + testing::XWindowId(GTK_WIDGET(form().Window())) +
-                                " '" + png + "' 2>/dev/null";
+    const std::string command = "import -window " +
+                                testing::XWindowId(GTK_WIDGET(form().Window())) + " '" + png +
+                                "' 2>/dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0);
     return png;
   }

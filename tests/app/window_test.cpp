@@ -4,13 +4,13 @@
 #include <memory>
 
 #include "app/design_texts.h"
-#include "blanks/keyword_blanks.h"
 #include "app/dispatch.h"
 #include "app/errors.h"
 #include "app/line_breaks.h"
-#include "app/unit1.h"
 #include "app/path_runs.h"
+#include "app/unit1.h"
 #include "app/window_placement.h"
+#include "blanks/keyword_blanks.h"
 #include "tests/support/gui_helpers.h"
 
 namespace tavuno {
@@ -59,17 +59,17 @@ TEST_F(WindowTest, ControlsStandWhereTheDesignPutsThem) {
     const TControl* control;
     Bounds bounds;
   } const expected[] = {
-      {form().edt1.get(), {16, 14, 296, 45}},      {form().lst1.get(), {16, 72, 240, 493}},
-      {form().Button1.get(), {1088, 175, 95, 38}}, {form().lbl1.get(), {146, 569, 29, 24}},
-      {form().lbl2.get(), {102, 569, 9, 24}},      {form().SynEdit1.get(), {257, 72, 811, 491}},
-      {form().Button2.get(), {1088, 124, 95, 38}}, {form().Button3.get(), {1088, 224, 95, 38}},
-      {form().Button4.get(), {1088, 272, 95, 38}}, {form().Button5.get(), {1088, 320, 95, 38}},
-      {form().Button6.get(), {1088, 366, 95, 38}}, {form().Button7.get(), {1088, 411, 95, 38}},
+      {form().edt1.get(), {16, 14, 296, 45}},       {form().lst1.get(), {16, 72, 240, 493}},
+      {form().Button1.get(), {1088, 175, 95, 38}},  {form().lbl1.get(), {146, 569, 29, 24}},
+      {form().lbl2.get(), {102, 569, 9, 24}},       {form().SynEdit1.get(), {257, 72, 811, 491}},
+      {form().Button2.get(), {1088, 124, 95, 38}},  {form().Button3.get(), {1088, 224, 95, 38}},
+      {form().Button4.get(), {1088, 272, 95, 38}},  {form().Button5.get(), {1088, 320, 95, 38}},
+      {form().Button6.get(), {1088, 366, 95, 38}},  {form().Button7.get(), {1088, 411, 95, 38}},
       {form().Image1.get(), {1082, 485, 106, 106}}, {form().Label1.get(), {980, 15, 203, 46}},
       {form().ComboBox1.get(), {1088, 72, 95, 39}}, {form().Label2.get(), {131, 563, 9, 36}},
-      {form().Label4.get(), {1102, 454, 68, 24}},  {form().Label5.get(), {472, 15, 493, 46}},
-      {form().Button9.get(), {328, 19, 115, 36}},  {form().Memo3.get(), {276, 656, 727, 288}},
-      {form().Memo4.get(), {424, 664, 360, 88}},   {form().Memo5.get(), {56, 648, 648, 90}},
+      {form().Label4.get(), {1102, 454, 68, 24}},   {form().Label5.get(), {472, 15, 493, 46}},
+      {form().Button9.get(), {328, 19, 115, 36}},   {form().Memo3.get(), {276, 656, 727, 288}},
+      {form().Memo4.get(), {424, 664, 360, 88}},    {form().Memo5.get(), {56, 648, 648, 90}},
       {form().Memo6.get(), {1020, 648, 150, 90}},
   };
   for (const auto& e : expected) {
@@ -85,8 +85,8 @@ TEST_F(WindowTest, ControlsStandWhereTheDesignPutsThem) {
                                  static_cast<const TControl*>(form().SynEdit2.get())}) {
     EXPECT_FALSE(GTK_WIDGET_VISIBLE(hidden->Outer())) << hidden->Name();
   }
-  for (const TControl* memo : {form().Memo3.get(), form().Memo4.get(), form().Memo5.get(),
-                               form().Memo6.get()}) {
+  for (const TControl* memo :
+       {form().Memo3.get(), form().Memo4.get(), form().Memo5.get(), form().Memo6.get()}) {
     EXPECT_GE(memo->BoundsRect().top, 606) << memo->Name();
   }
 }
@@ -115,9 +115,9 @@ TEST_F(WindowTest, StartsWithTheDesignTexts) {
   EXPECT_EQ(form().guanjianzi->Lines().Count(), 20);
   EXPECT_EQ(form().Memo3->Lines().Count(), 13);
   EXPECT_EQ(form().Memo3->Lines().Get(4), "    \"model\":\"generalv3.5\",");
-  for (const TButton* button : {form().Button1.get(), form().Button2.get(), form().Button3.get(),
-                                form().Button4.get(), form().Button5.get(), form().Button6.get(),
-                                form().Button7.get(), form().Button9.get()}) {
+  for (const TButton* button :
+       {form().Button1.get(), form().Button2.get(), form().Button3.get(), form().Button4.get(),
+        form().Button5.get(), form().Button6.get(), form().Button7.get(), form().Button9.get()}) {
     EXPECT_TRUE(button->Enabled()) << button->Name();
   }
   EXPECT_EQ(form().Image1->PictureWidth(), 106);
@@ -158,10 +158,12 @@ TEST_F(WindowTest, FocusMovesInTabOrder) {
   for (int i = 0; i < 6; ++i) {
     gtk_widget_child_focus(GTK_WIDGET(form().Window()), GTK_DIR_TAB_FORWARD);
     GtkWidget* focus = gtk_window_get_focus(form().Window());
-    for (const TControl* control :
-         {static_cast<const TControl*>(form().edt1.get()), static_cast<const TControl*>(form().lst1.get()),
-          static_cast<const TControl*>(form().Button1.get()), static_cast<const TControl*>(form().SynEdit1.get()),
-          static_cast<const TControl*>(form().Button2.get()), static_cast<const TControl*>(form().Button3.get())}) {
+    for (const TControl* control : {static_cast<const TControl*>(form().edt1.get()),
+                                    static_cast<const TControl*>(form().lst1.get()),
+                                    static_cast<const TControl*>(form().Button1.get()),
+                                    static_cast<const TControl*>(form().SynEdit1.get()),
+                                    static_cast<const TControl*>(form().Button2.get()),
+                                    static_cast<const TControl*>(form().Button3.get())}) {
       if (focus == control->Inner() || focus == control->Outer()) order.push_back(control->Name());
     }
   }
@@ -260,7 +262,8 @@ TEST_F(WindowTest, ScreenReaderSeesEveryControl) {
     SCOPED_TRACE(e.control->Name());
     AtkObject* accessible = gtk_widget_get_accessible(e.control->Inner());
     ASSERT_NE(accessible, nullptr);
-    EXPECT_EQ(atk_object_get_role(accessible), e.role) << atk_role_get_name(atk_object_get_role(accessible));
+    EXPECT_EQ(atk_object_get_role(accessible), e.role)
+        << atk_role_get_name(atk_object_get_role(accessible));
     if (!e.name.empty()) {
       EXPECT_STREQ(atk_object_get_name(accessible), e.name.c_str());
     }
@@ -296,7 +299,8 @@ TEST_F(WindowTest, ScreenReaderSeesEveryControl) {
   }
   // A disabled button says so.
   form().Button1->SetEnabled(false);
-  AtkStateSet* states = atk_object_ref_state_set(gtk_widget_get_accessible(form().Button1->Inner()));
+  AtkStateSet* states =
+      atk_object_ref_state_set(gtk_widget_get_accessible(form().Button1->Inner()));
   EXPECT_FALSE(atk_state_set_contains_state(states, ATK_STATE_ENABLED));
   g_object_unref(states);
 }
@@ -389,8 +393,8 @@ TEST_F(WindowTest, RealMessageBoxAnswersToEnterAndEscape) {
         },
         press);
   };
-  const std::vector<std::pair<std::string, ModalResult>> rows = {
-      {"Return", ModalResult::mrOk}, {"Escape", ModalResult::mrCancel}};
+  const std::vector<std::pair<std::string, ModalResult>> rows = {{"Return", ModalResult::mrOk},
+                                                                 {"Escape", ModalResult::mrCancel}};
   for (const auto& [key, expected] : rows) {
     Press press{key};
     press_in_box(&press);
@@ -405,9 +409,10 @@ TEST_F(WindowTest, RealMessageBoxAnswersToEnterAndEscape) {
 // A message that gives a long path wraps, but never inside the path.
 TEST_F(WindowTest, MessageBoxKeepsAPathOnOneLine) {
   const std::string path = "/tmp/tavuno-test-AbCdEf/config-home/tavuno/ai.conf";
-  const std::string text = "设置文件 " + path +
-                           " 可以被其他用户读取或修改，为了保护密钥，程序不使用它。请执行 chmod 600 " +
-                           path + " 后再试。";
+  const std::string text =
+      "设置文件 " + path +
+      " 可以被其他用户读取或修改，为了保护密钥，程序不使用它。请执行 chmod 600 " + path +
+      " 后再试。";
   struct Seen {
     int lines = 0;
     std::vector<std::pair<int, int>> path_lines;

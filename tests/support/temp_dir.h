@@ -72,8 +72,10 @@ class ScopedEnv {
     ::setenv(name_.c_str(), value.c_str(), 1);
   }
   ~ScopedEnv() {
-    if (had_value_) ::setenv(name_.c_str(), previous_.c_str(), 1);
-    else ::unsetenv(name_.c_str());
+    if (had_value_)
+      ::setenv(name_.c_str(), previous_.c_str(), 1);
+    else
+      ::unsetenv(name_.c_str());
   }
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
@@ -91,7 +93,8 @@ inline bool ProcessRuns(int pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     const std::size_t state = text.rfind(')');
-    if (text.empty() || state == std::string::npos || text.substr(state + 2, 1) == "Z") return false;
+    if (text.empty() || state == std::string::npos || text.substr(state + 2, 1) == "Z")
+      return false;
     ::usleep(10000);
   }
   return true;

@@ -26,21 +26,6 @@ bool IsExecutableFile(const std::string& path) {
          ::access(path.c_str(), X_OK) == 0;
 }
 
-// The caller's environment without the withheld variables, PATH cleaned.
-std::vector<std::string> ChildEnvironment(const std::vector<std::string>& withheld) {
-  std::vector<std::string> entries;
-  for (char** entry = environ; *entry; ++entry) {
-    const std::string_view text(*entry);
-    const std::string_view name = text.substr(0, text.find('='));
-    if (name == "PATH") continue;
-    bool kept = true;
-    for (const std::string& left_out : withheld) kept = kept && name != left_out;
-    if (kept) entries.emplace_back(text);
-  }
-  entries.push_back("PATH=" + CleanSearchPath());
-  return entries;
-}
-
 std::vector<char*> NullTerminated(std::vector<std::string>& words) {
   std::vector<char*> pointers;
   for (auto& word : words) pointers.push_back(word.data());
@@ -55,10 +40,7 @@ struct ChildSetup {
 // Runs in the child between fork and exec: only async-signal-safe calls.
 void SetUpChild(gpointer data) {
   if (static_cast<const ChildSetup*>(data)->own_group) ::setpgid(0, 0);
-  // The program should meet pipes and file-size limits as if started from a
-  // shell, not with the dispositions this process chose for itself.
-  ::signal(SIGPIPE, SIG_DFL);
-  ::signal(SIGXFSZ, SIG_DFL);
+  RestoreDefaultSignals();
 }
 
 void ReapLater(GPid pid) {
@@ -224,6 +206,27 @@ void WaitControl::Abandon() {
 
 void WaitControl::KillNow() {
   if (run_) run_->KillNow();
+}
+
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& withheld) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string_view text(*entry);
+    const std::string_view name = text.substr(0, text.find('='));
+    if (name == "PATH") continue;
+    bool kept = true;
+    for (const std::string& left_out : withheld) kept = kept && name != left_out;
+    if (kept) entries.emplace_back(text);
+  }
+  entries.push_back("PATH=" + CleanSearchPath());
+  return entries;
+}
+
+// The program should meet pipes and file-size limits as if started from a
+// shell, not with the dispositions this process chose for itself.
+void RestoreDefaultSignals() {
+  ::signal(SIGPIPE, SIG_DFL);
+  ::signal(SIGXFSZ, SIG_DFL);
 }
 
 std::string CleanSearchPath() {

@@ -82,4 +82,13 @@ std::string FindProgram(const std::string& program);
 // folders when PATH is not set. What every started program gets.
 std::string CleanSearchPath();
 
+// The environment every started program gets, as "NAME=value" entries: the
+// caller's, less the withheld variables, with PATH cleaned.
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& withheld);
+
+// Between fork and exec: gives the program the default actions for SIGPIPE
+// and SIGXFSZ, which this process may ignore for itself. Only
+// async-signal-safe calls.
+void RestoreDefaultSignals();
+
 }  // namespace tavuno

@@ -121,7 +121,11 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
   bool replaced = FillAndClose(fd, old_status ? &*old_status : nullptr, bytes);
   // Moved aside only once the new text is safely written; should the trash
   // be out of reach, the old text is simply replaced.
-  if (replaced && old_status && !SameContents(*target, bytes)) MoveToTrash(*target);
+  if (replaced && old_status &&
+      (static_cast<std::size_t>(old_status->st_size) != bytes.size() ||
+       !SameContents(*target, bytes))) {
+    MoveToTrash(*target);
+  }
   replaced = replaced && ::rename(temp_path.c_str(), target->c_str()) == 0;
   if (!replaced) {
     ::unlink(temp_path.c_str());

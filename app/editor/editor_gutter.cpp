@@ -1,6 +1,7 @@
 #include "app/editor/editor_gutter.h"
 
 #include <string>
+#include <string_view>
 
 #include "app/editor/editor_font.h"
 #include "app/widgets/control.h"
@@ -18,6 +19,13 @@ constexpr double kCheckSize = 10;
 // Enough of a line to find its baseline; a longer line is not laid out whole
 // at every draw.
 constexpr std::size_t kMeasuredBytes = 2000;
+
+bool IsAscii(std::string_view text) {
+  for (char byte : text) {
+    if (static_cast<unsigned char>(byte) >= 0x80) return false;
+  }
+  return true;
+}
 
 void Fill(cairo_t* cr, Color color, double x, double y, double width, double height) {
   GdkColor gdk = ToGdkColor(color);
@@ -99,6 +107,8 @@ void EditorGutter::Draw(GdkEventExpose* event) {
   // How far above the baseline the middle of a digit stands.
   mark_rise_ = static_cast<int>(number_baseline) - (ink.y + ink.height / 2);
 
+  const double ascii_digit_top = DigitTop(line_layout, std::string());
+
   int top = 0, bottom = 0;
   gtk_text_view_window_to_buffer_coords(view_, GTK_TEXT_WINDOW_LEFT, 0, area.y, nullptr, &top);
   gtk_text_view_window_to_buffer_coords(view_, GTK_TEXT_WINDOW_LEFT, 0, area.y + area.height,
@@ -113,8 +123,11 @@ void EditorGutter::Draw(GdkEventExpose* event) {
       int window_y = 0;
       gtk_text_view_buffer_to_window_coords(view_, GTK_TEXT_WINDOW_LEFT, 0, y, nullptr, &window_y);
       const int line = gtk_text_iter_get_line(&iter);
-      const double baseline =
-          window_y + DigitTop(line_layout, source_.text(line)) + number_baseline;
+      const std::string text = source_.text(line);
+      // ASCII takes the editor's own face alone, so such a line puts its
+      // digits where a lone digit stands; only the others are laid out.
+      const double digit_top = IsAscii(text) ? ascii_digit_top : DigitTop(line_layout, text);
+      const double baseline = window_y + digit_top + number_baseline;
       DrawLine(cr, layout, line, window_y, height, baseline);
     }
     if (!gtk_text_iter_forward_line(&iter)) break;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "ai/ai_settings.h"
 #include "app/editor/blank_check.h"
 #include "app/editor/editor_view_lines.h"
 #include "app/run_command.h"
@@ -26,10 +27,7 @@ constexpr std::size_t kWriteChunk = 64 * 1024;
 
 // In the child, before python3 starts: the signals our process ignores or
 // handles are python's own again.
-void ResetSignals(gpointer) {
-  ::signal(SIGPIPE, SIG_DFL);
-  ::signal(SIGXFSZ, SIG_DFL);
-}
+void ResetSignals(gpointer) { RestoreDefaultSignals(); }
 
 void CloseFd(int& fd) {
   if (fd >= 0) ::close(fd);
@@ -214,15 +212,19 @@ void EditorSyntaxCheck::StartRound() {
 
   int sockets[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) return;
-  gchar** environment = g_environ_unsetenv(g_get_environ(), "TAVUNO_AI_API_KEY");
+  // The key stays out of it, as out of every program the window starts.
+  std::vector<std::string> environment = ChildEnvironment({std::string(kApiKeyVariable)});
+  std::vector<gchar*> environment_pointers;
+  for (std::string& entry : environment) environment_pointers.push_back(entry.data());
+  environment_pointers.push_back(nullptr);
   const gchar* argv[] = {python.c_str(), "-I", "-B", "-c", kSyntaxCheckProgram, nullptr};
   auto* round = new Round;
   GError* error = nullptr;
   const gboolean started = g_spawn_async_with_pipes_and_fds(
-      "/", argv, environment, GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDERR_TO_DEV_NULL),
-      ResetSignals, nullptr, sockets[1], -1, -1, nullptr, nullptr, 0, &round->pid, nullptr,
-      &round->output, nullptr, &error);
-  g_strfreev(environment);
+      "/", argv, environment_pointers.data(),
+      GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDERR_TO_DEV_NULL), ResetSignals, nullptr,
+      sockets[1], -1, -1, nullptr, nullptr, 0, &round->pid, nullptr, &round->output, nullptr,
+      &error);
   ::close(sockets[1]);
   round->input = sockets[0];
   if (!started) {

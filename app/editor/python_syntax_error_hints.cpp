@@ -193,6 +193,16 @@ constexpr std::array<Suggestion, 6> kSuggestionStarts = {{
     {"", "Did you mean "},
 }};
 
+// What `text` holds between `before` at its start and `after` at its end.
+std::optional<std::string_view> Framed(std::string_view text, std::string_view before,
+                                       std::string_view after) {
+  if (text.size() < before.size() + after.size() || !StartsWith(text, before) ||
+      text.substr(text.size() - after.size()) != after) {
+    return std::nullopt;
+  }
+  return text.substr(before.size(), text.size() - before.size() - after.size());
+}
+
 std::string TranslateSuggestion(std::string_view suggestion) {
   if (suggestion == "Perhaps you forgot a comma?") {
     return "是不是少了一个英文逗号“,”？几样东西之间要用逗号隔开。";
@@ -200,25 +210,24 @@ std::string TranslateSuggestion(std::string_view suggestion) {
   if (suggestion == "perhaps you escaped the end quote?") {
     return "是不是结尾的引号前面有个反斜杠 \\？它让引号变成了字符串里的字。";
   }
-  if (std::optional<std::string_view> code =
-          Between(suggestion, "Did you mean to use ", " instead?")) {
+  if (const auto code = Framed(suggestion, "Did you mean to use ", " instead?")) {
     return "你是不是想用 " + std::string(*code) + " 的写法？";
   }
-  if (std::optional<std::string_view> code =
-          Between(suggestion, "Maybe you meant ", " instead of ")) {
-    const std::string_view rest = suggestion.substr(suggestion.find(" instead of ") + 12);
-    const std::string tail = ReplaceAll(std::string(rest), "?", "");
-    std::string sentence =
-        "你是不是想用 " + ReplaceAll(std::string(*code), " or ", " 或 ") + " 代替 " + tail + "？";
-    if (code->find("'=='") != code->npos)
-      sentence = "比较两个值是否相等要写两个等号 ==。" + sentence;
+  if (const auto both = Framed(suggestion, "Maybe you meant ", "?")) {
+    constexpr std::string_view kInsteadOf = " instead of ";
+    const std::size_t instead = both->find(kInsteadOf);
+    if (instead == both->npos) return "你是不是想写 " + std::string(*both) + "？";
+    const std::string_view meant = both->substr(0, instead);
+    const std::string sentence = "你是不是想用 " + ReplaceAll(std::string(meant), " or ", " 或 ") +
+                                 " 代替 " + std::string(both->substr(instead + kInsteadOf.size())) +
+                                 "？";
+    // Mostly a comparison written with one "=".
+    if (meant.find("'=='") != meant.npos) return "比较两个值是否相等要写两个等号 ==。" + sentence;
     return sentence;
   }
   for (std::string_view start : {"Did you mean ", "perhaps you meant "}) {
-    if (StartsWith(suggestion, start) && suggestion.back() == '?') {
-      const std::string_view code =
-          suggestion.substr(start.size(), suggestion.size() - start.size() - 1);
-      return "你是不是想写 " + std::string(code) + "？";
+    if (const auto code = Framed(suggestion, start, "?")) {
+      return "你是不是想写 " + std::string(*code) + "？";
     }
   }
   return {};
@@ -234,7 +243,7 @@ std::string Explain(std::string_view problem, const std::string& suggestion) {
       }
     }
     const std::string explained = Explain(inside, suggestion);
-    return explained.empty() ? explained : "在 f 字符串的 {} 里面：" + explained;
+    return explained.empty() ? explained : "f 字符串的 {} 里面有错。" + explained;
   }
   // Python's plain "invalid syntax" says nothing that its suggestion does not.
   if (problem == "invalid syntax" && !suggestion.empty()) return suggestion;

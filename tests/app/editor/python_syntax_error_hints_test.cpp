@@ -163,7 +163,7 @@ TEST(PythonSyntaxErrorHints, OtherPythonVersionsWordingsGetTheirHints) {
        "少了和开头配对的引号。是不是结尾的引号前面有个反斜杠"},
       // 3.11
       {"f-string: invalid syntax. Perhaps you forgot a comma?",
-       "在 f 字符串的 {} 里面：是不是少了一个英文逗号"},
+       "f 字符串的 {} 里面有错。是不是少了一个英文逗号"},
       {"f-string expression part cannot include '#'", "不能有 #"},
       {"f-string: expressions nested too deeply", "太多层"},
   };
@@ -181,6 +181,10 @@ TEST(PythonSyntaxErrorHints, AMessageWithoutAHintShowsPythonsLineAlone) {
                               "something a future Python says. Did you mean nothing"}) {
     EXPECT_EQ(SyntaxErrorHint({0, 0, 1, message}), std::string("Python：") + message);
   }
+  // The suggestion alone, since "invalid syntax" tells the pupil nothing more.
+  EXPECT_EQ(SyntaxErrorHint({0, 3, 4, "invalid syntax. Perhaps you forgot a comma?"}),
+            "Python：invalid syntax. Perhaps you forgot a comma?\n"
+            "是不是少了一个英文逗号“,”？几样东西之间要用逗号隔开。");
   EXPECT_EQ(SyntaxErrorHint({0, 7, 8, "invalid character '，' (U+FF0C)"}),
             "Python：invalid character '，' (U+FF0C)\n这里有一个中文的逗号“，”，请换成英文的 ,");
 }

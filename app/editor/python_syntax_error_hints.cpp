@@ -151,7 +151,7 @@ std::string ExplainInvalidCharacter(std::string_view message) {
 std::string ExplainMissingParentheses(std::string_view message) {
   const std::optional<std::string_view> name = Between(message, "'", "'");
   if (!name) return {};
-  return std::string(*name) + " 是一个函数，调用时后面要加括号，把内容写在括号里。";
+  return std::string(*name) + " 是一个函数，调用时后面要加括号。";
 }
 
 // "keyword argument repeated: end".

@@ -1,33 +1,10 @@
 #include "app/editor/python_syntax_error.h"
 
-#include <array>
 #include <charconv>
 #include <vector>
 
 namespace tavuno {
 namespace {
-
-struct Explanation {
-  std::string_view python_says;  // the start of the message, or a part of it
-  bool anywhere;
-  std::string_view chinese;
-};
-
-constexpr std::array<Explanation, 11> kExplanations = {{
-    {"invalid character", false,
-     "这里有 Python 不认识的字符，多半是中文输入法打出的标点，请换成英文的。"},
-    {"invalid non-printable character", false,
-     "这里有 Python 不认识的字符，多半是中文输入法打出的空格，请换成英文的。"},
-    {"unterminated", false, "字符串没有结束：少了和开头配对的引号。"},
-    {"expected ':'", false, "这一行的末尾少了英文冒号“:”。"},
-    {"expected an indented block", false, "冒号后面的下一行要缩进（前面空四格）。"},
-    {"unexpected indent", false, "这一行前面多了空格：它不该比上一行缩进得更多。"},
-    {"unindent does not match", false, "这一行的缩进和前面任何一层都对不齐，请数一数前面的空格。"},
-    {"unmatched ", false, "这个右括号多余：前面没有和它配对的左括号。"},
-    {"was never closed", true, "这个括号没有关上：少了配对的右括号。"},
-    {"closing parenthesis", false, "括号不配对：右括号和前面的左括号不是一种。"},
-    {"invalid syntax", false, "语法错误：Python 看不懂这里的写法。"},
-}};
 
 // Splits at tabs.
 std::vector<std::string_view> Fields(std::string_view line) {
@@ -91,23 +68,6 @@ SyntaxCheckOutcome ParseSyntaxCheckOutput(std::string_view output) {
       end_line == line && end_offset - 1 > error.column ? end_offset - 1 : error.column + 1;
   error.message = std::string(fields[5]);
   return outcome;
-}
-
-std::string ExplainSyntaxError(std::string_view message) {
-  for (const Explanation& explanation : kExplanations) {
-    const std::size_t at = message.find(explanation.python_says);
-    if (at == 0 || (explanation.anywhere && at != message.npos)) {
-      return std::string(explanation.chinese);
-    }
-  }
-  return {};
-}
-
-std::string SyntaxErrorHint(const PythonSyntaxError& error) {
-  std::string hint = "Python：" + error.message;
-  const std::string chinese = ExplainSyntaxError(error.message);
-  if (!chinese.empty()) hint += "\n" + chinese;
-  return hint;
 }
 
 }  // namespace tavuno

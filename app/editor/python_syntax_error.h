@@ -31,8 +31,9 @@ extern const char* const kSyntaxCheckProgram;
 // is Unknown.
 SyntaxCheckOutcome ParseSyntaxCheckOutput(std::string_view output);
 
-// One short Chinese sentence for Python's commonest messages; empty for the
-// others.
+// Short Chinese sentences for the messages beginners meet most, with any
+// suggestion of Python's ("Did you mean print(...)?") translated around the
+// code it suggests; empty for the others. In python_syntax_error_hints.cpp.
 std::string ExplainSyntaxError(std::string_view message);
 
 // The tooltip over the marked error.

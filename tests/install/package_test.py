@@ -130,6 +130,31 @@ class PackageContentsTest(unittest.TestCase):
             self.assertTrue(any(l.startswith(key + "=") for l in lines), key)
             self.assertTrue(any(l.startswith(key + "[zh_CN]=") for l in lines), key)
 
+    def test_copyright_says_gpl_3_or_later_in_debians_machine_readable_form(self):
+        with open(os.path.join(PACKAGE.root, "usr/share/doc/tavuno/copyright")) as f:
+            text = f.read()
+        # Paragraphs of "Field: value" lines; a line that begins with a space
+        # goes on the field above.
+        paragraphs = [dict(re.findall(r"^([A-Za-z-]+): ?(.*(?:\n[ \t].*)*)", p, re.M))
+                      for p in text.strip().split("\n\n")]
+        self.assertEqual(paragraphs[0].get("Format"),
+                         "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/")
+        files = [p for p in paragraphs if "Files" in p]
+        self.assertEqual([p["License"] for p in files if p["Files"] == "*"], ["GPL-3+"])
+        licences = {p["License"].split("\n")[0]: p["License"] for p in paragraphs
+                    if "License" in p and "Files" not in p}
+        for paragraph in files:
+            with self.subTest(paragraph["Files"]):
+                self.assertTrue(paragraph.get("Copyright"))
+                name = paragraph["License"].split("\n")[0]
+                # A licence's text is given with the files or in a paragraph of its own.
+                self.assertTrue("\n" in paragraph["License"] or name in licences, name)
+        self.assertIn("either version 3 of the License, or", licences["GPL-3+"])
+        self.assertIn('"/usr/share/common-licenses/GPL-3"', licences["GPL-3+"])
+        with open(os.path.join(SOURCE, "LICENSE"), "rb") as ours, \
+                open("/usr/share/common-licenses/GPL-3", "rb") as debians:
+            self.assertEqual(ours.read(), debians.read())
+
     def test_lintian_finds_no_error(self):
         result = subprocess.run(["lintian", "--no-tag-display-limit", PACKAGE.path],
                                 capture_output=True, text=True)

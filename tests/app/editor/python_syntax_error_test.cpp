@@ -56,12 +56,12 @@ TEST(PythonSyntaxError, CommonMessagesGetAChineseSentence) {
       {"'(' was never closed", "没有关上"},
       {"closing parenthesis ')' does not match opening parenthesis '['", "不配对"},
       {"invalid syntax", "语法错误"},
-      {"invalid syntax. Perhaps you forgot a comma?", "语法错误"},
+      {"invalid syntax. Perhaps you forgot a comma?", "逗号"},
   };
   for (const Row& row : rows) {
     EXPECT_NE(ExplainSyntaxError(row.message).find(row.part), std::string::npos) << row.message;
   }
-  EXPECT_EQ(ExplainSyntaxError("cannot assign to literal here"), "");
+  EXPECT_EQ(ExplainSyntaxError("cannot delete function call"), "");
   EXPECT_EQ(SyntaxErrorHint({0, 0, 1, "expected ':'"}),
             "Python：expected ':'\n这一行的末尾少了英文冒号“:”。");
 }

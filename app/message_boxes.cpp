@@ -77,6 +77,8 @@ GtkWidget* NewBox(GtkWindow* parent, GtkMessageType type, const std::string& tit
   GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s",
                                           DisplayText(text).c_str());
   gtk_window_set_title(GTK_WINDOW(box), title.c_str());
+  // A box before the window (a second start) shows where the pupil looks.
+  if (!parent) gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
   GtkLabel* label = GTK_LABEL(GTK_MESSAGE_DIALOG(box)->label);
   SetBreaks(label, true);
   KeepWithinWidth(box, label, AreaForBox(parent).width - kFrameAllowance);

@@ -1,5 +1,6 @@
 #include "app/folder_lock.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -33,12 +34,21 @@ TEST(FolderLockTest, AStartedProgramDoesNotKeepTheLock) {
   TempDir folder;
   const std::string path = folder / kFolderLockName;
   auto lock = std::make_unique<FolderLock>(path);
+  // Until it execs, a forked child holds every descriptor; the pipe's end
+  // closes at the exec and tells when the editor runs.
+  int started[2];
+  ASSERT_EQ(::pipe2(started, O_CLOEXEC), 0);
   const pid_t editor = ::fork();
   if (editor == 0) {
     ::execlp("sleep", "sleep", "30", static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ASSERT_GT(editor, 0);
+  ::close(started[1]);
+  char byte;
+  while (::read(started[0], &byte, 1) > 0) {
+  }
+  ::close(started[0]);
   lock.reset();
   EXPECT_FALSE(FolderLock(path).HeldByAnother());
   ::kill(editor, SIGKILL);

@@ -1,26 +1,74 @@
 #include "app/message_boxes.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "app/display_text.h"
 #include "app/path_runs.h"
+#include "app/widgets/work_area.h"
 
 namespace tavuno {
 namespace {
 
 constexpr gint kResponseAbort = 1;
 
-// A path is not broken where the box wraps its text.
-void KeepPathsOnOneLine(GtkLabel* label) {
+// Room for the window manager's frame, which is not known before the box
+// shows.
+constexpr int kFrameAllowance = 32;
+
+// Where the box wraps its text. A run without spaces (a service's error, a
+// long word) breaks between characters where no word break fits, with no
+// hyphen added: what the pupil reads or types in is what was said. A path
+// is not broken, unless `paths_whole` is false.
+void SetBreaks(GtkLabel* label, bool paths_whole) {
+  gtk_label_set_line_wrap_mode(label, PANGO_WRAP_WORD_CHAR);
   PangoAttrList* attributes = pango_attr_list_new();
-  for (const auto& [begin, end] : PathRuns(gtk_label_get_text(label))) {
-    PangoAttribute* unbroken = pango_attr_allow_breaks_new(FALSE);
-    unbroken->start_index = static_cast<guint>(begin);
-    unbroken->end_index = static_cast<guint>(end);
-    pango_attr_list_insert(attributes, unbroken);
+  pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
+  if (paths_whole) {
+    for (const auto& [begin, end] : PathRuns(gtk_label_get_text(label))) {
+      PangoAttribute* unbroken = pango_attr_allow_breaks_new(FALSE);
+      unbroken->start_index = static_cast<guint>(begin);
+      unbroken->end_index = static_cast<guint>(end);
+      pango_attr_list_insert(attributes, unbroken);
+    }
   }
   gtk_label_set_attributes(label, attributes);
   pango_attr_list_unref(attributes);
+}
+
+// The work area of the monitor the box will show on: its parent's, or the
+// pointer's for a box without one.
+ScreenRect AreaForBox(GtkWindow* parent) {
+  GdkScreen* screen = parent ? gtk_window_get_screen(parent) : gdk_screen_get_default();
+  int x = 0;
+  int y = 0;
+  if (parent && GTK_WIDGET_VISIBLE(parent)) {
+    int width = 0;
+    int height = 0;
+    gtk_window_get_position(parent, &x, &y);
+    gtk_window_get_size(parent, &width, &height);
+    x += width / 2;
+    y += height / 2;
+  } else {
+    gdk_display_get_pointer(gdk_screen_get_display(screen), nullptr, &x, &y, nullptr);
+  }
+  return WorkAreaAt(screen, x, y);
+}
+
+// GTK guesses the wrap width from the whole screen, which spans every
+// monitor, and a path kept whole may be wider than the monitor: what still
+// does not fit lets its paths break, then wraps narrower.
+void KeepWithinWidth(GtkWidget* box, GtkLabel* label, int width) {
+  GtkRequisition whole;
+  gtk_widget_size_request(box, &whole);
+  if (whole.width <= width) return;
+  SetBreaks(label, false);
+  gtk_widget_size_request(box, &whole);
+  if (whole.width <= width) return;
+  GtkRequisition text;
+  gtk_widget_size_request(GTK_WIDGET(label), &text);
+  gtk_widget_set_size_request(GTK_WIDGET(label), std::max(1, text.width - (whole.width - width)),
+                              -1);
 }
 
 GtkWidget* NewBox(GtkWindow* parent, GtkMessageType type, const std::string& title,
@@ -29,7 +77,11 @@ GtkWidget* NewBox(GtkWindow* parent, GtkMessageType type, const std::string& tit
   GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s",
                                           DisplayText(text).c_str());
   gtk_window_set_title(GTK_WINDOW(box), title.c_str());
-  KeepPathsOnOneLine(GTK_LABEL(GTK_MESSAGE_DIALOG(box)->label));
+  // A box before the window (a second start) shows where the pupil looks.
+  if (!parent) gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
+  GtkLabel* label = GTK_LABEL(GTK_MESSAGE_DIALOG(box)->label);
+  SetBreaks(label, true);
+  KeepWithinWidth(box, label, AreaForBox(parent).width - kFrameAllowance);
   return box;
 }
 

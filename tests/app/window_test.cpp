@@ -445,6 +445,90 @@ TEST_F(WindowTest, MessageBoxKeepsAPathOnOneLine) {
   for (const auto& [first, last] : seen.path_lines) EXPECT_EQ(first, last);
 }
 
+// A service's error without a break point once made a box wider than a
+// school PC's screen, its OK button out of reach. Every box wraps anywhere
+// it must and fits the work area, OK included; a path too long for it
+// breaks too, and a work area narrower than GTK's guess (a panel at the side,
+// or a screen that spans two monitors) narrows the box.
+TEST_F(WindowTest, MessageBoxFitsOnTheScreen) {
+  std::string unbroken;
+  for (int i = 0; i < 20; ++i) unbroken += "Error_8fQ";
+  unbroken = "AI 服务返回错误：" + unbroken + "ZZZZZZZZZZZZZZZZZZZZZZZZZZZ";
+  std::string long_path = "/home/pupil";
+  while (long_path.size() < 300) long_path += "/a-very-deep-folder";
+  GdkScreen* screen = gdk_screen_get_default();
+  const int screen_width = gdk_screen_get_width(screen);
+  const int screen_height = gdk_screen_get_height(screen);
+  struct Row {
+    std::string name;
+    std::string text;
+    int area_width;
+  };
+  const std::vector<Row> rows = {
+      {"unbroken", unbroken, screen_width},
+      {"long-path", "设置文件 " + long_path + " 不是普通文件", screen_width},
+      {"narrow-area", unbroken, 400},
+  };
+  struct Seen {
+    GdkRectangle box{};
+    GdkRectangle ok{};
+    int lines = 0;
+    int text_width = 0;
+    int label_width = 0;
+    std::string png;
+  };
+  std::filesystem::create_directories(TAVUNO_BINARY_DIR "/screenshots");
+  GdkWindow* root = gdk_screen_get_root_window(screen);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const long work_area[4] = {0, 0, row.area_width, screen_height};
+    gdk_property_change(root, gdk_atom_intern("_NET_WORKAREA", FALSE),
+                        gdk_atom_intern("CARDINAL", FALSE), 32, GDK_PROP_MODE_REPLACE,
+                        reinterpret_cast<const guchar*>(work_area), 4);
+    gdk_flush();
+    Seen seen;
+    seen.png = TAVUNO_BINARY_DIR "/screenshots/message-box-" + row.name + ".png";
+    g_timeout_add(
+        400,
+        [](gpointer data) -> gboolean {
+          auto* seen = static_cast<Seen*>(data);
+          GList* windows = gtk_window_list_toplevels();
+          for (GList* item = windows; item; item = item->next) {
+            if (!GTK_IS_MESSAGE_DIALOG(item->data) || !GTK_WIDGET_VISIBLE(item->data)) continue;
+            GtkWidget* box = GTK_WIDGET(item->data);
+            gdk_window_get_frame_extents(box->window, &seen->box);
+            GtkWidget* ok = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+            gdk_window_get_origin(ok->window, &seen->ok.x, &seen->ok.y);
+            seen->ok.x += ok->allocation.x;
+            seen->ok.width = ok->allocation.width;
+            GtkWidget* label = GTK_MESSAGE_DIALOG(box)->label;
+            PangoLayout* layout = gtk_label_get_layout(GTK_LABEL(label));
+            seen->lines = pango_layout_get_line_count(layout);
+            PangoRectangle text;
+            pango_layout_get_pixel_extents(layout, nullptr, &text);
+            seen->text_width = text.width;
+            seen->label_width = label->allocation.width;
+            testing::SaveScreenshot(seen->png);
+            gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+          }
+          g_list_free(windows);
+          return FALSE;
+        },
+        &seen);
+    form().Boxes().ShowError(row.text);
+    EXPECT_GT(seen.lines, 2);
+    EXPECT_LE(seen.text_width, seen.label_width) << "the text is cut off";
+    EXPECT_GT(seen.box.width, 0);
+    EXPECT_LE(seen.box.width, row.area_width);
+    EXPECT_GE(seen.box.x, 0);
+    EXPECT_LE(seen.box.x + seen.box.width, screen_width);
+    EXPECT_GE(seen.ok.x, 0);
+    EXPECT_LE(seen.ok.x + seen.ok.width, screen_width);
+  }
+  gdk_property_delete(root, gdk_atom_intern("_NET_WORKAREA", FALSE));
+  gdk_flush();
+}
+
 // The colour of one pixel of a PNG file, as ImageMagick reads it.
 std::string PixelColour(const std::string& png, int x, int y) {
   const std::string command = "convert '" + png + "' -crop 1x1+" + std::to_string(x) + "+" +

@@ -5,6 +5,7 @@ reports its working directory and the exercises it sees.
 Usage: launcher_test.py LAUNCHER
 """
 import os
+import resource
 import shutil
 import subprocess
 import sys
@@ -13,11 +14,13 @@ import unittest
 
 LAUNCHER = None
 
-# Prints where it runs and then one exercise name per NUL, as the real
-# program would see them through ./ruvocode.
+# Prints where it runs, its arguments, the XDG_DATA_HOME it was given and
+# then one exercise name per NUL, as the real program would see them through
+# ./ruvocode.
 STAND_IN = """#!/bin/bash
 pwd
 printf 'argv:%d\\n' "$#"
+printf '%s\\n' "${XDG_DATA_HOME-(unset)}"
 cd ruvocode && find . -mindepth 1 -maxdepth 1 -printf '%f\\0'
 """
 
@@ -68,12 +71,17 @@ class LauncherTest(unittest.TestCase):
         env.update(extra)
         return env
 
-    def launch(self, launcher, env=None):
+    def launch(self, launcher, env=None, file_size_limit=None):
+        """Runs the launcher; file_size_limit (bytes) stands for a nearly full disk."""
+        def limit():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
         result = subprocess.run([launcher], cwd=self.start_dir, env=env or self.env(),
-                                capture_output=True, timeout=30)
+                                capture_output=True, timeout=30,
+                                preexec_fn=limit if file_size_limit else None)
         self.assertEqual(result.returncode, 0, result.stderr.decode())
-        lines = result.stdout.split(b"\n", 2)
-        names = [n.decode() for n in lines[2].split(b"\0") if n]
+        lines = result.stdout.split(b"\n", 3)
+        self.program_data_home = lines[2].decode()
+        names = [n.decode() for n in lines[3].split(b"\0") if n]
         return lines[0].decode(), lines[1].decode(), sorted(names)
 
     def folder(self, data_home=None):
@@ -135,13 +143,50 @@ class LauncherTest(unittest.TestCase):
     def test_the_account_folder_follows_xdg_data_home_when_it_is_absolute(self):
         installed = Installed(self.root, {"one": "print(1)\n"})
         elsewhere = os.path.join(self.root, "data home")
-        for value, expected in [(elsewhere, self.folder(elsewhere)),
-                                ("relative/path", self.folder()),
-                                ("", self.folder())]:
+        # One the launcher ignores is not passed on: GLib would put its trash
+        # into the current folder.
+        for value, expected, passed_on in [(elsewhere, self.folder(elsewhere), elsewhere),
+                                           ("relative/path", self.folder(), "(unset)"),
+                                           ("", self.folder(), "(unset)")]:
             with self.subTest(XDG_DATA_HOME=value):
                 cwd, _, names = self.launch(installed.launcher, self.env(XDG_DATA_HOME=value))
                 self.assertEqual(cwd, expected)
                 self.assertEqual(names, ["one"])
+                self.assertEqual(self.program_data_home, passed_on)
+
+    def test_a_starter_that_did_not_fit_comes_whole_at_the_next_start(self):
+        big = "print('%s')\n" % ("x" * 4000)
+        installed = Installed(self.root, {"big": big, "small": "print(1)\n"})
+        _, _, names = self.launch(installed.launcher, file_size_limit=1000)
+        # Nothing cut off and no copy in progress shows in the list.
+        self.assertEqual(names, ["small"])
+        _, _, names = self.launch(installed.launcher)
+        self.assertEqual(names, ["big", "small"])
+        self.assertEqual(self.read("big"), big)
+
+    def test_a_record_that_does_not_fit_does_not_keep_the_program_from_starting(self):
+        installed = Installed(self.root, {"a starter with a long name": "1"})
+        _, _, names = self.launch(installed.launcher, file_size_limit=8)
+        self.assertEqual(names, ["a starter with a long name"])
+        # Recorded at the next start, so that once deleted it stays away.
+        self.launch(installed.launcher)
+        os.remove(self.exercise("a starter with a long name"))
+        _, _, names = self.launch(installed.launcher)
+        self.assertEqual(names, [])
+
+    def test_an_empty_file_of_a_name_never_offered_gets_the_starter(self):
+        # What cp left on a full disk before copies were made whole first.
+        installed = Installed(self.root, {"left empty": "print(1)\n",
+                                          "emptied by pupil": "print(2)\n"})
+        os.makedirs(os.path.dirname(self.exercise("x")))
+        open(self.exercise("left empty"), "w").close()
+        self.launch(installed.launcher)
+        self.assertEqual(self.read("left empty"), "print(1)\n")
+        # Once offered, an exercise the pupil emptied stays empty.
+        with open(self.exercise("emptied by pupil"), "w"):
+            pass
+        self.launch(installed.launcher)
+        self.assertEqual(self.read("emptied by pupil"), "")
 
     def test_a_link_to_the_launcher_finds_the_installed_program(self):
         installed = Installed(self.root, {"one": "print(1)\n"})

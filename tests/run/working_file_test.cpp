@@ -107,5 +107,60 @@ TEST(WriteWorkingFileTest, FifoDeviceOrFolderFailsAtOnceAndStays) {
   EXPECT_EQ(fs::status(work.WorkingFile()).type(), fs::file_type::character);
 }
 
+// In a shared sticky folder another pupil's Tavuno.py is theirs; it is
+// neither written into nor replaced. Giving files away needs root, as CI has.
+TEST(WriteWorkingFileTest, AnotherAccountsFileInASharedStickyFolderIsLeftAlone) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to another account";
+  constexpr uid_t kOther = 54321;
+  struct Row {
+    mode_t folder_mode;
+    uid_t folder_owner;
+    uid_t file_owner;
+    bool link;
+    bool written;
+  };
+  const Row rows[] = {
+      {01777, 0, kOther, false, false},      // /tmp and the like
+      {01770, 0, kOther, false, false},      // a class's group folder
+      {01777, 0, kOther, true, false},       // another's link is not removed
+      {01777, kOther, kOther, false, true},  // the folder owner's own file
+      {01777, 0, 0, false, true},            // our own file
+      {00777, 0, kOther, false, true},       // not sticky: nobody's file is protected
+      {01755, 0, kOther, false, true},       // sticky, but nobody else may write
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::Message()
+                 << std::oct << row.folder_mode << std::dec << " folder of " << row.folder_owner
+                 << ", file of " << row.file_owner << (row.link ? ", a link" : ""));
+    TempDir parent;
+    const std::string folder = parent / "shared";
+    fs::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), row.folder_owner, 0), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), row.folder_mode), 0);
+    ScopedCurrentDir current(folder);
+    WriteFile(parent / "theirs", "theirs\n");
+    if (row.link) {
+      fs::create_symlink(parent / "theirs", "Tavuno.py");
+    } else {
+      WriteFile("Tavuno.py", "theirs\n");
+      ::chmod("Tavuno.py", 0666);
+    }
+    ASSERT_EQ(::lchown("Tavuno.py", row.file_owner, 0), 0);
+
+    const std::string outcome = OutcomeInChild([] {
+      WriteWorkingFile(TextLines({"print(1)"}));
+      return "written";
+    });
+    if (row.written) {
+      EXPECT_EQ(outcome, "written");
+      EXPECT_EQ(ReadFile("Tavuno.py"), "print(1)\n");
+    } else {
+      EXPECT_EQ(outcome, "threw: Unable to create file \"Tavuno.py\"");
+      EXPECT_EQ(fs::is_symlink("Tavuno.py"), row.link);
+      EXPECT_EQ(ReadFile("Tavuno.py"), "theirs\n");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavuno

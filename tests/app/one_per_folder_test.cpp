@@ -1,0 +1,159 @@
+// The real program started twice in one folder: the second start must leave
+// the first and its files alone, say so and end.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace tavuno {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < until) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(100ms);
+  }
+  return condition();
+}
+
+std::string Output(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r")) {
+    char chunk[256];
+    while (std::fgets(chunk, sizeof chunk, pipe)) output += chunk;
+    ::pclose(pipe);
+  }
+  return output;
+}
+
+// The names of the windows a process shows, one a line ("" for a box
+// without a title).
+std::vector<std::string> ShownWindowNames(pid_t pid) {
+  std::vector<std::string> names;
+  const std::string ids = Output("xdotool search --onlyvisible --pid " + std::to_string(pid));
+  for (std::size_t start = 0, end; (end = ids.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    std::string name = Output("xdotool getwindowname " + ids.substr(start, end - start));
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    names.push_back(name);
+  }
+  return names;
+}
+
+bool ShowsMainWindow(pid_t pid) {
+  for (const std::string& name : ShownWindowNames(pid)) {
+    if (name == "Tavuno") return true;
+  }
+  return false;
+}
+
+// The program, started as the launcher would in `folder`.
+class Program {
+ public:
+  explicit Program(const std::filesystem::path& folder) {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      if (::chdir(folder.c_str()) != 0) ::_exit(126);
+      int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, STDERR_FILENO);
+      ::execl(TAVUNO_PROGRAM, TAVUNO_PROGRAM, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  ~Program() {
+    if (Running()) ::kill(pid_, SIGKILL);
+    Ended();
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  pid_t pid() const { return pid_; }
+  bool Running() { return !Ended(); }
+  // The exit status once it ended by itself, -1 while it runs or when a
+  // signal ended it.
+  int ExitStatus() {
+    Ended();
+    return WIFEXITED(status_) && ended_ ? WEXITSTATUS(status_) : -1;
+  }
+  void KillHard() {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, &status_, 0);
+    ended_ = true;
+  }
+
+ private:
+  bool Ended() {
+    if (!ended_ && pid_ > 0 && ::waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
+    return ended_ || pid_ <= 0;
+  }
+
+  pid_t pid_ = -1;
+  int status_ = 0;
+  bool ended_ = false;
+};
+
+TEST(OnePerFolderTest, ASecondStartSaysSoAndLeavesTheFirstAlone) {
+  TempDir folder;
+  std::filesystem::create_directory(folder.path() / "ruvocode");
+  WriteFile(folder / "Tavuno.py", "print('the first window')\n");
+  WriteFile(folder / "ruvo.xls", "the first window's answer\n");
+
+  Program first(folder.path());
+  ASSERT_TRUE(WaitFor([&] { return ShowsMainWindow(first.pid()); }, 20s)) << "no first window";
+
+  Program second(folder.path());
+  ASSERT_TRUE(WaitFor([&] { return !ShownWindowNames(second.pid()).empty(); }, 20s))
+      << "the second start showed nothing";
+  std::this_thread::sleep_for(500ms);
+  EXPECT_FALSE(ShowsMainWindow(second.pid()));
+  EXPECT_TRUE(second.Running()) << "ended before the pupil read the message";
+  // The pupil presses Enter in the message box.
+  std::string box =
+      Output("xdotool search --onlyvisible --pid " + std::to_string(second.pid()) + " | head -n 1");
+  ASSERT_FALSE(box.empty());
+  box.pop_back();
+  Output("xdotool windowfocus --sync " + box + " key Return");
+  EXPECT_TRUE(WaitFor([&] { return !second.Running(); }, 10s)) << "Enter did not end it";
+  EXPECT_EQ(second.ExitStatus(), 0);
+
+  EXPECT_TRUE(first.Running());
+  EXPECT_TRUE(ShowsMainWindow(first.pid()));
+  EXPECT_EQ(ReadFile(folder / "Tavuno.py"), "print('the first window')\n");
+  EXPECT_EQ(ReadFile(folder / "ruvo.xls"), "the first window's answer\n");
+
+  // Killed without a chance to clean up, the first no longer keeps anyone out.
+  first.KillHard();
+  Program third(folder.path());
+  EXPECT_TRUE(WaitFor([&] { return ShowsMainWindow(third.pid()); }, 20s))
+      << "no window after the first was killed";
+}
+
+// Another folder is another pupil's work: both windows open.
+TEST(OnePerFolderTest, AnotherFolderOpensItsOwnWindow) {
+  TempDir one;
+  TempDir other;
+  Program first(one.path());
+  ASSERT_TRUE(WaitFor([&] { return ShowsMainWindow(first.pid()); }, 20s)) << "no first window";
+  Program second(other.path());
+  EXPECT_TRUE(WaitFor([&] { return ShowsMainWindow(second.pid()); }, 20s));
+}
+
+}  // namespace
+}  // namespace tavuno

@@ -14,6 +14,7 @@ constexpr guint kPauseMs = 600;
 constexpr std::chrono::milliseconds kTimeLimit{2000};
 // The checker prints one short line; more is not kept.
 constexpr std::size_t kMaxOutput = 64 * 1024;
+constexpr std::string_view kCheckFolder = "/";
 
 void RemoveSource(guint& source) {
   if (source) g_source_remove(source);
@@ -93,17 +94,19 @@ gboolean EditorSyntaxCheck::PauseEnded(gpointer self) {
 }
 
 void EditorSyntaxCheck::StartCheck() {
-  ChildOptions options;
-  options.input = lines_.GetText();
+  std::string text = lines_.GetText();
   // Fill-in work is the blank check's; Python would only report the blanks.
-  if (options.input.find(kBlankMark) != std::string::npos) {
+  if (text.find(kBlankMark) != std::string::npos) {
     Show(std::nullopt);
     return;
   }
+  ChildOptions options;
   options.argv = {"python3", "-I", "-B", "-c", kSyntaxCheckProgram};
+  options.input = std::move(text);
   options.time_limit = kTimeLimit;
   options.output_limit = kMaxOutput;
-  options.working_directory = "/";
+  // Nothing of the pupil's folder is needed to compile the text.
+  options.working_directory = std::string(kCheckFolder);
   auto check = std::make_unique<ChildProcess>();
   const unsigned generation = generation_;
   // Without python3 there is simply no mark.

@@ -210,8 +210,12 @@ TEST(ChildProcessTest, AbandonLeavesItRunningAndEndsTheWaitAtOnce) {
   PumpFor(200ms);
   ASSERT_TRUE(ProcessRuns(child.Pid()));
   ::kill(child.Pid(), SIGKILL);
-  EXPECT_TRUE(PumpUntil([&] { return ::waitpid(child.Pid(), nullptr, WNOHANG) < 0; }, 5s))
-      << "not reaped";
+  // Looks without reaping: only the child's own watch may do that.
+  auto reaped = [&] {
+    siginfo_t info{};
+    return ::waitid(P_PID, child.Pid(), &info, WEXITED | WNOHANG | WNOWAIT) < 0;
+  };
+  EXPECT_TRUE(PumpUntil(reaped, 5s)) << "not reaped";
   EXPECT_EQ(ending.calls, 1);
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/child_environment.h"
+
 namespace tavuno {
 
 // The model asked for when none is set.
@@ -27,10 +29,6 @@ struct AiSettingsResult {
   // where. It never holds the key.
   std::string message;
 };
-
-// The environment variable that may hold the key. Programs the pupil runs
-// must not inherit it.
-inline constexpr std::string_view kApiKeyVariable = "TAVUNO_AI_API_KEY";
 
 // Each setting comes from its environment variable (TAVUNO_AI_ENDPOINT_URL,
 // TAVUNO_AI_API_KEY, TAVUNO_AI_MODEL) when that is set and not empty,

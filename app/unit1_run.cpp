@@ -1,5 +1,4 @@
 // Running code: Run and Debug hand the code to the chosen Python editor.
-#include "ai/ai_settings.h"
 #include "app/unit1.h"
 #include "run/editor_launch.h"
 
@@ -24,8 +23,6 @@ void TForm1::RunInPythonEditor() {
     // and leaves the editor, with the pupil's work in it, running.
     BusyScope busy(*this, nullptr, [this] { wait_control_.Abandon(); });
     LaunchOptions options;
-    // The pupil's programs run inside the editor and could print the AI key.
-    options.withheld_variables = {std::string(kApiKeyVariable)};
     options.control = &wait_control_;
     editor_missing = LaunchEditor(SynEdit1->Lines(), choice, options);
   }

@@ -16,8 +16,13 @@ std::string ChosenEditor(std::string_view choice) {
   return "pyzo";
 }
 
+std::vector<std::string> EditorArgv(std::string_view choice) {
+  return {"bash", "-c", ChosenEditor(choice) + " " + std::string(kWorkingFileName)};
+}
+
 std::string EditorCommandLine(std::string_view choice) {
-  return "bash -c \"" + ChosenEditor(choice) + " Tavuno.py\" ";
+  const std::vector<std::string> argv = EditorArgv(choice);
+  return argv[0] + " " + argv[1] + " \"" + argv[2] + "\" ";
 }
 
 std::string MissingEditorMessage(std::string_view choice) {
@@ -32,7 +37,7 @@ bool LaunchEditor(const TextLines& lines, std::string_view choice, const LaunchO
   run.withheld_variables = options.withheld_variables;
   run.capture_output = false;
   run.control = options.control;
-  const CommandResult result = RunCommand(EditorCommandLine(choice), run);
+  const CommandResult result = RunProgram(EditorArgv(choice), run);
   return result.exit_status == kCommandNotFound && !result.cancelled;
 }
 

@@ -9,9 +9,14 @@
 
 namespace tavuno {
 
-// The bash command line that starts the chosen Python editor on the working
-// file. Only the exact texts "thonny" and "idle" pick those editors; any
-// other text picks pyzo. The choice itself never enters the command line.
+// The bash command that starts the chosen Python editor on the working
+// file: bash, -c and "<editor> Tavuno.py". Only the exact texts "thonny" and
+// "idle" pick those editors; any other text picks pyzo. The choice itself
+// never enters the command.
+std::vector<std::string> EditorArgv(std::string_view choice);
+
+// The same command written as one line, the second argument in double
+// quotes, as a teacher would type it.
 std::string EditorCommandLine(std::string_view choice);
 
 // The editor that `choice` starts: "thonny", "idle" or "pyzo".
@@ -22,7 +27,7 @@ std::string MissingEditorMessage(std::string_view choice);
 
 struct LaunchOptions {
   // The editor runs the pupil's programs, which can read its environment, so
-  // these variables stay out of it.
+  // these variables stay out of it, as the AI key always does.
   std::vector<std::string> withheld_variables;
   // Where the wait can be ended from; may be null.
   WaitControl* control = nullptr;

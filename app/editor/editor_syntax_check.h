@@ -3,9 +3,11 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "app/child_process.h"
 #include "app/editor/edit_history.h"
 #include "app/editor/python_syntax_error.h"
 #include "app/text_lines.h"
@@ -36,18 +38,17 @@ class EditorSyntaxCheck {
   std::string HintAt(int line, int column) const;
   std::string HintOnLine(int line) const;
   // A check that was started and has not ended yet.
-  bool Checking() const { return round_ != nullptr; }
+  bool Checking() const { return check_ != nullptr; }
 
   // After every check that ended, with or without a verdict; for tests and
   // measurements.
   std::function<void()> on_checked;
 
  private:
-  struct Round;
   static gboolean PauseEnded(gpointer self);
-  void StartRound();
-  void Abandon();
-  void Finish(Round* round);
+  void StartCheck();
+  void StopCheck();
+  void Finish(unsigned generation, const ChildResult& result);
   void Show(const std::optional<PythonSyntaxError>& error);
   void EditMade();
 
@@ -62,8 +63,8 @@ class EditorSyntaxCheck {
   // Counts the edits; a check reports only for the text it was given.
   unsigned generation_ = 0;
   guint pause_ = 0;
-  // The running check, if any; it belongs to the text as it stood then.
-  Round* round_ = nullptr;
+  // The running checker, if any; it belongs to the text as it stood then.
+  std::unique_ptr<ChildProcess> check_;
   std::optional<PythonSyntaxError> error_;
 };
 

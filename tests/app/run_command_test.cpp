@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -86,22 +87,33 @@ TEST(RunCommandTest, LargeOutputOnBothStreamsDoesNotDeadlock) {
   EXPECT_EQ(result.output.find_first_not_of('o'), std::string::npos);
 }
 
+// Our own standard input is a pipe nobody writes to: a program that
+// inherited it would wait on it until the time limit.
 TEST(RunCommandTest, StandardInputIsEmpty) {
-  auto result = RunProgram({"bash", "-c", "cat; echo end"});
+  int held[2];
+  ASSERT_EQ(::pipe(held), 0);
+  const int own_input = ::dup(STDIN_FILENO);
+  ::dup2(held[0], STDIN_FILENO);
+  RunOptions options;
+  options.time_limit = std::chrono::seconds(5);
+  auto result = RunProgram({"bash", "-c", "cat; echo end"}, options);
+  ::dup2(own_input, STDIN_FILENO);
+  for (int fd : {own_input, held[0], held[1]}) ::close(fd);
   EXPECT_EQ(result.output, "end\n");
 }
 
+// The grandchild ignores SIGTERM, which is what the limit sends first.
 TEST(RunCommandTest, TimeLimitEndsTheWholeGroup) {
-  TempDir dir;
   auto start = std::chrono::steady_clock::now();
   RunOptions options;
   options.time_limit = std::chrono::milliseconds(300);
   auto result = RunProgram(
-      {"bash", "-c", "echo before; (sleep 30; touch " + (dir / "late") + ") & sleep 30"}, options);
+      {"bash", "-c", "echo before; (trap '' TERM; sleep 30) & echo $!; sleep 30"}, options);
   EXPECT_FALSE(result.success);
-  EXPECT_EQ(result.output, "before\n");
+  ASSERT_TRUE(result.output.starts_with("before\n")) << result.output;
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-  EXPECT_FALSE(std::filesystem::exists(dir / "late"));
+  EXPECT_FALSE(testing::ProcessRuns(std::stoi(result.output.substr(7))))
+      << "the grandchild still runs";
 }
 
 TEST(RunCommandTest, WithheldVariablesAreNotInherited) {

@@ -1,5 +1,7 @@
 #include "ai/answer_program.h"
 
+#include <algorithm>
+
 #include "ai/fragments.h"
 #include "ai/line_trim.h"
 #include "app/line_breaks.h"
@@ -8,6 +10,28 @@ namespace tavuno {
 namespace {
 
 bool IsFenceLine(std::string_view line) { return TrimLine(line).starts_with("```"); }
+
+// The start of a closing fence that the end of the answer cut off: one or
+// two backquotes and nothing else. Python has no use for a backquote, so
+// such a line is never code.
+bool IsCutFence(std::string_view line) {
+  const std::string_view trimmed = TrimLine(line);
+  return !trimmed.empty() && trimmed.size() < 3 &&
+         trimmed.find_first_not_of('`') == std::string_view::npos;
+}
+
+std::size_t LeadingSpaces(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(' ');
+  return first == std::string_view::npos ? line.size() : first;
+}
+
+// A block's lines lose the indentation of its opening fence, as Markdown
+// reads them: a block inside a list item is indented with the item, but its
+// code starts at the left margin.
+std::string WithoutFenceIndent(std::string line, std::size_t fence_indent) {
+  line.erase(0, std::min(fence_indent, LeadingSpaces(line)));
+  return line;
+}
 
 bool IsHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -115,18 +139,24 @@ std::vector<std::string> ProgramFromAnswer(std::string_view answer) {
   std::vector<std::string> program;
   program.reserve(lines.size() + 2);
   program.emplace_back(kStringFence);
-  bool in_string = true;
-  for (std::string& line : lines) {
-    if (IsFenceLine(line)) {
+  bool in_code = false;
+  std::size_t fence_indent = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string& line = lines[i];
+    const bool last = i + 1 == lines.size();
+    if (IsFenceLine(line) || (in_code && last && IsCutFence(line))) {
       program.emplace_back(kStringFence);
-      in_string = !in_string;
-    } else if (in_string) {
-      program.push_back(KeepInsidePlainString(line));
+      in_code = !in_code;
+      fence_indent = LeadingSpaces(line);
+    } else if (in_code) {
+      program.push_back(WithoutFenceIndent(std::move(line), fence_indent));
     } else {
-      program.push_back(std::move(line));
+      program.push_back(KeepInsidePlainString(line));
     }
   }
-  program.emplace_back(kStringFence);
+  // An answer cut off inside a block ends with its code: quotes after it
+  // would open a string that never closes.
+  if (!in_code) program.emplace_back(kStringFence);
   return program;
 }
 

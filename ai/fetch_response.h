@@ -13,6 +13,7 @@ namespace tavuno {
 inline constexpr char kRequestScriptFile[] = "a.sh";
 inline constexpr char kResponseFile[] = "./ruvo.xls";
 inline constexpr char kNetworkFailureMessage[] = "网络不通，请检查网络后重试！";
+inline constexpr char kAnswerTooLongMessage[] = "AI 的回答太长了，没有装入。";
 // A service that takes the request and never answers would otherwise keep
 // the pupil waiting for good.
 inline constexpr std::chrono::milliseconds kRequestTimeLimit{180000};
@@ -30,6 +31,9 @@ struct FetchOutcome {
   bool succeeded = false;
   // The request was cancelled; nothing was read.
   bool cancelled = false;
+  // The answer passed kResponseSizeLimit; it was stopped there and nothing
+  // was read.
+  bool too_long = false;
   // The response file's bytes, and the same cut into lines.
   std::string body;
   std::vector<std::string> response_lines;
@@ -47,6 +51,10 @@ void WriteRequestScript(std::string_view script);
 // nothing can change the file any more. Fails when the file is missing,
 // unreadable or empty. Throws only the create error of WriteRequestScript,
 // and then runs nothing.
+//
+// An answer longer than kResponseSizeLimit fails as too long: curl refuses
+// one whose length it is told in advance, a stream that outgrows the limit
+// is ended while it arrives, and the file is never read past the limit.
 //
 // However the process ends while the request runs (a signal turned into
 // exit(), the display going away), the request's process group is ended and

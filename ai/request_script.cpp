@@ -1,5 +1,7 @@
 #include "ai/request_script.h"
 
+#include <string>
+
 #include "app/line_breaks.h"
 
 namespace tavuno {
@@ -7,7 +9,8 @@ namespace tavuno {
 std::vector<std::string> RequestTemplateLines(std::string_view endpoint_url,
                                               std::string_view api_key, std::string_view model) {
   return {
-      "curl -o ruvo.xls -X POST '" + std::string(endpoint_url) + "' \\",
+      "curl -o ruvo.xls --max-filesize " + std::to_string(kResponseSizeLimit) + " -X POST '" +
+          std::string(endpoint_url) + "' \\",
       "-H @- <<< 'Authorization: Bearer " + std::string(api_key) + "' \\",
       "--header 'Content-Type: application/json' \\",
       "--data '{",

@@ -12,9 +12,15 @@ namespace tavuno {
 // and is rebuilt for every request.
 inline constexpr int kContentLineIndex = 8;
 
+// The most an answer may take in the response file. A program for a pupil is
+// a few kilobytes; anything near this is a service gone astray, and reading
+// it whole would take the machine's memory.
+inline constexpr long long kResponseSizeLimit = 4LL * 1024 * 1024;
+
 // The thirteen lines of the request template with the endpoint URL in line 0,
 // the API key in line 1 and the model in line 4; line 8 holds the content
-// line of an empty title. Line 1 hands the key's header to curl on its
+// line of an empty title. Line 0 has curl refuse an answer whose announced
+// length passes kResponseSizeLimit. Line 1 hands the key's header to curl on its
 // standard input (a here-string), so that the key never stands in a
 // process's arguments, where every account on the machine could read it.
 std::vector<std::string> RequestTemplateLines(std::string_view endpoint_url,

@@ -41,6 +41,11 @@ void TForm1::Button9Click() {
   Memo5->Clear();
   Memo6->SetLines({std::string(kStringFence)});
   SynEdit1->PutTextBack(std::move(before));
+  if (outcome.too_long) {
+    boxes_.ShowPlainMessage(kAnswerTooLongMessage);
+    Button9->SetCaption("AI云代码");
+    return;
+  }
   if (!outcome.succeeded) {
     if (!outcome.cancelled) boxes_.ShowPlainMessage(kNetworkFailureMessage);
     Button9->SetCaption("AI云代码");

@@ -5,6 +5,7 @@
 #include "library/exercise_messages.h"
 #include "library/exercise_paths.h"
 #include "library/exercise_search.h"
+#include "library/exercise_size.h"
 #include "library/exercise_store.h"
 #include "library/exercise_title.h"
 
@@ -19,13 +20,19 @@ void TForm1::lst1Click() {
   const int selected = lst1->ItemIndex();
   if (selected >= 0) {
     const std::string name = lst1->Item(selected);
-    SynEdit1->LoadFromFile(ExerciseLoadPath(name));
-    edt1->SetText(name);
-    SynEdit2->SetLines(SynEdit1->Lines().Lines());
-    reference_live_ = true;
-    // Only a click that really loaded an exercise makes Save safe again: a
-    // click that loads nothing leaves blanked text in the editor.
-    Button1->SetEnabled(true);
+    const std::string path = ExerciseLoadPath(name);
+    if (const auto size = OversizedExerciseFile(path)) {
+      // Showing it would take the machine's memory; the editor keeps its work.
+      boxes_.ShowInformation(ExerciseTooLargeMessage(*size));
+    } else {
+      SynEdit1->LoadFromFile(path);
+      edt1->SetText(name);
+      SynEdit2->SetLines(SynEdit1->Lines().Lines());
+      reference_live_ = true;
+      // Only a click that really loaded an exercise makes Save safe again: a
+      // click that loads nothing leaves blanked text in the editor.
+      Button1->SetEnabled(true);
+    }
   }
   if (lst1->Count() > 0) {
     // A click's position comes from where the pointer is, not from the

@@ -35,9 +35,15 @@ TEST(ProgramFromAnswerTest, FencesBecomeStringQuotes) {
       {"no joining: the service cut the pieces, not the lines",
        "```\nprint(a,\n      b)\nx = (1 or\n     2)\n```\n",
        {"'''", "'''", "print(a,", "      b)", "x = (1 or", "     2)", "'''", "'''"}},
-      {"an unclosed block keeps the rule: the last quotes open a string",
+      {"an answer cut off inside a block ends with its code",
        "看：\n```python\nprint(1)\n",
-       {"'''", "看：", "'''", "print(1)", "'''"}},
+       {"'''", "看：", "'''", "print(1)"}},
+      {"cut off inside the closing fence: the backquotes close the block",
+       "看：\n```python\nprint(1)\n``",
+       {"'''", "看：", "'''", "print(1)", "'''", "'''"}},
+      {"a block in a list item loses the indentation of its fence",
+       "1. 运行：\n   ```python\n   for i in range(2):\n       print(i)\n  x = 1\n   ```\n",
+       {"'''", "1. 运行：", "'''", "for i in range(2):", "    print(i)", "x = 1", "'''", "'''"}},
       {"code keeps its own quotes and backslashes; explanation is made safe",
        "说明 ''' 和 C:\\Users\\x\n```\ns = '''a\\d'''\n```\n",
        {"'''", "说明 ''\\' 和 C:\\\\Users\\\\x", "'''", "s = '''a\\d'''", "'''", "'''"}},
@@ -153,6 +159,164 @@ TEST(ProgramFromAnswerTest, ExplanationKeepsAValidProgramAndItsOwnText) {
       EXPECT_EQ(values[i], cases[i].values);
     }
   }
+}
+
+// Python programs as a service writes them between its fences; each one
+// compiles with warnings as errors.
+const std::vector<std::string> kCodeBlocks = {
+    "for i in range(3):\n    print(\"第\", i, \"次\")\n",
+    "def area(r):\n    \"\"\"圆的面积\"\"\"\n    return 3.14 * r ** 2\n\n\nprint(area(2))\n",
+    "import turtle\nt = turtle.Turtle()\nfor _ in range(4):\n    t.forward(100)\n    t.left(90)\n",
+    "s = '''多行\n字符串'''\nprint(s)\n",
+    "path = 'C:\\\\Users\\\\x'\nprint(path, \"\\n\", r\"\\d+\")\n",
+    "numbers = [1, 2,\n           3, 4]\nprint(sum(numbers))  # 求和\n",
+    "name = input(\"名字：\")\nif name:\n    print(f\"你好，{name}！\")\nelse:\n    pass\n",
+    "class Dog:\n    def bark(self):\n        return 'woof'\n\n\nprint(Dog().bark())\n",
+};
+// Lines of explanation, Markdown and all.
+const std::vector<std::string> kExplanationLines = {
+    "下面是程序：",
+    "**注意**：`range(3)` 会得到 0、1、2。",
+    "用 ''' 可以写多行字符串，\"\"\" 也行",
+    "路径写成 C:\\new\\table 或 \\N{BULLET}",
+    "- 要点一",
+    "",
+    "试试看！\\",
+    "运行结果：`` `x` ``",
+};
+const std::vector<std::string> kOpeningFences = {"```python", "```Python", "```py", "```"};
+
+// An answer of explanation and fenced blocks, with where each block's code
+// begins and ends and how far its fences are indented.
+struct GeneratedAnswer {
+  std::string text;
+  struct Block {
+    std::size_t fence_start;
+    std::size_t code_start;
+    std::size_t code_end;
+    std::size_t indent;
+    std::string code;
+  };
+  std::vector<Block> blocks;
+};
+
+GeneratedAnswer GenerateAnswer(std::mt19937& random) {
+  auto pick = [&](const std::vector<std::string>& from) -> const std::string& {
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+  };
+  auto explanation = [&](int most) {
+    std::string text;
+    for (int n = std::uniform_int_distribution<int>(0, most)(random); n > 0; --n) {
+      text += pick(kExplanationLines) + "\n";
+    }
+    return text;
+  };
+  GeneratedAnswer answer;
+  answer.text = explanation(2);
+  for (int n = std::uniform_int_distribution<int>(1, 3)(random); n > 0; --n) {
+    // A block inside a list item is indented with the item.
+    const std::size_t indent = random() % 3 == 0 ? 3 : 0;
+    const std::string margin(indent, ' ');
+    if (indent > 0) answer.text += "1. 运行：\n";
+    GeneratedAnswer::Block block{answer.text.size(), 0, 0, indent, pick(kCodeBlocks)};
+    answer.text += margin + pick(kOpeningFences) + "\n";
+    block.code_start = answer.text.size();
+    for (const std::string& line : SplitFileText(block.code)) {
+      answer.text += (line.empty() ? "" : margin) + line + "\n";
+    }
+    block.code_end = answer.text.size();
+    answer.text += margin + "```\n";
+    answer.blocks.push_back(block);
+    answer.text += explanation(2);
+  }
+  if (random() % 2 == 0 && answer.text.ends_with('\n')) answer.text.pop_back();
+  return answer;
+}
+
+// A cut at a random byte, moved back to the start of its character: the
+// service's content arrives as JSON strings, which hold whole characters.
+// Every other cut ends at a line break.
+std::size_t RandomCut(const std::string& text, std::mt19937& random) {
+  std::size_t cut = std::uniform_int_distribution<std::size_t>(0, text.size())(random);
+  if (random() % 2 == 0) {
+    while (cut > 0 && text[cut - 1] != '\n') --cut;
+  }
+  while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return cut;
+}
+
+// An answer cut off anywhere gives a program that compiles, unless the cut
+// fell inside a block and left the code itself broken: then that code fails
+// to compile on its own too. An answer cut before its first fence is no
+// program of explanation and code yet; it stands as it is.
+TEST(ProgramFromAnswerTest, AnswersCutAnywhereCompileUnlessTheCutCodeIsBroken) {
+  std::mt19937 random(20261215);
+  struct Case {
+    std::string cut_answer;
+    Lines program;
+    // The code of the block the cut fell into, as far as it arrived.
+    std::optional<std::string> cut_code;
+  };
+  std::vector<Case> cases;
+  int before_any_fence = 0;
+  for (int i = 0; i < 400; ++i) {
+    const GeneratedAnswer answer = GenerateAnswer(random);
+    const std::size_t cut = RandomCut(answer.text, random);
+    Case c{answer.text.substr(0, cut), ProgramFromAnswer(answer.text.substr(0, cut)), {}};
+    const auto& first = answer.blocks.front();
+    if (cut < first.fence_start + first.indent + 3) {
+      ++before_any_fence;
+      EXPECT_EQ(c.program, SplitFileText(c.cut_answer));
+      continue;
+    }
+    for (const auto& block : answer.blocks) {
+      if (cut > block.code_start && cut < block.code_end) {
+        std::string code;
+        for (const std::string& line :
+             SplitFileText(answer.text.substr(block.code_start, cut - block.code_start))) {
+          code += line.substr(std::min(block.indent, line.size())) + "\n";
+        }
+        c.cut_code = code;
+      }
+    }
+    cases.push_back(std::move(c));
+  }
+
+  std::vector<Lines> programs;
+  for (const Case& c : cases) programs.push_back(c.program);
+  const std::vector<Lines> compiled = CompileWithPython(programs);
+  ASSERT_EQ(compiled.size(), cases.size());
+  std::vector<std::size_t> failed;
+  std::vector<Lines> code_alone;
+  int cut_in_code = 0;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    if (cases[i].cut_code) ++cut_in_code;
+    const bool compiles = compiled[i].empty() || compiled[i][0] != "ERROR";
+    if (compiles) continue;
+    SCOPED_TRACE(::testing::PrintToString(cases[i].cut_answer));
+    if (!cases[i].cut_code) {
+      ADD_FAILURE() << "cut outside the code, yet: " << ::testing::PrintToString(compiled[i])
+                    << "\n"
+                    << ::testing::PrintToString(cases[i].program);
+      continue;
+    }
+    failed.push_back(i);
+    code_alone.push_back(SplitFileText(*cases[i].cut_code));
+  }
+  const std::vector<Lines> alone = CompileWithPython(code_alone);
+  ASSERT_EQ(alone.size(), failed.size());
+  for (std::size_t k = 0; k < failed.size(); ++k) {
+    const Case& c = cases[failed[k]];
+    EXPECT_TRUE(!alone[k].empty() && alone[k][0] == "ERROR")
+        << "the cut code compiles alone, the program not: "
+        << ::testing::PrintToString(c.cut_answer) << "\n"
+        << ::testing::PrintToString(c.program);
+  }
+  // The answers reach every kind of cut often enough to mean something.
+  EXPECT_GT(cut_in_code, 100);
+  EXPECT_GT(before_any_fence, 5);
+  EXPECT_GT(failed.size(), 20u);
+  EXPECT_LT(failed.size(), static_cast<std::size_t>(cut_in_code));
 }
 
 }  // namespace

@@ -21,6 +21,12 @@
 // plain:        a 503 with FILE's text as plain text.
 // empty-stream: a stream without any content.
 // silent:       takes the request and never answers.
+// endless:      an openai stream of code that never ends, without an
+//               announced length.
+// long-line:    a non-streamed answer whose content is FILE's text (the
+//               tests give one long line), with its length announced.
+// long-line-stream: FILE's text as one chunk of an openai stream, without
+//               an announced length.
 // The raw bytes of the last request go to the --record file. The program
 // ends by itself after --lifetime seconds (60 by default).
 
@@ -147,7 +153,9 @@ std::string Response(const Options& options, const std::string& request) {
     return Whole("200 OK", kStream,
                  OpenAiStreamBody(Pieces(answer), {.comments_and_events = true, .crlf = true}));
   }
-  if (mode == "json") return Whole("200 OK", kJson, NonStreamedBody(answer));
+  if (mode == "json" || mode == "long-line") {
+    return Whole("200 OK", kJson, NonStreamedBody(answer));
+  }
   if (mode == "error") {
     return Whole("401 Unauthorized", kJson, ErrorObjectBody(Said(answer, "invalid api key")));
   }
@@ -178,6 +186,27 @@ void SendSlowly(int fd, const Options& options) {
     if (!SendAll(fd, std::string_view(body).substr(start, end - start))) return;
     start = end;
   }
+}
+
+constexpr std::string_view kUnannouncedHead =
+    "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nConnection: close\r\n\r\n";
+
+// Chunk after chunk of code until the client goes away.
+void SendEndlessly(int fd) {
+  std::string batch;
+  for (std::size_t i = 0; i < 256; ++i) {
+    batch +=
+        "data: " + OpenAiChunk("\"content\":\"print(" + std::to_string(i) + ")\\n\"", i, false) +
+        "\n\n";
+  }
+  if (!SendAll(fd, kUnannouncedHead)) return;
+  while (SendAll(fd, batch)) {
+  }
+}
+
+void SendLongLineStream(int fd, const Options& options) {
+  SendAll(fd, std::string(kUnannouncedHead) +
+                  OpenAiStreamBody({ReadFileBytes(options.answer_file)}, {.reasoning = false}));
 }
 
 Options ParseOptions(int argc, char** argv) {
@@ -227,8 +256,13 @@ int main(int argc, char** argv) {
       held.push_back(client);
       continue;
     }
-    if (complete && options.mode == "slow" && request.starts_with("POST /v1/chat/completions ")) {
+    const bool asked = complete && request.starts_with("POST /v1/chat/completions ");
+    if (asked && options.mode == "slow") {
       SendSlowly(client, options);
+    } else if (asked && options.mode == "endless") {
+      SendEndlessly(client);
+    } else if (asked && options.mode == "long-line-stream") {
+      SendLongLineStream(client, options);
     } else if (complete) {
       SendAll(client, Response(options, request));
     }

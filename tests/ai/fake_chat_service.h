@@ -50,6 +50,13 @@ enum class ChatServiceMode {
   kEmptyStream,
   // Takes the request and never answers.
   kSilent,
+  // An OpenAI-compatible stream that never ends, of unannounced length.
+  kEndless,
+  // A non-streamed answer with `answer` as its content, length announced.
+  kLongLine,
+  // `answer` as one chunk of an OpenAI-compatible stream of unannounced
+  // length.
+  kLongLineStream,
 };
 
 class FakeChatService {
@@ -133,6 +140,12 @@ class FakeChatService {
         return "empty-stream";
       case ChatServiceMode::kSilent:
         return "silent";
+      case ChatServiceMode::kEndless:
+        return "endless";
+      case ChatServiceMode::kLongLine:
+        return "long-line";
+      case ChatServiceMode::kLongLineStream:
+        return "long-line-stream";
     }
     return "answer";
   }

@@ -165,6 +165,83 @@ TEST_F(FetchResponseTest, EmptyResponseFails) {
   EXPECT_TRUE(std::filesystem::exists(dir_ / "ruvo.xls"));
 }
 
+// What the fetch probe printed before its peak memory, that peak and how
+// long the probe took.
+struct ProbeRun {
+  std::string output;
+  long peak_kib = -1;
+  std::chrono::steady_clock::duration took{};
+};
+
+ProbeRun RunFetchProbe(const std::string& url) {
+  const auto start = std::chrono::steady_clock::now();
+  const CommandResult result = RunProgram({TAVUNO_AI_FETCH_PROBE, url});
+  ProbeRun run;
+  run.took = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(result.success);
+  const std::size_t peak = result.output.rfind("peak ");
+  if (peak == std::string::npos) return run;
+  run.output = result.output.substr(0, peak);
+  run.peak_kib = std::atol(result.output.c_str() + peak + 5);
+  return run;
+}
+
+// However much the service sends, and whether or not it says how much in
+// advance, one request ends soon and takes little memory; an answer within
+// the limit still arrives whole.
+TEST_F(FetchResponseTest, AnswerOfAnySizeTakesBoundedMemoryAndTime) {
+  const std::string twenty_megabytes = "x = '" + std::string(20 << 20, 'a') + "'";
+  const std::string within_limit = "x = '" + std::string(kResponseSizeLimit - 4096, 'a') + "'";
+  struct Row {
+    ChatServiceMode mode;
+    const std::string& answer;
+    std::string printed;
+  };
+  const std::vector<Row> rows = {
+      {ChatServiceMode::kEndless, {}, "too-long\n"},
+      {ChatServiceMode::kLongLine, twenty_megabytes, "too-long\n"},
+      {ChatServiceMode::kLongLineStream, twenty_megabytes, "too-long\n"},
+      {ChatServiceMode::kLongLine, within_limit, "program 1\n"},
+      {ChatServiceMode::kLongLineStream, within_limit, "program 1\n"},
+  };
+  for (const Row& row : rows) {
+    FakeChatService service(row.mode, row.answer);
+    SCOPED_TRACE(service.mode_name() + " of " + std::to_string(row.answer.size()) + " bytes");
+    const ProbeRun run = RunFetchProbe(service.endpoint_url());
+    EXPECT_EQ(run.output, row.printed);
+    EXPECT_LT(run.took, std::chrono::seconds(10));
+    EXPECT_GT(run.peak_kib, 0);
+    EXPECT_LT(run.peak_kib, 48 << 10);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "a.sh"));
+    // The stream was stopped soon after it passed the limit, not left to
+    // fill the disk.
+    if (std::filesystem::exists(dir_ / "ruvo.xls")) {
+      EXPECT_LT(std::filesystem::file_size(dir_ / "ruvo.xls"), 64u << 20);
+    }
+  }
+}
+
+// A response file that passes the limit is never read, whatever wrote it;
+// one of exactly the limit is an answer. The file appears whole when curl
+// ends, so that only the reading can notice its size.
+TEST_F(FetchResponseTest, ResponseFileOverTheLimitIsNotRead) {
+  EXPECT_STREQ(kAnswerTooLongMessage, "AI 的回答太长了，没有装入。");
+  testing::TempDir tools;
+  testing::ScopedEnv path("PATH", tools.path().string() + ":" + std::getenv("PATH"));
+  for (const long long size : {kResponseSizeLimit, kResponseSizeLimit + 1}) {
+    SCOPED_TRACE(size);
+    testing::WriteExecutable(tools / "curl", "#!/bin/bash\nhead -c " + std::to_string(size) +
+                                                 " /dev/zero | tr '\\0' x > whole\n"
+                                                 "mv whole ruvo.xls\n");
+    FetchOutcome outcome = Fetch("t", "http://127.0.0.1:1/");
+    const bool fits = size <= kResponseSizeLimit;
+    EXPECT_EQ(outcome.too_long, !fits);
+    EXPECT_EQ(outcome.succeeded, fits);
+    EXPECT_FALSE(outcome.cancelled);
+    EXPECT_EQ(outcome.body.size(), fits ? static_cast<std::size_t>(size) : 0u);
+  }
+}
+
 // Cancelling from the main loop ends curl's whole process group and removes
 // the script with the key before the call returns.
 TEST_F(FetchResponseTest, CancelEndsCurlAndRemovesTheScript) {

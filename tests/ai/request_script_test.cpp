@@ -22,7 +22,8 @@ constexpr char kKey[] = "abcdefghijABCDEFGHIJ:klmnopqrstKLMNOPQRST";
 
 TEST(BuildRequestScriptTest, WholeScriptByteForByte) {
   const std::string expected =
-      "curl -o ruvo.xls -X POST 'https://chat.example.com/v1/chat/completions' \\\n"
+      "curl -o ruvo.xls --max-filesize 4194304 -X POST "
+      "'https://chat.example.com/v1/chat/completions' \\\n"
       "-H @- <<< 'Authorization: Bearer abcdefghijABCDEFGHIJ:klmnopqrstKLMNOPQRST' \\\n"
       "--header 'Content-Type: application/json' \\\n"
       "--data '{\n"
@@ -148,14 +149,14 @@ TEST(RequestScriptThroughBashTest, AnyTitleReachesCurlAsJsonContent) {
   for (int i = 0; i < kTitles; ++i) {
     SCOPED_TRACE("title " + std::to_string(i) + " [" + titles[i] + "]");
     ASSERT_LT(next, words.size());
-    ASSERT_EQ(words[next], "11");
-    const std::vector<std::string> options(words.begin() + next + 1, words.begin() + next + 11);
-    const std::string& body_text = words[next + 11];
-    const std::string& standard_input = words[next + 12];
-    next += 13;
-    ASSERT_EQ(options,
-              (std::vector<std::string>{"-o", "ruvo.xls", "-X", "POST", kUrl, "-H", "@-",
-                                        "--header", "Content-Type: application/json", "--data"}));
+    ASSERT_EQ(words[next], "13");
+    const std::vector<std::string> options(words.begin() + next + 1, words.begin() + next + 13);
+    const std::string& body_text = words[next + 13];
+    const std::string& standard_input = words[next + 14];
+    next += 15;
+    ASSERT_EQ(options, (std::vector<std::string>{"-o", "ruvo.xls", "--max-filesize", "4194304",
+                                                 "-X", "POST", kUrl, "-H", "@-", "--header",
+                                                 "Content-Type: application/json", "--data"}));
     ASSERT_EQ(standard_input, std::string("Authorization: Bearer ") + kKey);
 
     std::optional<JsonValue> body = TinyJsonParser::Parse(body_text);

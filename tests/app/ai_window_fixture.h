@@ -19,7 +19,9 @@ class AiWindowFixture : public WindowFixture {
     config_ = std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", config_dir_.path().string());
   }
   void TearDown() override {
-    settings_.clear();
+    // Newest first: a test that names a second service must leave the
+    // variables as the first one found them.
+    while (!settings_.empty()) settings_.pop_back();
     config_.reset();
     WindowFixture::TearDown();
   }

@@ -76,6 +76,37 @@ TEST_F(AiWindowTest, NothingListeningEndsWithTheNetworkMessageAndGivesTheTextBac
   EXPECT_FALSE(std::filesystem::exists(program_dir_.path() / "a.sh"));
 }
 
+// An answer that never ends, or one too long to be read, is not loaded: the
+// pupil is told so soon, and the editor has its text and undo history back.
+TEST_F(AiWindowTest, AnswerTooLongIsToldAndTheTextComesBack) {
+  OpenWindow();
+  form().SynEdit2->SetText("reference\n");
+  form().SynEdit1->SetText("first\n");
+  form().SynEdit1->SetText("mine\n");
+  form().Button1->SetEnabled(false);
+  const std::string twenty_megabytes = "x = '" + std::string(20 << 20, 'a') + "'";
+  for (const auto& [mode, answer] : {std::pair{ChatServiceMode::kEndless, std::string()},
+                                     std::pair{ChatServiceMode::kLongLine, twenty_megabytes}}) {
+    FakeChatService service(mode, answer);
+    SCOPED_TRACE(service.mode_name());
+    UseService(service.endpoint_url());
+    form().Boxes().ForgetShown();
+    const auto start = std::chrono::steady_clock::now();
+    form().Button9->Click();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    ASSERT_EQ(form().Boxes().Shown().size(), 1u) << ShownTexts();
+    EXPECT_EQ(form().Boxes().Shown()[0].kind, BoxKind::PlainMessage);
+    EXPECT_EQ(form().Boxes().Shown()[0].text, "AI 的回答太长了，没有装入。");
+    EXPECT_EQ(form().Button9->Caption(), "AI云代码");
+    EXPECT_EQ(form().SynEdit1->GetText(), "mine\n");
+    EXPECT_EQ(form().SynEdit2->GetText(), "reference\n");
+    EXPECT_FALSE(form().Button1->Enabled());
+    EXPECT_FALSE(std::filesystem::exists(program_dir_.path() / "a.sh"));
+  }
+  form().SynEdit1->Undo();
+  EXPECT_EQ(form().SynEdit1->GetText(), "first\n");
+}
+
 // An OpenAI-compatible stream: the answer's fences become the string quotes
 // around its explanation, and the program can be saved.
 TEST_F(AiWindowTest, OpenAiCompatibleStreamBecomesTheProgram) {

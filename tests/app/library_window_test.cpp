@@ -216,6 +216,35 @@ TEST_F(LibraryWindowTest, LoadFailureShowsTheOpenErrorAndKeepsEverything) {
   EXPECT_EQ(form().lbl2->Caption(), "1");
 }
 
+// A file far larger than any program is not loaded: the message names its
+// size and the editor, the title and the reference copy keep what they had.
+TEST_F(LibraryWindowTest, OversizedExerciseIsNotLoaded) {
+  AddExercise("大文件", "");
+  std::filesystem::resize_file(program_dir_.path() / "ruvocode/大文件", 8 * 1024 * 1024 + 1);
+  AddExercise("小", "print(1)\n");
+  OpenWindow();
+  form().edt1->SetText("title");
+  form().SynEdit1->SetText("mine\n");
+  form().SynEdit2->SetText("reference\n");
+  form().Button1->SetEnabled(false);
+  const int big = form().lst1->Item(0) == "大文件" ? 0 : 1;
+  form().lst1->SelectAndShow(big);
+  form().lst1->OnClick();
+  ASSERT_EQ(form().Boxes().Shown().size(), 1u);
+  EXPECT_EQ(form().Boxes().Shown()[0].kind, BoxKind::Information);
+  EXPECT_EQ(form().Boxes().Shown()[0].text, "这道习题的文件太大了（8.0 MB），没有装入。");
+  EXPECT_EQ(form().SynEdit1->GetText(), "mine\n");
+  EXPECT_EQ(form().SynEdit2->GetText(), "reference\n");
+  EXPECT_EQ(form().edt1->Text(), "title");
+  EXPECT_FALSE(form().Button1->Enabled());
+
+  form().lst1->SelectAndShow(1 - big);
+  form().lst1->OnClick();
+  EXPECT_EQ(form().Boxes().Shown().size(), 1u);
+  EXPECT_EQ(form().SynEdit1->GetText(), "print(1)\n");
+  EXPECT_EQ(form().edt1->Text(), "小");
+}
+
 // Blanked code never reaches an exercise file: a click on the list that
 // loads nothing, on the empty part of the list or on an item whose file is
 // gone, leaves Save off.

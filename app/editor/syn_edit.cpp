@@ -248,6 +248,8 @@ void TSynEdit::FillView() {
   updating_view_ = true;
   gtk_text_buffer_set_text(Buffer(), shown.data(), static_cast<gint>(shown.size()));
   updating_view_ = false;
+  // What follows the caret was left alone while the view held older text.
+  ScheduleRefresh();
 }
 
 void TSynEdit::ViewMapped(GtkWidget*, gpointer self) {
@@ -472,6 +474,10 @@ void TSynEdit::ScheduleRefresh() {
 gboolean TSynEdit::Refresh(gpointer self) {
   auto* editor = static_cast<TSynEdit*>(self);
   editor->refresh_idle_ = 0;
+  // A view that still holds an older text has no caret in these lines, and
+  // its line and byte positions are not theirs: the bracket pair and the
+  // colours wait until the view shows them.
+  if (editor->view_stale_) return FALSE;
   editor->FollowCaretLine();
   editor->gutter_->UpdateWidth();
   if (editor->highlighter_) editor->highlighter_->ShowVisibleLines();

@@ -17,8 +17,9 @@
 namespace tavuno {
 namespace {
 
-// How far the bracket search looks for a partner.
-constexpr int kBracketSearchLines = 1000;
+// How far the bracket search looks for a partner; lexing 256 KB takes a
+// millisecond or two.
+constexpr BracketSearchBound kBracketSearch{1000, 256 * 1024};
 
 bool InsideMultilineString(PythonLexState state) { return state != PythonLexState::Code; }
 
@@ -498,13 +499,18 @@ void TSynEdit::ShowBracketPair() {
   bracket_marks_.clear();
   GtkTextIter caret;
   gtk_text_buffer_get_iter_at_mark(buffer, &caret, gtk_text_buffer_get_insert(buffer));
-  auto pair = FindBracketPair(
-      [this](int line) { return DisplayText(lines_.Get(line)); }, lines_.Count(),
-      [this](int line) {
-        return highlighter_ ? highlighter_->StartState(line) : PythonLexState::Code;
-      },
-      {gtk_text_iter_get_line(&caret), gtk_text_iter_get_line_index(&caret)}, kBracketSearchLines);
-  if (!pair) return;
+  const auto plain = [this](int line) {
+    return lines_.Lines()[static_cast<std::size_t>(line)].size() > kLongestDecoratedLine;
+  };
+  const int caret_line = gtk_text_iter_get_line(&caret);
+  if (caret_line >= lines_.Count() || plain(caret_line)) return;
+  auto pair =
+      FindBracketPair([this](int line) { return DisplayText(lines_.Get(line)); }, lines_.Count(),
+                      [this](int line) {
+                        return highlighter_ ? highlighter_->StartState(line) : PythonLexState::Code;
+                      },
+                      {caret_line, gtk_text_iter_get_line_index(&caret)}, kBracketSearch);
+  if (!pair || plain(pair->second.line)) return;
   for (TextPoint point : {pair->first, pair->second}) {
     GtkTextIter from, to;
     gtk_text_buffer_get_iter_at_line_index(buffer, &from, point.line, point.index);

@@ -142,6 +142,88 @@ TEST_F(EditorLoadTest, AiAnswersWithBracketsInTheFirstLine) {
   }
 }
 
+// Whether the character at byte `index` of `line` carries a colour.
+bool Coloured(const TSynEdit& editor, int line, int index) {
+  GtkTextIter at;
+  gtk_text_buffer_get_iter_at_line_index(editor.Buffer(), &at, line, index);
+  GSList* tags = gtk_text_iter_get_tags(&at);
+  bool coloured = false;
+  for (GSList* tag = tags; tag; tag = tag->next) {
+    gboolean set = FALSE;
+    g_object_get(tag->data, "foreground-set", &set, nullptr);
+    coloured = coloured || set;
+  }
+  g_slist_free(tags);
+  return coloured;
+}
+
+bool Bold(const TSynEdit& editor, int line, int index) {
+  GtkTextIter at;
+  gtk_text_buffer_get_iter_at_line_index(editor.Buffer(), &at, line, index);
+  GSList* tags = gtk_text_iter_get_tags(&at);
+  bool bold = false;
+  for (GSList* tag = tags; tag; tag = tag->next) {
+    gboolean set = FALSE;
+    gint weight = PANGO_WEIGHT_NORMAL;
+    g_object_get(tag->data, "weight-set", &set, "weight", &weight, nullptr);
+    bold = bold || (set && weight == PANGO_WEIGHT_BOLD);
+  }
+  g_slist_free(tags);
+  return bold;
+}
+
+void PlaceCaret(const TSynEdit& editor, int line, int index) {
+  GtkTextIter at;
+  gtk_text_buffer_get_iter_at_line_index(editor.Buffer(), &at, line, index);
+  gtk_text_buffer_place_cursor(editor.Buffer(), &at);
+  RunPending();
+}
+
+// "x = [0, 1, 2, ..., count - 1]", as an answer may put a long list.
+std::string NumbersLine(int count) {
+  std::string line = "x = [0";
+  for (int number = 1; number < count; ++number) line += ", " + std::to_string(number);
+  return line + "]";
+}
+
+// Colouring a line costs GTK more for each colour already on it, so a line
+// this long stays plain; the lines after it still take their colours from
+// where it leaves the lexer, here inside a string.
+TEST_F(EditorLoadTest, ALineTooLongToColourStaysPlainAndTheNextLinesKeepTheirColours) {
+  const std::string program = NumbersLine(5000) + "; s = '''opened\ninside\n'''\nprint(1)\n";
+  AddExercise("long", program);
+  OpenWindow();
+  LoadFromList("long");
+  ExpectShownAsLoaded(program);
+  const TSynEdit& editor = *form().SynEdit1;
+  EXPECT_FALSE(Coloured(editor, 0, 5));  // the first number
+  EXPECT_TRUE(Coloured(editor, 1, 0));   // inside the string the long line opened
+  EXPECT_TRUE(Coloured(editor, 2, 0));   // its closing quotes
+  EXPECT_TRUE(Coloured(editor, 3, 0));   // print
+  EXPECT_FALSE(Coloured(editor, 3, 5));  // the bracket
+  // Nor does its bracket pair turn bold, which would lay it out again.
+  PlaceCaret(editor, 0, 4);
+  EXPECT_FALSE(Bold(editor, 0, 4));
+  PlaceCaret(editor, 3, 5);
+  EXPECT_TRUE(Bold(editor, 3, 5));
+  EXPECT_TRUE(Bold(editor, 3, 7));
+}
+
+TEST_F(EditorLoadTest, AnAiAnswerThatIsOneLongListArrivesPlain) {
+  const std::string line = NumbersLine(30000);
+  FakeChatService service(ChatServiceMode::kJson, line + "\n");
+  UseService(service.endpoint_url());
+  OpenWindow();
+  form().edt1->SetText("一个长列表");
+  form().Button9->Click();
+  RunPending();
+  EXPECT_TRUE(form().Boxes().Shown().empty()) << ShownTexts();
+  ASSERT_EQ(form().SynEdit1->LineCount(), 1);
+  EXPECT_EQ(form().SynEdit1->GetLine(0), line);
+  ExpectShownAsLoaded(line + "\n");
+  EXPECT_FALSE(Coloured(*form().SynEdit1, 0, 5));
+}
+
 // Several hundred real programs of every shape, each loaded through the list
 // and blanked with digits before the next one comes.
 TEST_F(EditorLoadTest, EveryStandardLibraryModuleLoadsAndBlanks) {

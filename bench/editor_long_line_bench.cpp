@@ -6,6 +6,8 @@
 // editor's median over the bare view's. The syntax check stays off: it
 // starts only after a pause, in python3 beside the window, and would only
 // take the CPU from whichever side runs then (bench_editor times it).
+// Then a key typed into that line against the same key in the bare view,
+// and the scan for Chinese punctuation on a line and one four times longer.
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/editor/chinese_punctuation.h"
 #include "app/editor/editor_font.h"
 #include "app/editor/syn_edit.h"
 #include "bench/window_display.h"
@@ -127,6 +130,102 @@ void BM_OneMegabyteLineAgainstBareTextView(benchmark::State& state) {
   state.counters["ratio"] = Median(editor_seconds) / Median(bare_seconds);
 }
 
+// Types a letter in the middle of the buffer's one line and erases it, as
+// the text view does for the keys; a round is both, each settled.
+double TypeAndEraseInTheMiddle(GtkTextBuffer* buffer) {
+  GtkTextIter middle;
+  gtk_text_buffer_get_start_iter(buffer, &middle);
+  gtk_text_iter_set_line_offset(&middle, gtk_text_iter_get_chars_in_line(&middle) / 2);
+  gtk_text_buffer_place_cursor(buffer, &middle);
+  Settle();
+  return SecondsToSettle([&] {
+    gtk_text_buffer_begin_user_action(buffer);
+    gtk_text_buffer_insert_interactive_at_cursor(buffer, "7", 1, TRUE);
+    gtk_text_buffer_end_user_action(buffer);
+    Settle();
+    GtkTextIter caret, before;
+    gtk_text_buffer_get_iter_at_mark(buffer, &caret, gtk_text_buffer_get_insert(buffer));
+    before = caret;
+    gtk_text_iter_backward_char(&before);
+    gtk_text_buffer_begin_user_action(buffer);
+    gtk_text_buffer_delete_interactive(buffer, &before, &caret, TRUE);
+    gtk_text_buffer_end_user_action(buffer);
+  });
+}
+
+// The same 1 MB line, a digit typed into its middle and erased again, in the
+// editor against the bare view. GTK lays the whole line out again for each
+// key; the editor must add no more than a pass or two over its bytes.
+void BM_KeyInTheOneMegabyteLineAgainstBareTextView(benchmark::State& state) {
+  const std::string text = OneLongLine();
+  Stage editor_stage;
+  TSynEdit editor("SynEdit1", Bounds{0, 0, 811, 491});
+  editor.UsePythonHighlighter();
+  gtk_container_add(GTK_CONTAINER(editor_stage.window), editor.Outer());
+  Stage bare_stage;
+  GtkWidget* bare = BareView(bare_stage);
+  GtkTextBuffer* bare_buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(bare));
+
+  std::vector<double> editor_seconds;
+  std::vector<double> bare_seconds;
+  for (auto _ : state) {
+    for (int round = 0; round < kRounds; ++round) {
+      editor_stage.Show();
+      if (round == 0) editor.SetText(text);
+      editor_seconds.push_back(TypeAndEraseInTheMiddle(editor.Buffer()));
+      if (editor.GetText() != text) {
+        state.SkipWithError("the editor did not take the key back");
+        return;
+      }
+      editor_stage.Hide();
+
+      bare_stage.Show();
+      if (round == 0) {
+        gtk_text_buffer_set_text(bare_buffer, text.data(), static_cast<gint>(text.size()));
+      }
+      bare_seconds.push_back(TypeAndEraseInTheMiddle(bare_buffer));
+      bare_stage.Hide();
+    }
+    state.SetIterationTime(Median(editor_seconds));
+  }
+  state.counters["editor_ms"] = Median(editor_seconds) * 1e3;
+  state.counters["bare_ms"] = Median(bare_seconds) * 1e3;
+  state.counters["ratio"] = Median(editor_seconds) / Median(bare_seconds);
+}
+
+// Chinese quotes that each close at the next opening one: the scan for
+// Chinese punctuation on a line four times longer must take four times as
+// long, not sixteen. Each side scans 1 MB in all, the short line 64 times
+// and the long one 16 times, small enough that what it finds stays in the
+// caches; the counter `per_byte_ratio` is the long side's time over the
+// short side's.
+void BM_ChinesePunctuationScanOfAFourfoldLine(benchmark::State& state) {
+  constexpr std::size_t kShortBytes = 16 * 1024;
+  std::string short_line;
+  while (short_line.size() < kShortBytes) short_line += "“a";
+  std::string long_line;
+  while (long_line.size() < 4 * kShortBytes) long_line += "“a";
+  const auto time_scans = [](const std::string& line, int times) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < times; ++i) {
+      benchmark::DoNotOptimize(FindChinesePunctuation(line, PythonLexState::Code));
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  std::vector<double> short_seconds;
+  std::vector<double> long_seconds;
+  for (auto _ : state) {
+    for (int round = 0; round < kRounds; ++round) {
+      short_seconds.push_back(time_scans(short_line, 64));
+      long_seconds.push_back(time_scans(long_line, 16));
+    }
+    state.SetIterationTime(Median(long_seconds));
+  }
+  state.counters["short_ms"] = Median(short_seconds) * 1e3;
+  state.counters["long_ms"] = Median(long_seconds) * 1e3;
+  state.counters["per_byte_ratio"] = Median(long_seconds) / Median(short_seconds);
+}
+
 }  // namespace
 }  // namespace tavuno::bench
 
@@ -136,5 +235,9 @@ int main(int argc, char** argv) {
   return tavuno::bench::RunSideBySideBenchmarks(
       argc, argv,
       {{"BM_OneMegabyteLineAgainstBareTextView",
-        &tavuno::bench::BM_OneMegabyteLineAgainstBareTextView}});
+        &tavuno::bench::BM_OneMegabyteLineAgainstBareTextView},
+       {"BM_KeyInTheOneMegabyteLineAgainstBareTextView",
+        &tavuno::bench::BM_KeyInTheOneMegabyteLineAgainstBareTextView},
+       {"BM_ChinesePunctuationScanOfAFourfoldLine",
+        &tavuno::bench::BM_ChinesePunctuationScanOfAFourfoldLine}});
 }

@@ -207,6 +207,7 @@ TEST_F(EditorLoadTest, ALineTooLongToColourStaysPlainAndTheNextLinesKeepTheirCol
   PlaceCaret(editor, 3, 5);
   EXPECT_TRUE(Bold(editor, 3, 5));
   EXPECT_TRUE(Bold(editor, 3, 7));
+  testing::SaveScreenshot(TAVUNO_BINARY_DIR "/long_line_plain.png");
 }
 
 TEST_F(EditorLoadTest, AnAiAnswerThatIsOneLongListArrivesPlain) {

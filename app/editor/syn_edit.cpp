@@ -18,7 +18,7 @@ namespace tavuno {
 namespace {
 
 // How far the bracket search looks for a partner; lexing 256 KB takes a
-// millisecond or two.
+// few milliseconds at each caret move.
 constexpr BracketSearchBound kBracketSearch{1000, 256 * 1024};
 
 bool InsideMultilineString(PythonLexState state) { return state != PythonLexState::Code; }

@@ -40,13 +40,15 @@ bool IsBracket(char c) {
 std::optional<std::pair<TextPoint, TextPoint>> FindBracketPair(const LineSource& line_at,
                                                                int line_count,
                                                                const StartStateSource& start_state,
-                                                               TextPoint caret, int max_lines) {
+                                                               TextPoint caret,
+                                                               BracketSearchBound bound) {
   if (caret.line < 0 || caret.line >= line_count) return std::nullopt;
   CodeLine here(line_at(caret.line), start_state(caret.line));
   const std::string& code = here.Code();
   TextPoint at = caret;
   const auto bracket_at = [&](int i) {
-    return i >= 0 && i < static_cast<int>(code.size()) && IsBracket(code[static_cast<std::size_t>(i)]);
+    return i >= 0 && i < static_cast<int>(code.size()) &&
+           IsBracket(code[static_cast<std::size_t>(i)]);
   };
   if (!bracket_at(at.index)) {
     if (!bracket_at(at.index - 1)) return std::nullopt;
@@ -74,10 +76,14 @@ std::optional<std::pair<TextPoint, TextPoint>> FindBracketPair(const LineSource&
   if (auto found = scan(code, at.index + step)) {
     return std::make_pair(at, TextPoint{at.line, *found});
   }
-  for (int distance = 1; distance <= max_lines; ++distance) {
+  std::size_t searched = 0;
+  for (int distance = 1; distance <= bound.lines; ++distance) {
     const int line = at.line + step * distance;
     if (line < 0 || line >= line_count) break;
-    CodeLine other(line_at(line), start_state(line));
+    std::string text = line_at(line);
+    searched += text.size();
+    if (searched > bound.bytes) break;
+    CodeLine other(std::move(text), start_state(line));
     const int from = forward ? 0 : static_cast<int>(other.Code().size()) - 1;
     if (auto found = scan(other.Code(), from)) {
       return std::make_pair(at, TextPoint{line, *found});

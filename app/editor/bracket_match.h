@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <utility>
 
@@ -16,12 +17,21 @@ struct TextPoint {
 
 using StartStateSource = std::function<PythonLexState(int line)>;
 
+// How far the search for a partner goes beyond the caret's line: so many
+// lines away, and so many bytes of those lines in all, so that a few very
+// long lines cannot hold up every caret move.
+struct BracketSearchBound {
+  int lines = 0;
+  std::size_t bytes = 0;
+};
+
 // The bracket at the caret (the one after it, else the one before it) and
 // its partner, skipping brackets in strings and comments and searching no
-// more than `max_lines` lines away. None when either is missing.
+// further than `bound`. None when either is missing.
 std::optional<std::pair<TextPoint, TextPoint>> FindBracketPair(const LineSource& line_at,
                                                                int line_count,
                                                                const StartStateSource& start_state,
-                                                               TextPoint caret, int max_lines);
+                                                               TextPoint caret,
+                                                               BracketSearchBound bound);
 
 }  // namespace tavuno

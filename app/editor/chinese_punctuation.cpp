@@ -92,12 +92,18 @@ std::size_t SkipString(std::string_view line, std::size_t at, PythonLexState& st
 
 // The end of a Chinese-quoted string that an opening quote at `at` starts:
 // just past its closing quote, or the line's end.
+// One pass finds whichever closer comes first: searching for each in turn
+// would run to the line's end for the one that is missing, at every quote.
 std::size_t SkipChineseString(std::string_view line, std::size_t at, std::string_view open) {
   const bool double_quote = open == "“";
   const std::string_view closers[] = {double_quote ? "”" : "’", double_quote ? "“" : "‘"};
-  std::size_t end = line.npos;
-  for (std::string_view closer : closers) end = std::min(end, line.find(closer, at + open.size()));
-  return end;
+  for (std::size_t i = at + open.size(); i < line.size(); ++i) {
+    const std::string_view rest = line.substr(i);
+    for (std::string_view closer : closers) {
+      if (rest.starts_with(closer)) return i;
+    }
+  }
+  return line.npos;
 }
 
 bool OpensChineseString(const ChinesePunctuation& found) {

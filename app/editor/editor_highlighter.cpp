@@ -30,6 +30,18 @@ constexpr auto kFirstSlice = std::chrono::milliseconds(10);
 constexpr auto kLaterSlice = std::chrono::milliseconds(30);
 constexpr int kLinesPerCheck = 200;
 
+// Taking away a tag that changes the font's weight lays the line out anew
+// even where the tag is not, and laying out a long line is the costliest
+// part of showing it.
+void RemoveTagWherePresent(GtkTextBuffer* buffer, GtkTextTag* tag, const GtkTextIter& start,
+                           const GtkTextIter& end) {
+  GtkTextIter toggle = start;
+  const bool present =
+      gtk_text_iter_has_tag(&toggle, tag) || (gtk_text_iter_forward_to_tag_toggle(&toggle, tag) &&
+                                              gtk_text_iter_compare(&toggle, &end) < 0);
+  if (present) gtk_text_buffer_remove_tag(buffer, tag, &start, &end);
+}
+
 }  // namespace
 
 EditorHighlighter::EditorHighlighter(GtkTextView* view, const TextLines& lines, GtkTextTag* hidden)
@@ -97,8 +109,11 @@ void EditorHighlighter::ColourLine(int line) {
   coloured_[static_cast<std::size_t>(line)] = true;
   GtkTextIter start, end;
   LineBounds(buffer_, line, &start, &end);
-  for (GtkTextTag* tag : tags_) gtk_text_buffer_remove_tag(buffer_, tag, &start, &end);
-  gtk_text_buffer_remove_tag(buffer_, punctuation_tag_, &start, &end);
+  for (GtkTextTag* tag : tags_) RemoveTagWherePresent(buffer_, tag, start, end);
+  RemoveTagWherePresent(buffer_, punctuation_tag_, start, end);
+  // A long line (a long list of numbers, say) would cost the square of its
+  // length; its end state is still lexed, so the lines after it are right.
+  if (lines_.Lines()[static_cast<std::size_t>(line)].size() > kLongestDecoratedLine) return;
   // The view shows a line that is not UTF-8 with replacement marks; the
   // colours go by what it shows.
   const std::string shown = DisplayText(lines_.Get(line));

@@ -17,8 +17,9 @@
 namespace tavuno {
 namespace {
 
-// How far the bracket search looks for a partner.
-constexpr int kBracketSearchLines = 1000;
+// How far the bracket search looks for a partner; lexing 256 KB takes a
+// few milliseconds at each caret move.
+constexpr BracketSearchBound kBracketSearch{1000, 256 * 1024};
 
 bool InsideMultilineString(PythonLexState state) { return state != PythonLexState::Code; }
 
@@ -248,6 +249,8 @@ void TSynEdit::FillView() {
   updating_view_ = true;
   gtk_text_buffer_set_text(Buffer(), shown.data(), static_cast<gint>(shown.size()));
   updating_view_ = false;
+  // What follows the caret was left alone while the view held older text.
+  ScheduleRefresh();
 }
 
 void TSynEdit::ViewMapped(GtkWidget*, gpointer self) {
@@ -472,6 +475,10 @@ void TSynEdit::ScheduleRefresh() {
 gboolean TSynEdit::Refresh(gpointer self) {
   auto* editor = static_cast<TSynEdit*>(self);
   editor->refresh_idle_ = 0;
+  // A view that still holds an older text has no caret in these lines, and
+  // its line and byte positions are not theirs: the bracket pair and the
+  // colours wait until the view shows them.
+  if (editor->view_stale_) return FALSE;
   editor->FollowCaretLine();
   editor->gutter_->UpdateWidth();
   if (editor->highlighter_) editor->highlighter_->ShowVisibleLines();
@@ -492,13 +499,18 @@ void TSynEdit::ShowBracketPair() {
   bracket_marks_.clear();
   GtkTextIter caret;
   gtk_text_buffer_get_iter_at_mark(buffer, &caret, gtk_text_buffer_get_insert(buffer));
-  auto pair = FindBracketPair(
-      [this](int line) { return DisplayText(lines_.Get(line)); }, lines_.Count(),
-      [this](int line) {
-        return highlighter_ ? highlighter_->StartState(line) : PythonLexState::Code;
-      },
-      {gtk_text_iter_get_line(&caret), gtk_text_iter_get_line_index(&caret)}, kBracketSearchLines);
-  if (!pair) return;
+  const auto plain = [this](int line) {
+    return lines_.Lines()[static_cast<std::size_t>(line)].size() > kLongestDecoratedLine;
+  };
+  const int caret_line = gtk_text_iter_get_line(&caret);
+  if (caret_line >= lines_.Count() || plain(caret_line)) return;
+  auto pair =
+      FindBracketPair([this](int line) { return DisplayText(lines_.Get(line)); }, lines_.Count(),
+                      [this](int line) {
+                        return highlighter_ ? highlighter_->StartState(line) : PythonLexState::Code;
+                      },
+                      {caret_line, gtk_text_iter_get_line_index(&caret)}, kBracketSearch);
+  if (!pair || plain(pair->second.line)) return;
   for (TextPoint point : {pair->first, pair->second}) {
     GtkTextIter from, to;
     gtk_text_buffer_get_iter_at_line_index(buffer, &from, point.line, point.index);

@@ -36,6 +36,9 @@ TEST(ChinesePunctuation, FoundInCodeOnly) {
       {"print（“你好，世界”）", PythonLexState::Code, "(@5 \"@8 \"@26 )@29 "},
       {"x = ‘it's’", PythonLexState::Code, "'@4 '@11 "},
       {"“没有结尾，", PythonLexState::Code, "\"@0 "},
+      // A second opening quote closes the first, whichever comes first.
+      {"“a“，", PythonLexState::Code, "\"@0 \"@4 ,@7 "},
+      {"‘a‘b’，", PythonLexState::Code, "'@0 '@4 '@8 ,@11 "},
       {"x = 1 ＃ 注释：", PythonLexState::Code, "#@6 "},
       // Full-width letters and Chinese names are valid Python.
       {"变量ａ = 1", PythonLexState::Code, ""},

@@ -1,0 +1,243 @@
+// A program that is one 1 MB line (a list of numbers, as an AI answer may
+// give), loaded into the editor and drawn, against a bare GtkTextView in the
+// editor's font taking the same text and drawing it. Both sides settle
+// everything they left pending, the editor's lexing too; they take turns,
+// round by round, so a noisy machine slows both. The counter `ratio` is the
+// editor's median over the bare view's. The syntax check stays off: it
+// starts only after a pause, in python3 beside the window, and would only
+// take the CPU from whichever side runs then (bench_editor times it).
+// Then a key typed into that line against the same key in the bare view,
+// and the scan for Chinese punctuation on a line and one four times longer.
+#include <benchmark/benchmark.h>
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/editor/chinese_punctuation.h"
+#include "app/editor/editor_font.h"
+#include "app/editor/syn_edit.h"
+#include "bench/window_display.h"
+#include "tests/support/temp_dir.h"
+
+namespace tavuno::bench {
+namespace {
+
+constexpr std::size_t kLineBytes = 1 << 20;
+constexpr int kRounds = 5;
+
+std::string OneLongLine() {
+  std::string line = "x = [0";
+  for (int number = 1; line.size() < kLineBytes; ++number) line += ", " + std::to_string(number);
+  return line + "]\n";
+}
+
+void Settle() {
+  gdk_window_process_all_updates();
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  gdk_flush();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// A top-level window the size of SynEdit1, shown only while its side runs.
+struct Stage {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  ~Stage() {
+    gtk_widget_destroy(window);
+    Settle();
+  }
+  void Show() {
+    gtk_widget_show_all(window);
+    Settle();
+  }
+  void Hide() {
+    gtk_widget_hide(window);
+    Settle();
+  }
+};
+
+GtkWidget* BareView(Stage& stage) {
+  GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_widget_set_size_request(scrolled, 811, 491);
+  GtkWidget* view = gtk_text_view_new();
+  PangoFontDescription* font =
+      MakeFontDescription(FontSpec{"DejaVu Sans Mono, Noto Sans CJK SC", 16});
+  gtk_widget_modify_font(view, font);
+  pango_font_description_free(font);
+  KeepTextAliased(GTK_TEXT_VIEW(view));
+  gtk_container_add(GTK_CONTAINER(scrolled), view);
+  gtk_container_add(GTK_CONTAINER(stage.window), scrolled);
+  return view;
+}
+
+double SecondsToSettle(const std::function<void()>& action) {
+  const auto start = std::chrono::steady_clock::now();
+  action();
+  Settle();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_OneMegabyteLineAgainstBareTextView(benchmark::State& state) {
+  const std::string text = OneLongLine();
+  testing::TempDir folder;
+  const std::string file = folder / "long_line.py";
+  testing::WriteFile(file, text);
+
+  Stage editor_stage;
+  TSynEdit editor("SynEdit1", Bounds{0, 0, 811, 491});
+  editor.UsePythonHighlighter();
+  gtk_container_add(GTK_CONTAINER(editor_stage.window), editor.Outer());
+  Stage bare_stage;
+  GtkWidget* bare = BareView(bare_stage);
+  GtkTextBuffer* bare_buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(bare));
+
+  std::vector<double> editor_seconds;
+  std::vector<double> bare_seconds;
+  for (auto _ : state) {
+    for (int round = 0; round < kRounds; ++round) {
+      editor_stage.Show();
+      editor.Clear();
+      Settle();
+      editor_seconds.push_back(SecondsToSettle([&] { editor.LoadFromFile(file); }));
+      if (editor.LineCount() != 1) {
+        state.SkipWithError("the editor did not load the line");
+        return;
+      }
+      editor_stage.Hide();
+
+      bare_stage.Show();
+      gtk_text_buffer_set_text(bare_buffer, "", 0);
+      Settle();
+      bare_seconds.push_back(SecondsToSettle([&] {
+        gtk_text_buffer_set_text(bare_buffer, text.data(), static_cast<gint>(text.size()));
+      }));
+      bare_stage.Hide();
+    }
+    state.SetIterationTime(Median(editor_seconds));
+  }
+  state.counters["editor_ms"] = Median(editor_seconds) * 1e3;
+  state.counters["bare_set_text_ms"] = Median(bare_seconds) * 1e3;
+  state.counters["ratio"] = Median(editor_seconds) / Median(bare_seconds);
+}
+
+// Types a letter in the middle of the buffer's one line and erases it, as
+// the text view does for the keys; a round is both, each settled.
+double TypeAndEraseInTheMiddle(GtkTextBuffer* buffer) {
+  GtkTextIter middle;
+  gtk_text_buffer_get_start_iter(buffer, &middle);
+  gtk_text_iter_set_line_offset(&middle, gtk_text_iter_get_chars_in_line(&middle) / 2);
+  gtk_text_buffer_place_cursor(buffer, &middle);
+  Settle();
+  return SecondsToSettle([&] {
+    gtk_text_buffer_begin_user_action(buffer);
+    gtk_text_buffer_insert_interactive_at_cursor(buffer, "7", 1, TRUE);
+    gtk_text_buffer_end_user_action(buffer);
+    Settle();
+    GtkTextIter caret, before;
+    gtk_text_buffer_get_iter_at_mark(buffer, &caret, gtk_text_buffer_get_insert(buffer));
+    before = caret;
+    gtk_text_iter_backward_char(&before);
+    gtk_text_buffer_begin_user_action(buffer);
+    gtk_text_buffer_delete_interactive(buffer, &before, &caret, TRUE);
+    gtk_text_buffer_end_user_action(buffer);
+  });
+}
+
+// The same 1 MB line, a digit typed into its middle and erased again, in the
+// editor against the bare view. GTK lays the whole line out again for each
+// key; the editor must add no more than a pass or two over its bytes.
+void BM_KeyInTheOneMegabyteLineAgainstBareTextView(benchmark::State& state) {
+  const std::string text = OneLongLine();
+  Stage editor_stage;
+  TSynEdit editor("SynEdit1", Bounds{0, 0, 811, 491});
+  editor.UsePythonHighlighter();
+  gtk_container_add(GTK_CONTAINER(editor_stage.window), editor.Outer());
+  Stage bare_stage;
+  GtkWidget* bare = BareView(bare_stage);
+  GtkTextBuffer* bare_buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(bare));
+
+  std::vector<double> editor_seconds;
+  std::vector<double> bare_seconds;
+  for (auto _ : state) {
+    for (int round = 0; round < kRounds; ++round) {
+      editor_stage.Show();
+      if (round == 0) editor.SetText(text);
+      editor_seconds.push_back(TypeAndEraseInTheMiddle(editor.Buffer()));
+      if (editor.GetText() != text) {
+        state.SkipWithError("the editor did not take the key back");
+        return;
+      }
+      editor_stage.Hide();
+
+      bare_stage.Show();
+      if (round == 0) {
+        gtk_text_buffer_set_text(bare_buffer, text.data(), static_cast<gint>(text.size()));
+      }
+      bare_seconds.push_back(TypeAndEraseInTheMiddle(bare_buffer));
+      bare_stage.Hide();
+    }
+    state.SetIterationTime(Median(editor_seconds));
+  }
+  state.counters["editor_ms"] = Median(editor_seconds) * 1e3;
+  state.counters["bare_ms"] = Median(bare_seconds) * 1e3;
+  state.counters["ratio"] = Median(editor_seconds) / Median(bare_seconds);
+}
+
+// Chinese quotes that each close at the next opening one: the scan for
+// Chinese punctuation on a line four times longer must take four times as
+// long, not sixteen. Each side scans 1 MB in all, the short line 64 times
+// and the long one 16 times, small enough that what it finds stays in the
+// caches; the counter `per_byte_ratio` is the long side's time over the
+// short side's.
+void BM_ChinesePunctuationScanOfAFourfoldLine(benchmark::State& state) {
+  constexpr std::size_t kShortBytes = 16 * 1024;
+  std::string short_line;
+  while (short_line.size() < kShortBytes) short_line += "“a";
+  std::string long_line;
+  while (long_line.size() < 4 * kShortBytes) long_line += "“a";
+  const auto time_scans = [](const std::string& line, int times) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < times; ++i) {
+      benchmark::DoNotOptimize(FindChinesePunctuation(line, PythonLexState::Code));
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  std::vector<double> short_seconds;
+  std::vector<double> long_seconds;
+  for (auto _ : state) {
+    for (int round = 0; round < kRounds; ++round) {
+      short_seconds.push_back(time_scans(short_line, 64));
+      long_seconds.push_back(time_scans(long_line, 16));
+    }
+    state.SetIterationTime(Median(long_seconds));
+  }
+  state.counters["short_ms"] = Median(short_seconds) * 1e3;
+  state.counters["long_ms"] = Median(long_seconds) * 1e3;
+  state.counters["per_byte_ratio"] = Median(long_seconds) / Median(short_seconds);
+}
+
+}  // namespace
+}  // namespace tavuno::bench
+
+int main(int argc, char** argv) {
+  tavuno::bench::RerunUnderOwnXvfbWithoutDisplay(argc, argv);
+  gtk_init(&argc, &argv);
+  return tavuno::bench::RunSideBySideBenchmarks(
+      argc, argv,
+      {{"BM_OneMegabyteLineAgainstBareTextView",
+        &tavuno::bench::BM_OneMegabyteLineAgainstBareTextView},
+       {"BM_KeyInTheOneMegabyteLineAgainstBareTextView",
+        &tavuno::bench::BM_KeyInTheOneMegabyteLineAgainstBareTextView},
+       {"BM_ChinesePunctuationScanOfAFourfoldLine",
+        &tavuno::bench::BM_ChinesePunctuationScanOfAFourfoldLine}});
+}

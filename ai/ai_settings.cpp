@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/line_breaks.h"
-#include "app/text_lines.h"
+#include "base/line_breaks.h"
+#include "base/text_lines.h"
 
 namespace tavuno {
 namespace {

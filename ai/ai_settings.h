@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/child_environment.h"
+#include "process/child_environment.h"
 
 namespace tavuno {
 

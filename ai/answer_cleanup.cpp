@@ -3,8 +3,8 @@
 #include <array>
 #include <utility>
 
-#include "ai/line_trim.h"
-#include "app/line_breaks.h"
+#include "base/line_trim.h"
+#include "base/line_breaks.h"
 
 namespace tavuno {
 namespace {

@@ -10,9 +10,9 @@
 #include <cstdlib>
 
 #include "ai/request_script.h"
-#include "app/errors.h"
-#include "app/line_breaks.h"
-#include "app/text_lines.h"
+#include "base/errors.h"
+#include "base/line_breaks.h"
+#include "base/text_lines.h"
 
 namespace tavuno {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ai/ai_settings.h"
-#include "app/run_command.h"
+#include "process/run_command.h"
 
 namespace tavuno {
 

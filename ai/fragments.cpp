@@ -1,6 +1,6 @@
 #include "ai/fragments.h"
 
-#include "ai/line_trim.h"
+#include "base/line_trim.h"
 
 namespace tavuno {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/line_breaks.h"
+#include "base/line_breaks.h"
 
 namespace tavuno {
 

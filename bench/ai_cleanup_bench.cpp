@@ -15,8 +15,8 @@
 
 #include "ai/chat_response.h"
 #include "ai/process_response.h"
-#include "app/line_breaks.h"
-#include "app/text_lines.h"
+#include "base/line_breaks.h"
+#include "base/text_lines.h"
 #include "tests/ai/chat_bodies.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "blanks/blank_mark.h"
+#include "base/blank_mark.h"
 #include "blanks/digit_letter_blanks.h"
 #include "blanks/keyword_blanks.h"
 #include "blanks/random_source.h"

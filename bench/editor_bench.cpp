@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "app/editor/syn_edit.h"
-#include "app/text_lines.h"
+#include "editor/syn_edit.h"
+#include "base/text_lines.h"
 
 namespace tavuno {
 namespace {

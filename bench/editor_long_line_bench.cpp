@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "app/editor/chinese_punctuation.h"
-#include "app/editor/editor_font.h"
-#include "app/editor/syn_edit.h"
+#include "editor/model/chinese_punctuation.h"
+#include "editor/editor_font.h"
+#include "editor/syn_edit.h"
 #include "bench/window_display.h"
 #include "tests/support/temp_dir.h"
 

@@ -6,6 +6,7 @@
 foreach(probe form bare)
   add_executable(window_probe_${probe} ${CMAKE_CURRENT_LIST_DIR}/window_probe_${probe}.cpp)
   target_link_libraries(window_probe_${probe} PRIVATE tavuno_gui)
+  target_include_directories(window_probe_${probe} PRIVATE ${CMAKE_SOURCE_DIR})
   set_target_properties(window_probe_${probe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endforeach()
 

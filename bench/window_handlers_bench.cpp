@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/unit1.h"
+#include "window/unit1.h"
 #include "bench/window_display.h"
 #include "bench/window_process.h"
 #include "tests/support/temp_dir.h"

@@ -10,9 +10,9 @@
 
 #include <string>
 
-#include "app/design_texts.h"
-#include "app/line_breaks.h"
-#include "app/widgets/control.h"
+#include "window/design_texts.h"
+#include "base/line_breaks.h"
+#include "widgets/control.h"
 #include "bench/window_probe_exit.h"
 
 namespace {

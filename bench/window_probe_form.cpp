@@ -3,7 +3,7 @@
 // this probe, or from the program folder given as the only argument.
 #include <gtk/gtk.h>
 
-#include "app/unit1.h"
+#include "window/unit1.h"
 #include "bench/window_probe_exit.h"
 
 int main(int argc, char** argv) {

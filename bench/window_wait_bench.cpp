@@ -9,7 +9,7 @@
 #include <chrono>
 #include <memory>
 
-#include "app/unit1.h"
+#include "window/unit1.h"
 #include "bench/window_display.h"
 #include "tests/ai/fake_chat_service.h"
 #include "tests/support/temp_dir.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "blanks/blank_mark.h"
+#include "base/blank_mark.h"
 #include "blanks/replace_ignore_case.h"
 
 namespace tavuno {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "blanks/blank_mark.h"
+#include "base/blank_mark.h"
 #include "blanks/replace_ignore_case.h"
 
 namespace tavuno {

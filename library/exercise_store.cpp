@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/errors.h"
+#include "base/errors.h"
 #include "library/exercise_paths.h"
 #include "library/exercise_title.h"
 #include "library/replace_file.h"

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <optional>
 
-#include "app/text_lines.h"
+#include "base/text_lines.h"
 #include "library/read_link.h"
 #include "library/trash.h"
 

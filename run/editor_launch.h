@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/run_command.h"
-#include "app/text_lines.h"
+#include "process/run_command.h"
+#include "base/text_lines.h"
 
 namespace tavuno {
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <string>
 
-#include "app/errors.h"
+#include "base/errors.h"
 
 namespace tavuno {
 namespace {

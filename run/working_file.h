@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "app/text_lines.h"
+#include "base/text_lines.h"
 
 namespace tavuno {
 

@@ -59,6 +59,6 @@ def bmp_bytes():
 
 
 if __name__ == "__main__":
-    out = sys.argv[1] if len(sys.argv) > 1 else "app/image1.bmp"
+    out = sys.argv[1] if len(sys.argv) > 1 else "window/image1.bmp"
     with open(out, "wb") as f:
         f.write(bmp_bytes())

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/run_command.h"
+#include "process/run_command.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavuno {

@@ -5,9 +5,9 @@
 #include <random>
 
 #include "ai/answer_program.h"
-#include "ai/line_trim.h"
+#include "base/line_trim.h"
 #include "ai/service_error_message.h"
-#include "app/line_breaks.h"
+#include "base/line_breaks.h"
 #include "tests/ai/chat_bodies.h"
 #include "tests/ai/random_pieces.h"
 

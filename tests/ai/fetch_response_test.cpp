@@ -19,8 +19,8 @@
 #include "ai/chat_response.h"
 #include "ai/process_response.h"
 #include "ai/request_script.h"
-#include "app/errors.h"
-#include "app/line_breaks.h"
+#include "base/errors.h"
+#include "base/line_breaks.h"
 #include "tests/ai/fake_chat_service.h"
 #include "tests/support/temp_dir.h"
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/line_breaks.h"
-#include "app/text_lines.h"
+#include "base/line_breaks.h"
+#include "base/text_lines.h"
 
 namespace tavuno::testing {
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <random>
 
-#include "app/line_breaks.h"
-#include "app/run_command.h"
+#include "base/line_breaks.h"
+#include "process/run_command.h"
 #include "tests/ai/random_pieces.h"
 #include "tests/ai/tiny_json.h"
 #include "tests/support/temp_dir.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <random>
 
-#include "app/text_lines.h"
+#include "base/text_lines.h"
 #include "library/exercise_listing.h"
 #include "library/exercise_paths.h"
 #include "library/exercise_store.h"

@@ -14,8 +14,8 @@
 #include <fstream>
 #include <functional>
 
-#include "app/errors.h"
-#include "app/process_signals.h"
+#include "base/errors.h"
+#include "process/process_signals.h"
 #include "library/exercise_listing.h"
 #include "tests/support/child_outcome.h"
 #include "tests/support/scratch_home.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/run_command.h"
-#include "app/text_lines.h"
+#include "process/run_command.h"
+#include "base/text_lines.h"
 #include "library/exercise_listing.h"
 #include "tests/support/temp_dir.h"
 

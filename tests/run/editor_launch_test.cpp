@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/errors.h"
-#include "app/run_command.h"
+#include "base/errors.h"
+#include "process/run_command.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavuno {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/errors.h"
+#include "base/errors.h"
 #include "tests/support/child_outcome.h"
 #include "tests/support/temp_dir.h"
 

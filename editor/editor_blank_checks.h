@@ -1,0 +1,71 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editor/model/blank_check.h"
+#include "editor/model/edit_history.h"
+#include "base/text_lines.h"
+
+namespace tavuno {
+
+// Ticks and crosses for the blanks the pupil fills in: a checked line is
+// judged once it holds no blank and the pupil has paused or left it.
+class EditorBlankChecks {
+ public:
+  EditorBlankChecks(const TextLines& lines, std::function<void()> redraw);
+  ~EditorBlankChecks();
+  EditorBlankChecks(const EditorBlankChecks&) = delete;
+  EditorBlankChecks& operator=(const EditorBlankChecks&) = delete;
+
+  // Checks the lines that hold blanks now against `reference`. `blank_step`
+  // is the undo step that made the blanks (0 for none): undoing it ends the
+  // checking, redoing it starts it again.
+  void Start(const std::vector<std::string>& reference, std::uint64_t blank_step);
+  void End();
+  bool Active() const { return check_.Active(); }
+
+  // Follows an edit of the lines; the verdicts wait for the pupil's pause.
+  void Replace(const LineEdit& edit);
+  // The caret went from line `from` to another line.
+  void CaretLeft(int from);
+  // After an undo or redo of `step`, marks and count at once.
+  void StepUndone(std::uint64_t step);
+  void StepRedone(std::uint64_t step);
+
+  BlankVerdict VerdictOn(int line) const { return check_.VerdictOn(line); }
+  int Right() const { return check_.Right(); }
+  int Checked() const { return check_.Checked(); }
+
+  std::function<void(int right, int checked)> on_count;
+  std::function<void()> on_ended;
+
+ private:
+  static gboolean PauseEnded(gpointer self);
+  void Begin();
+  // Ends the checking, keeping what a redo of the blank step needs.
+  void Finish();
+  void JudgeAll();
+  void Changed();
+  void ReportCount();
+  void StopPause();
+
+  const TextLines& lines_;
+  std::function<void()> redraw_;
+  BlankCheck check_;
+  // What the last start paired, kept so that a redo of the blank step can
+  // start the same checking again.
+  std::vector<BlankedLine> pairs_;
+  std::vector<std::string> reference_;
+  std::uint64_t blank_step_ = 0;
+  bool undone_ = false;
+  guint pause_ = 0;
+  std::optional<std::pair<int, int>> reported_;
+};
+
+}  // namespace tavuno

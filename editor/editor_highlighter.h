@@ -1,0 +1,60 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <array>
+#include <vector>
+
+#include "editor/model/chinese_punctuation.h"
+#include "editor/model/highlight_states.h"
+#include "editor/model/python_lexer.h"
+#include "base/text_lines.h"
+
+namespace tavuno {
+
+// Colours the Python code of a text view whose lines mirror `lines`. The
+// start states follow the edits; colours go on lazily, only on lines that
+// are about to be shown, and the rest of a large text is lexed in idle time.
+class EditorHighlighter {
+ public:
+  EditorHighlighter(GtkTextView* view, const TextLines& lines, GtkTextTag* hidden);
+  ~EditorHighlighter();
+  EditorHighlighter(const EditorHighlighter&) = delete;
+  EditorHighlighter& operator=(const EditorHighlighter&) = delete;
+
+  void Reset();
+  // Underlines Chinese punctuation in code from now on.
+  void UnderlineChinesePunctuation();
+  void Replace(int first, int removed, int inserted);
+  // Brings the visible lines' states and colours up to date; called before
+  // the text window draws and after edits.
+  void ShowVisibleLines();
+
+  PythonLexState StartState(int line) const { return states_.StartState(line); }
+  // The Chinese punctuation in the code of `line` as the view shows it.
+  std::vector<ChinesePunctuation> PunctuationOn(int line) const;
+  bool Settled() const { return states_.Settled(); }
+
+ private:
+  static gboolean LexInIdle(gpointer self);
+  void ScheduleIdle();
+  void ColourLine(int line);
+  void MarkChanged(LineRange changed);
+  LineSource Source() const;
+
+  GtkTextView* view_;
+  GtkTextBuffer* buffer_;
+  const TextLines& lines_;
+  GtkTextTag* hidden_;
+  std::array<GtkTextTag*, 6> tags_{};
+  // The wavy underline under Chinese punctuation in code.
+  GtkTextTag* punctuation_tag_;
+  bool underline_punctuation_ = false;
+  HighlightStates states_;
+  // Lines whose colours match their text and start state.
+  std::vector<bool> coloured_;
+  guint idle_ = 0;
+  bool first_idle_slice_ = true;
+};
+
+}  // namespace tavuno

@@ -1,0 +1,530 @@
+#include "editor/syn_edit.h"
+
+#include <algorithm>
+
+#include "base/display_text.h"
+#include "editor/model/block_indent.h"
+#include "editor/model/bracket_match.h"
+#include "editor/editor_blank_checks.h"
+#include "editor/editor_folds.h"
+#include "editor/editor_font.h"
+#include "editor/editor_gutter.h"
+#include "editor/editor_highlighter.h"
+#include "editor/editor_syntax_check.h"
+#include "editor/editor_view_lines.h"
+#include "base/errors.h"
+
+namespace tavuno {
+namespace {
+
+// How far the bracket search looks for a partner; lexing 256 KB takes a
+// few milliseconds at each caret move.
+constexpr BracketSearchBound kBracketSearch{1000, 256 * 1024};
+
+bool InsideMultilineString(PythonLexState state) { return state != PythonLexState::Code; }
+
+}  // namespace
+
+TSynEdit::TSynEdit(std::string name, Bounds bounds)
+    : TControl(std::move(name), gtk_scrolled_window_new(nullptr, nullptr), bounds),
+      view_(gtk_text_view_new()) {
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(Outer()), GTK_POLICY_AUTOMATIC,
+                                 GTK_POLICY_AUTOMATIC);
+  gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(Outer()), GTK_SHADOW_IN);
+  // Held until the editor's own handlers are gone, whoever destroys the
+  // widget tree first.
+  g_object_ref(view_);
+  gtk_container_add(GTK_CONTAINER(Outer()), view_);
+  // Chinese in comments and strings takes the Simplified Chinese forms.
+  ApplyFont(view_, FontSpec{"DejaVu Sans Mono, Noto Sans CJK SC", 16});
+  KeepTextAliased(GTK_TEXT_VIEW(view_));
+  GtkTextBuffer* buffer = Buffer();
+  bracket_tag_ = gtk_text_buffer_create_tag(buffer, nullptr, "weight", PANGO_WEIGHT_BOLD, nullptr);
+  folds_ = std::make_unique<EditorFolds>(GTK_TEXT_VIEW(view_), lines_, [this](int line) {
+    return highlighter_ && InsideMultilineString(highlighter_->StartState(line));
+  });
+  gutter_ = std::make_unique<EditorGutter>(
+      GTK_TEXT_VIEW(view_),
+      GutterSource{
+          [this] { return lines_.Count(); }, [this](int line) { return changes_.At(line); },
+          [this](int line) { return bookmarks_.NumberOn(line); },
+          [this](int line) { return folds_->MarkAt(line); }, [this](int line) { ToggleFold(line); },
+          [this](int line) { return CheckMarkOn(line); },
+          [this](int line) { return DisplayText(lines_.Get(line)); }});
+  blank_checks_ = std::make_unique<EditorBlankChecks>(lines_, [this] { QueueGutterDraw(); });
+  blank_checks_->on_count = [this](int right, int checked) {
+    if (OnBlankCheckCount) OnBlankCheckCount(right, checked);
+  };
+  blank_checks_->on_ended = [this] {
+    if (OnBlankCheckEnded) OnBlankCheckEnded();
+  };
+  g_signal_connect(buffer, "insert-text", G_CALLBACK(BeforeInsert), this);
+  g_signal_connect_after(buffer, "insert-text", G_CALLBACK(AfterInsert), this);
+  g_signal_connect(buffer, "delete-range", G_CALLBACK(BeforeDelete), this);
+  g_signal_connect_after(buffer, "delete-range", G_CALLBACK(AfterDelete), this);
+  g_signal_connect(buffer, "changed", G_CALLBACK(BufferChanged), this);
+  g_signal_connect(buffer, "begin-user-action", G_CALLBACK(BeginUserAction), this);
+  g_signal_connect(buffer, "end-user-action", G_CALLBACK(EndUserAction), this);
+  g_signal_connect(buffer, "mark-set", G_CALLBACK(MarkSet), this);
+  g_signal_connect(view_, "button-press-event", G_CALLBACK(ButtonPressed), this);
+  g_signal_connect(view_, "key-press-event", G_CALLBACK(KeyPressed), this);
+  g_signal_connect(view_, "expose-event", G_CALLBACK(BeforeExpose), this);
+  g_signal_connect(view_, "map", G_CALLBACK(ViewMapped), this);
+  g_signal_connect(view_, "query-tooltip", G_CALLBACK(QueryTooltip), this);
+  g_signal_connect(view_, "populate-popup", G_CALLBACK(PopulatePopup), this);
+  gtk_widget_set_has_tooltip(view_, TRUE);
+  SetAccessibleName("代码编辑器");
+}
+
+TSynEdit::~TSynEdit() {
+  if (refresh_idle_) g_source_remove(refresh_idle_);
+  g_signal_handlers_disconnect_by_data(Buffer(), this);
+  g_signal_handlers_disconnect_by_data(view_, this);
+  blank_checks_.reset();
+  syntax_check_.reset();
+  highlighter_.reset();
+  gutter_.reset();
+  folds_.reset();
+  g_object_unref(view_);
+}
+
+GtkTextBuffer* TSynEdit::Buffer() const { return gtk_text_view_get_buffer(GTK_TEXT_VIEW(view_)); }
+
+void TSynEdit::UsePythonHighlighter() {
+  if (highlighter_) return;
+  highlighter_ =
+      std::make_unique<EditorHighlighter>(GTK_TEXT_VIEW(view_), lines_, folds_->HiddenTag());
+  gtk_widget_queue_draw(view_);
+}
+
+void TSynEdit::SetText(std::string_view text) {
+  TextLines fresh;
+  fresh.SetText(text);
+  TakeWholeText(std::move(fresh));
+}
+
+void TSynEdit::SetLines(std::vector<std::string> lines) {
+  TakeWholeText(TextLines(std::move(lines)));
+}
+
+void TSynEdit::Clear() { TakeWholeText(TextLines()); }
+
+void TSynEdit::LoadFromFile(const std::string& path) {
+  TextLines fresh;
+  fresh.LoadFromFile(path);
+  TakeWholeText(std::move(fresh));
+  // Another exercise: undo must not bring the last one's text back under
+  // this one's title, where Save would store it.
+  history_.Clear();
+}
+
+std::vector<std::string> TSynEdit::SetTextAside() {
+  std::vector<std::string> aside = std::move(lines_).TakeLines();
+  lines_.Clear();
+  ShowAllLines();
+  return aside;
+}
+
+void TSynEdit::PutTextBack(std::vector<std::string> lines) {
+  lines_.Assign(std::move(lines));
+  ShowAllLines();
+  if (highlighter_) highlighter_->Reset();
+  ScheduleRefresh();
+}
+
+void TSynEdit::TakeWholeText(TextLines fresh) {
+  StartPythonChecks();
+  const CaretPlace before = Caret();
+  std::swap(lines_, fresh);
+  // `fresh` now holds the old lines and goes away here: the undo step takes
+  // them over instead of copying a whole text.
+  ShowAllLines();
+  history_.Record({EditKind::WholeText, {{0, std::move(fresh).TakeLines(), {}}}, before, {0, 0}});
+  changes_.Reset(lines_.Count());
+  bookmarks_.Clear();
+  // A new whole text is no longer the fill-in work that was checked.
+  blank_checks_->End();
+  if (syntax_check_) syntax_check_->TextReplaced();
+  if (highlighter_) highlighter_->Reset();
+  ScheduleRefresh();
+}
+
+void TSynEdit::PutLine(int index, std::string line) {
+  const bool appends = index == 0 && lines_.Count() == 0;
+  if (!appends && (index < 0 || index >= lines_.Count())) throw InvalidIndexError(index);
+  LineEdit edit{index, {}, {std::move(line)}};
+  if (!appends) edit.removed.push_back(lines_.Get(index));
+  RecordProgramEdit(std::move(edit), Caret());
+}
+
+void TSynEdit::DeleteLine(int index) {
+  if (index < 0 || index >= lines_.Count()) throw InvalidIndexError(index);
+  RecordProgramEdit({index, {lines_.Get(index)}, {}}, Caret());
+}
+
+void TSynEdit::RecordProgramEdit(LineEdit edit, CaretPlace after) {
+  const CaretPlace before = Caret();
+  ApplyEdit(edit);
+  history_.Record({EditKind::Other, {std::move(edit)}, before, after});
+}
+
+void TSynEdit::RecordProgramEdits(std::vector<LineEdit> edits) {
+  if (edits.empty()) return;
+  const CaretPlace before = Caret();
+  for (const LineEdit& edit : edits) ApplyEdit(edit);
+  history_.Record({EditKind::Other, std::move(edits), before, Caret()});
+}
+
+void TSynEdit::ApplyEdit(const LineEdit& edit) {
+  if (!view_stale_) {
+    updating_view_ = true;
+    ShowEditInView(edit);
+    updating_view_ = false;
+  }
+  lines_.Replace(edit.first, static_cast<int>(edit.removed.size()), edit.inserted);
+  ModelReplaced(edit);
+}
+
+// The view holds the model's lines joined by breaks, with no break after the
+// last one; zero lines show as one empty line.
+void TSynEdit::ShowEditInView(const LineEdit& edit) {
+  GtkTextBuffer* buffer = Buffer();
+  const int count_before = lines_.Count();
+  const int removed = static_cast<int>(edit.removed.size());
+  std::string shown = ViewText(edit.inserted);
+  GtkTextIter start, end;
+  if (removed > 0) {
+    GtkTextIter ignored;
+    gtk_text_buffer_get_iter_at_line(buffer, &start, edit.first);
+    LineBounds(buffer, edit.first + removed - 1, &ignored, &end);
+    if (edit.inserted.empty()) {
+      if (edit.first + removed < count_before) {
+        gtk_text_iter_forward_line(&end);
+      } else if (edit.first > 0) {
+        gtk_text_iter_backward_char(&start);
+      }
+    }
+    gtk_text_buffer_delete(buffer, &start, &end);
+    if (!edit.inserted.empty())
+      gtk_text_buffer_insert(buffer, &start, shown.data(), static_cast<gint>(shown.size()));
+    return;
+  }
+  if (edit.inserted.empty()) return;
+  if (edit.first < count_before) {
+    shown += '\n';
+    gtk_text_buffer_get_iter_at_line(buffer, &start, edit.first);
+  } else {
+    if (count_before > 0) shown.insert(shown.begin(), '\n');
+    gtk_text_buffer_get_end_iter(buffer, &start);
+  }
+  gtk_text_buffer_insert(buffer, &start, shown.data(), static_cast<gint>(shown.size()));
+}
+
+void TSynEdit::ModelReplaced(const LineEdit& edit) {
+  StartPythonChecks();
+  const int first = edit.first;
+  const int removed = static_cast<int>(edit.removed.size());
+  const int inserted = static_cast<int>(edit.inserted.size());
+  blank_checks_->Replace(edit);
+  if (syntax_check_) syntax_check_->Replace(edit);
+  changes_.Replace(first, removed, inserted);
+  bookmarks_.Replace(first, removed, inserted);
+  if (highlighter_) highlighter_->Replace(first, removed, inserted);
+  ScheduleRefresh();
+}
+
+void TSynEdit::ShowAllLines() {
+  // The reference copy is never seen: laying out a large text there would
+  // double the cost of every load.
+  if (!Visible()) {
+    view_stale_ = true;
+    return;
+  }
+  FillView();
+}
+
+void TSynEdit::FillView() {
+  view_stale_ = false;
+  const std::string shown = ViewText(lines_.Lines());
+  updating_view_ = true;
+  gtk_text_buffer_set_text(Buffer(), shown.data(), static_cast<gint>(shown.size()));
+  updating_view_ = false;
+  // What follows the caret was left alone while the view held older text.
+  ScheduleRefresh();
+}
+
+void TSynEdit::ViewMapped(GtkWidget*, gpointer self) {
+  auto* editor = static_cast<TSynEdit*>(self);
+  if (editor->view_stale_) editor->FillView();
+}
+
+std::string TSynEdit::ViewLine(int index) const {
+  GtkTextIter start, end;
+  LineBounds(Buffer(), index, &start, &end);
+  gchar* text = gtk_text_iter_get_text(&start, &end);
+  std::string line(text);
+  g_free(text);
+  return line;
+}
+
+void TSynEdit::TakeViewLines(int first, int count, int replaced) {
+  LineEdit edit{first, {}, {}};
+  // An empty model shows as one empty line of the view.
+  if (lines_.Count() == 0) replaced = 0;
+  for (int i = 0; i < replaced; ++i) edit.removed.push_back(lines_.Get(first + i));
+  for (int i = 0; i < count; ++i) edit.inserted.push_back(ViewLine(first + i));
+  // A view emptied by the pupil holds no lines at all.
+  if (lines_.Count() - replaced + count == 1 && edit.inserted.size() == 1 &&
+      edit.inserted[0].empty()) {
+    edit.inserted.clear();
+  }
+  // Lines that came out as they were are no change: a line break typed at
+  // the start of a line changes only the new empty line.
+  while (!edit.removed.empty() && !edit.inserted.empty() &&
+         edit.removed.back() == edit.inserted.back()) {
+    edit.removed.pop_back();
+    edit.inserted.pop_back();
+  }
+  while (!edit.removed.empty() && !edit.inserted.empty() &&
+         edit.removed.front() == edit.inserted.front()) {
+    edit.removed.erase(edit.removed.begin());
+    edit.inserted.erase(edit.inserted.begin());
+    ++edit.first;
+  }
+  replaced = static_cast<int>(edit.removed.size());
+  lines_.Replace(edit.first, replaced, edit.inserted);
+  ModelReplaced(edit);
+  ++step_changes_;
+  if (open_step_) {
+    open_step_->edits.push_back(std::move(edit));
+  } else {
+    const CaretPlace caret = Caret();
+    history_.Record({EditKind::Other, {std::move(edit)}, caret, caret});
+  }
+}
+
+void TSynEdit::BeforeInsert(GtkTextBuffer* buffer, GtkTextIter* where, gchar* text, gint length,
+                            gpointer self) {
+  auto* editor = static_cast<TSynEdit*>(self);
+  editor->edit_first_line_ = gtk_text_iter_get_line(where);
+  editor->view_lines_before_ = gtk_text_buffer_get_line_count(buffer);
+  const bool one_character =
+      length <= 4 && g_utf8_strlen(text, length) == 1 && text[0] != '\n' && text[0] != '\r';
+  editor->step_kind_ = one_character ? EditKind::Typing : EditKind::Other;
+}
+
+void TSynEdit::AfterInsert(GtkTextBuffer* buffer, GtkTextIter*, gchar*, gint, gpointer self) {
+  auto* editor = static_cast<TSynEdit*>(self);
+  if (editor->updating_view_) return;
+  int added = gtk_text_buffer_get_line_count(buffer) - editor->view_lines_before_;
+  editor->TakeViewLines(editor->edit_first_line_, added + 1, 1);
+}
+
+void TSynEdit::BeforeDelete(GtkTextBuffer*, GtkTextIter* start, GtkTextIter* end, gpointer self) {
+  auto* editor = static_cast<TSynEdit*>(self);
+  editor->edit_first_line_ = gtk_text_iter_get_line(start);
+  editor->edit_last_line_ = gtk_text_iter_get_line(end);
+  const bool one_character = editor->edit_first_line_ == editor->edit_last_line_ &&
+                             gtk_text_iter_get_offset(end) - gtk_text_iter_get_offset(start) == 1;
+  editor->step_kind_ = one_character ? EditKind::Erasing : EditKind::Other;
+}
+
+void TSynEdit::AfterDelete(GtkTextBuffer*, GtkTextIter*, GtkTextIter*, gpointer self) {
+  auto* editor = static_cast<TSynEdit*>(self);
+  if (editor->updating_view_) return;
+  editor->TakeViewLines(editor->edit_first_line_, 1,
+                        editor->edit_last_line_ - editor->edit_first_line_ + 1);
+}
+
+void TSynEdit::BeginUserAction(GtkTextBuffer*, gpointer self) {
+  auto* editor = static_cast<TSynEdit*>(self);
+  if (editor->user_action_depth_++ > 0 || editor->updating_view_) return;
+  editor->open_step_ = EditStep{EditKind::Other, {}, editor->Caret(), {}};
+  editor->step_changes_ = 0;
+}
+
+void TSynEdit::EndUserAction(GtkTextBuffer*, gpointer self) {
+  auto* editor = static_cast<TSynEdit*>(self);
+  if (--editor->user_action_depth_ > 0 || !editor->open_step_) return;
+  EditStep step = std::move(*editor->open_step_);
+  editor->open_step_.reset();
+  if (step.edits.empty()) return;
+  step.kind = editor->step_changes_ == 1 ? editor->step_kind_ : EditKind::Other;
+  step.after = editor->Caret();
+  editor->history_.Record(std::move(step));
+}
+
+void TSynEdit::BufferChanged(GtkTextBuffer*, gpointer self) {
+  auto* editor = static_cast<TSynEdit*>(self);
+  if (editor->OnChange) editor->OnChange();
+}
+
+void TSynEdit::MarkSet(GtkTextBuffer* buffer, GtkTextIter*, GtkTextMark* mark, gpointer self) {
+  if (mark != gtk_text_buffer_get_insert(buffer)) return;
+  auto* editor = static_cast<TSynEdit*>(self);
+  if (!editor->updating_view_) editor->FollowCaretLine();
+  editor->ScheduleRefresh();
+}
+
+// A checked line is judged as soon as the caret leaves it. Typing moves the
+// caret without a mark being set, so the refresh after an edit looks too.
+void TSynEdit::FollowCaretLine() {
+  const int line = Caret().line;
+  if (line == caret_line_) return;
+  blank_checks_->CaretLeft(caret_line_);
+  caret_line_ = line;
+}
+
+gboolean TSynEdit::ButtonPressed(GtkWidget*, GdkEventButton* event, gpointer self) {
+  auto* editor = static_cast<TSynEdit*>(self);
+  if (event->type == GDK_2BUTTON_PRESS && event->button == 1 && editor->OnDblClick) {
+    editor->OnDblClick();
+  }
+  return FALSE;
+}
+
+CaretPlace TSynEdit::Caret() const {
+  GtkTextIter caret;
+  gtk_text_buffer_get_iter_at_mark(Buffer(), &caret, gtk_text_buffer_get_insert(Buffer()));
+  return {gtk_text_iter_get_line(&caret), gtk_text_iter_get_line_offset(&caret)};
+}
+
+void TSynEdit::PlaceCaret(CaretPlace place) {
+  GtkTextBuffer* buffer = Buffer();
+  GtkTextIter iter, end;
+  LineBounds(buffer, place.line, &iter, &end);
+  gtk_text_iter_set_line_offset(&iter, std::min(place.column, gtk_text_iter_get_line_offset(&end)));
+  gtk_text_buffer_place_cursor(buffer, &iter);
+  gtk_text_view_scroll_mark_onscreen(GTK_TEXT_VIEW(view_), gtk_text_buffer_get_insert(buffer));
+}
+
+void TSynEdit::Undo() {
+  std::optional<EditStep> step = history_.Undo(lines_.Lines());
+  if (!step) return;
+  for (const LineEdit& edit : ReverseEdits(*step)) ApplyEdit(edit);
+  PlaceCaret(step->before);
+  blank_checks_->StepUndone(step->id);
+}
+
+void TSynEdit::Redo() {
+  std::optional<EditStep> step = history_.Redo();
+  if (!step) return;
+  for (const LineEdit& edit : step->edits) ApplyEdit(edit);
+  PlaceCaret(step->after);
+  blank_checks_->StepRedone(step->id);
+}
+
+void TSynEdit::ToggleBookmark(int number) {
+  bookmarks_.Toggle(number, Caret().line);
+  QueueGutterDraw();
+}
+
+void TSynEdit::GotoBookmark(int number) {
+  std::optional<int> line = bookmarks_.LineOf(number);
+  if (line) PlaceCaret({*line, 0});
+}
+
+bool TSynEdit::ToggleFold(int line) {
+  if (!folds_->Toggle(line)) return false;
+  QueueGutterDraw();
+  return true;
+}
+
+bool TSynEdit::IsFolded(int line) const { return folds_->MarkAt(line) == FoldMark::Folded; }
+
+void TSynEdit::IndentSelection() { ReplaceSelectedLines(true); }
+void TSynEdit::UnindentSelection() { ReplaceSelectedLines(false); }
+
+void TSynEdit::ReplaceSelectedLines(bool indent) {
+  if (lines_.Count() == 0) return;
+  GtkTextIter start, end;
+  gtk_text_buffer_get_selection_bounds(Buffer(), &start, &end);
+  const int first = gtk_text_iter_get_line(&start);
+  int last = gtk_text_iter_get_line(&end);
+  // A selection that ends at the start of a line does not take that line.
+  if (last > first && gtk_text_iter_starts_line(&end)) --last;
+  last = std::min(last, lines_.Count() - 1);
+  std::vector<std::string> old_lines(lines_.Lines().begin() + first,
+                                     lines_.Lines().begin() + last + 1);
+  std::vector<std::string> moved = indent ? IndentLines(old_lines, kBlockIndentWidth)
+                                          : UnindentLines(old_lines, kBlockIndentWidth);
+  if (moved == old_lines) return;
+  RecordProgramEdit({first, std::move(old_lines), std::move(moved)}, Caret());
+  GtkTextIter from, to, ignored;
+  gtk_text_buffer_get_iter_at_line(Buffer(), &from, first);
+  LineBounds(Buffer(), last, &ignored, &to);
+  gtk_text_buffer_select_range(Buffer(), &to, &from);
+}
+
+gboolean TSynEdit::BeforeExpose(GtkWidget*, GdkEventExpose* event, gpointer self) {
+  auto* editor = static_cast<TSynEdit*>(self);
+  if (editor->highlighter_ &&
+      event->window ==
+          gtk_text_view_get_window(GTK_TEXT_VIEW(editor->view_), GTK_TEXT_WINDOW_TEXT)) {
+    editor->highlighter_->ShowVisibleLines();
+  }
+  return FALSE;
+}
+
+void TSynEdit::ScheduleRefresh() {
+  // Before the redraw, so that what is drawn is already up to date.
+  if (!refresh_idle_)
+    refresh_idle_ = g_idle_add_full(G_PRIORITY_HIGH_IDLE, &TSynEdit::Refresh, this, nullptr);
+}
+
+gboolean TSynEdit::Refresh(gpointer self) {
+  auto* editor = static_cast<TSynEdit*>(self);
+  editor->refresh_idle_ = 0;
+  // A view that still holds an older text has no caret in these lines, and
+  // its line and byte positions are not theirs: the bracket pair and the
+  // colours wait until the view shows them.
+  if (editor->view_stale_) return FALSE;
+  editor->FollowCaretLine();
+  editor->gutter_->UpdateWidth();
+  if (editor->highlighter_) editor->highlighter_->ShowVisibleLines();
+  editor->ShowBracketPair();
+  return FALSE;
+}
+
+void TSynEdit::ShowBracketPair() {
+  GtkTextBuffer* buffer = Buffer();
+  for (GtkTextMark* mark : bracket_marks_) {
+    GtkTextIter from, to;
+    gtk_text_buffer_get_iter_at_mark(buffer, &from, mark);
+    to = from;
+    gtk_text_iter_forward_char(&to);
+    gtk_text_buffer_remove_tag(buffer, bracket_tag_, &from, &to);
+    gtk_text_buffer_delete_mark(buffer, mark);
+  }
+  bracket_marks_.clear();
+  GtkTextIter caret;
+  gtk_text_buffer_get_iter_at_mark(buffer, &caret, gtk_text_buffer_get_insert(buffer));
+  const auto plain = [this](int line) {
+    return lines_.Lines()[static_cast<std::size_t>(line)].size() > kLongestDecoratedLine;
+  };
+  const int caret_line = gtk_text_iter_get_line(&caret);
+  if (caret_line >= lines_.Count() || plain(caret_line)) return;
+  auto pair =
+      FindBracketPair([this](int line) { return DisplayText(lines_.Get(line)); }, lines_.Count(),
+                      [this](int line) {
+                        return highlighter_ ? highlighter_->StartState(line) : PythonLexState::Code;
+                      },
+                      {caret_line, gtk_text_iter_get_line_index(&caret)}, kBracketSearch);
+  if (!pair || plain(pair->second.line)) return;
+  for (TextPoint point : {pair->first, pair->second}) {
+    GtkTextIter from, to;
+    gtk_text_buffer_get_iter_at_line_index(buffer, &from, point.line, point.index);
+    to = from;
+    gtk_text_iter_forward_char(&to);
+    gtk_text_buffer_apply_tag(buffer, bracket_tag_, &from, &to);
+    bracket_marks_.push_back(gtk_text_buffer_create_mark(buffer, nullptr, &from, TRUE));
+  }
+}
+
+void TSynEdit::QueueGutterDraw() {
+  if (GdkWindow* gutter = gtk_text_view_get_window(GTK_TEXT_VIEW(view_), GTK_TEXT_WINDOW_LEFT)) {
+    gdk_window_invalidate_rect(gutter, nullptr, FALSE);
+  }
+}
+
+}  // namespace tavuno

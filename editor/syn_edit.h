@@ -1,0 +1,196 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editor/model/blank_check.h"
+#include "editor/model/edit_history.h"
+#include "editor/model/line_marks.h"
+#include "editor/model/python_syntax_error.h"
+#include "base/text_lines.h"
+#include "widgets/control.h"
+
+namespace tavuno {
+
+class EditorBlankChecks;
+class EditorFolds;
+class EditorGutter;
+class EditorHighlighter;
+class EditorSyntaxCheck;
+
+// The source editor. Its lines are bytes (the model every handler works on);
+// the view shows them, with replacement marks where a line is not valid
+// UTF-8. A line keeps its original bytes until the pupil edits that line.
+class TSynEdit : public TControl {
+ public:
+  TSynEdit(std::string name, Bounds bounds);
+  ~TSynEdit() override;
+
+  std::string GetText() const { return lines_.GetText(); }
+  // Each of these is one undo step.
+  void SetText(std::string_view text);
+  // Set text with lines that hold no breaks, without joining and splitting.
+  void SetLines(std::vector<std::string> lines);
+  void Clear();
+  // A loaded file starts a fresh undo history.
+  void LoadFromFile(const std::string& path);
+  // Empties the editor while the window waits and gives the lines back
+  // after, with no undo step either way: the history, the change bar and
+  // the bookmarks are as before once the lines are back.
+  std::vector<std::string> SetTextAside();
+  void PutTextBack(std::vector<std::string> lines);
+  int LineCount() const { return lines_.Count(); }
+  std::string GetLine(int index) const { return lines_.Get(index); }
+  void PutLine(int index, std::string line);
+  void DeleteLine(int index);
+  void SaveToFile(const std::string& path) const { lines_.SaveToFile(path); }
+  const TextLines& Lines() const { return lines_; }
+
+  // Colours the text as Python from now on.
+  void UsePythonHighlighter();
+  // Also checks it as the pupil types, from the next change of the text on:
+  // Chinese punctuation in code is underlined (F8 mends it) and python3
+  // checks the syntax after a pause.
+  void CheckPythonWhileTyping();
+  // The changed lines count as saved from now on (green in the change bar).
+  void MarkSaved() {
+    changes_.MarkSaved();
+    QueueGutterDraw();
+  }
+
+  void Undo();
+  void Redo();
+  // Sets bookmark `number` (0 to 9) on the caret's line, or clears it there.
+  void ToggleBookmark(int number);
+  void GotoBookmark(int number);
+  // Moves the selected lines (or the caret's line) by one indent step.
+  void IndentSelection();
+  void UnindentSelection();
+  // Puts ASCII in place of the Chinese punctuation in code, in one undo
+  // step; false when there was none.
+  bool FixChinesePunctuation();
+  // What hovering the text at `line`, byte `index` of what the view shows,
+  // explains; empty for nothing.
+  std::string HintAt(int line, int index) const;
+  // The error that the last syntax check marked, and whether one runs now.
+  std::optional<PythonSyntaxError> SyntaxErrorShown() const;
+  bool SyntaxChecking() const;
+  // Folds or unfolds the block that `line` opens; false when it opens none.
+  bool ToggleFold(int line);
+
+  // Checks the blanks the pupil fills in against `reference_lines`, the
+  // unblanked code; called after each blank click. Any new whole text ends
+  // the checking, and so does undoing the blank click.
+  void StartBlankCheck(const std::vector<std::string>& reference_lines);
+  void EndBlankCheck();
+  bool BlankCheckActive() const;
+  BlankVerdict BlankVerdictOn(int line) const;
+  // What the marks column shows of the line's checks.
+  LineCheck CheckMarkOn(int line) const;
+
+  LineChange ChangeAt(int line) const { return changes_.At(line); }
+  std::optional<int> BookmarkLine(int number) const { return bookmarks_.LineOf(number); }
+  bool IsFolded(int line) const;
+
+  GtkWidget* Inner() const override { return view_; }
+  GtkTextBuffer* Buffer() const;
+
+  std::function<void()> OnChange;
+  std::function<void()> OnDblClick;
+  // The number of checked lines filled in right, and of all checked lines,
+  // whenever either changes while blanks are checked.
+  std::function<void(int right, int checked)> OnBlankCheckCount;
+  std::function<void()> OnBlankCheckEnded;
+
+ private:
+  static void BeforeInsert(GtkTextBuffer*, GtkTextIter* where, gchar* text, gint length,
+                           gpointer self);
+  static void AfterInsert(GtkTextBuffer*, GtkTextIter* end, gchar*, gint, gpointer self);
+  static void BeforeDelete(GtkTextBuffer*, GtkTextIter* start, GtkTextIter* end, gpointer self);
+  static void AfterDelete(GtkTextBuffer*, GtkTextIter* start, GtkTextIter* end, gpointer self);
+  static void BufferChanged(GtkTextBuffer*, gpointer self);
+  static void BeginUserAction(GtkTextBuffer*, gpointer self);
+  static void EndUserAction(GtkTextBuffer*, gpointer self);
+  static void MarkSet(GtkTextBuffer*, GtkTextIter*, GtkTextMark* mark, gpointer self);
+  static gboolean ButtonPressed(GtkWidget*, GdkEventButton* event, gpointer self);
+  static gboolean KeyPressed(GtkWidget*, GdkEventKey* event, gpointer self);
+  static gboolean BeforeExpose(GtkWidget*, GdkEventExpose* event, gpointer self);
+  static gboolean QueryTooltip(GtkWidget*, gint x, gint y, gboolean keyboard, GtkTooltip* tooltip,
+                               gpointer self);
+  static void PopulatePopup(GtkTextView*, GtkMenu* menu, gpointer self);
+  static gboolean Refresh(gpointer self);
+
+  // A new whole text: one undo step, nothing changed in the change bar.
+  void TakeWholeText(TextLines fresh);
+  static void ViewMapped(GtkWidget*, gpointer self);
+  void FillView();
+  // Shows the model anew in the view.
+  void ShowAllLines();
+  // Takes lines first .. first + count - 1 of the view into the model in
+  // place of `replaced` model lines starting at `first`.
+  void TakeViewLines(int first, int count, int replaced);
+  std::string ViewLine(int index) const;
+  // Applies an edit of the program to the model and the view, unrecorded.
+  void ApplyEdit(const LineEdit& edit);
+  void ShowEditInView(const LineEdit& edit);
+  // Everything that follows the lines: states, marks, bookmarks.
+  void ModelReplaced(const LineEdit& edit);
+  void RecordProgramEdit(LineEdit edit, CaretPlace after);
+  // Several separate line edits as one undo step.
+  void RecordProgramEdits(std::vector<LineEdit> edits);
+  void ReplaceSelectedLines(bool indent);
+  void ShowBracketPair();
+  // The keys of a Python editor: Enter keeps the indentation, Tab and
+  // Backspace in the leading spaces go by levels.
+  bool Composing() const;
+  std::string ViewTextBeforeCaret() const;
+  void TypeAtCaret(const std::string& text, int erase_before);
+  void BreakLineKeepingIndent();
+  void IndentAtCaret();
+  bool UnindentAtCaret();
+  void FollowCaretLine();
+  void StartPythonChecks();
+  void ScheduleRefresh();
+  void QueueGutterDraw();
+  CaretPlace Caret() const;
+  void PlaceCaret(CaretPlace place);
+
+  GtkWidget* view_;
+  TextLines lines_;
+  EditHistory history_;
+  ChangeMarks changes_;
+  Bookmarks bookmarks_;
+  std::unique_ptr<EditorFolds> folds_;
+  std::unique_ptr<EditorGutter> gutter_;
+  std::unique_ptr<EditorHighlighter> highlighter_;
+  std::unique_ptr<EditorBlankChecks> blank_checks_;
+  // The visible editor's Python check, along with its highlighter.
+  std::unique_ptr<EditorSyntaxCheck> syntax_check_;
+  bool check_python_ = false;
+  // The caret's line when the view was last refreshed.
+  int caret_line_ = 0;
+  GtkTextTag* bracket_tag_;
+  // Where the bold bracket pair stands now.
+  std::vector<GtkTextMark*> bracket_marks_;
+  // While the program itself changes the view, the view's edits are not
+  // taken back into the model.
+  bool updating_view_ = false;
+  // A hidden editor keeps only its lines; the view is filled when it shows.
+  bool view_stale_ = false;
+  int edit_first_line_ = 0;
+  int edit_last_line_ = 0;
+  int view_lines_before_ = 0;
+  // The pupil's action being recorded as one undo step, and whether it was
+  // a single character typed or erased (those run together).
+  int user_action_depth_ = 0;
+  std::optional<EditStep> open_step_;
+  int step_changes_ = 0;
+  EditKind step_kind_ = EditKind::Other;
+  guint refresh_idle_ = 0;
+};
+
+}  // namespace tavuno

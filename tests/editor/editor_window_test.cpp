@@ -1,0 +1,411 @@
+// The editor's checks and keys in the real window, driven as the pupil does.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <functional>
+
+#include "tests/window/window_fixture.h"
+
+namespace tavuno {
+namespace {
+
+using testing::PumpEvents;
+
+class EditorWindowTest : public testing::WindowFixture {
+ protected:
+  void Load(const std::string& name) {
+    const auto& items = form().lst1->Items();
+    form().lst1->SelectAndShow(
+        static_cast<int>(std::find(items.begin(), items.end(), name) - items.begin()));
+    form().lst1Click();
+    PumpEvents();
+  }
+  // The keys go through the window system to the editor, as typed.
+  void FocusEditor() {
+    testing::FocusWindow(form().Window());
+    form().SynEdit1->GrabFocus();
+    PumpEvents(std::chrono::milliseconds(200));
+  }
+  void Keys(const std::string& keys) {
+    ASSERT_EQ(testing::Xdotool("key --delay 30 " + keys), 0);
+    PumpEvents(std::chrono::milliseconds(200));
+  }
+  // Where character `index` (bytes) of `line` stands on the X screen.
+  void PointAt(int line, int index, int& x, int& y) {
+    GtkTextView* view = GTK_TEXT_VIEW(form().SynEdit1->Inner());
+    GtkTextIter at;
+    gtk_text_buffer_get_iter_at_line_index(form().SynEdit1->Buffer(), &at, line, index);
+    GdkRectangle place;
+    gtk_text_view_get_iter_location(view, &at, &place);
+    gtk_text_view_buffer_to_window_coords(view, GTK_TEXT_WINDOW_TEXT, place.x + place.width / 2,
+                                          place.y + place.height / 2, &x, &y);
+    int origin_x = 0, origin_y = 0;
+    gdk_window_get_origin(gtk_text_view_get_window(view, GTK_TEXT_WINDOW_TEXT), &origin_x,
+                          &origin_y);
+    x += origin_x;
+    y += origin_y;
+  }
+  // The text of the tooltip that shows now, or empty.
+  static std::string ShownTooltip() {
+    std::string text;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next) {
+      GtkWidget* window = GTK_WIDGET(w->data);
+      if (!GTK_WIDGET_VISIBLE(window) ||
+          std::string(gtk_widget_get_name(window)) != "gtk-tooltip") {
+        continue;
+      }
+      gtk_container_forall(
+          GTK_CONTAINER(window),
+          +[](GtkWidget* child, gpointer found) {
+            FindLabelText(child, *static_cast<std::string*>(found));
+          },
+          &text);
+    }
+    g_list_free(windows);
+    return text;
+  }
+  static void FindLabelText(GtkWidget* widget, std::string& text) {
+    if (GTK_IS_LABEL(widget)) text += gtk_label_get_text(GTK_LABEL(widget));
+    if (GTK_IS_CONTAINER(widget)) {
+      gtk_container_forall(
+          GTK_CONTAINER(widget),
+          +[](GtkWidget* child, gpointer found) {
+            FindLabelText(child, *static_cast<std::string*>(found));
+          },
+          &text);
+    }
+  }
+  // Lets the window work until `done` holds, for up to `limit`.
+  static void PumpUntil(const std::function<bool()>& done,
+                        std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < until) {
+      PumpEvents(std::chrono::milliseconds(100));
+    }
+  }
+  void Type(const std::string& text) {
+    ASSERT_EQ(testing::Xdotool("type --delay 30 '" + text + "'"), 0);
+    PumpEvents(std::chrono::milliseconds(200));
+  }
+};
+
+TEST_F(EditorWindowTest, UndoNeverCrossesALoadButTakesBackAnAiAnswer) {
+  AddExercise("a", "print('a')\n");
+  AddExercise("b", "print('b')\n");
+  OpenWindow();
+  Load("a");
+  Load("b");
+  FocusEditor();
+  Keys("ctrl+z ctrl+z");
+  EXPECT_EQ(form().SynEdit1->GetText(), "print('b')\n");
+  EXPECT_EQ(form().edt1->Text(), "b");
+
+  // An answer from the AI that cleared the pupil's text can be taken back.
+  form().SynEdit1->SetLines({"print('ai')"});
+  Keys("ctrl+z");
+  EXPECT_EQ(form().SynEdit1->GetText(), "print('b')\n");
+}
+
+TEST_F(EditorWindowTest, BlanksFilledInGetTicksCrossesAndTheTitlesCount) {
+  const std::string exercise = "x = 15\ny = 2\nprint(x + y)\n";
+  AddExercise("sum", exercise);
+  // The digits 1 and 2 are drawn.
+  OpenWindow(std::make_unique<testing::FixedDraws>(std::vector<std::uint32_t>{1, 2, 2, 2, 2}));
+  Load("sum");
+  form().Button4Click();
+  ASSERT_EQ(form().SynEdit1->GetText(), "x = □5\ny = □\nprint(x + y)\n");
+  EXPECT_EQ(form().Caption(), "Tavuno — 已填对 0 / 2 行");
+
+  FocusEditor();
+  Keys("ctrl+Home Right Right Right Right Delete 1");
+  // Nothing until the pupil pauses.
+  EXPECT_EQ(form().SynEdit1->CheckMarkOn(0), LineCheck::NoMark);
+  PumpEvents(std::chrono::milliseconds(1000));
+  EXPECT_EQ(form().SynEdit1->CheckMarkOn(0), LineCheck::Right);
+  EXPECT_EQ(form().Caption(), "Tavuno — 已填对 1 / 2 行");
+  // Leaving a line judges it at once.
+  Keys("Down End BackSpace 3 Down");
+  EXPECT_EQ(form().SynEdit1->CheckMarkOn(1), LineCheck::Wrong);
+  EXPECT_EQ(form().SynEdit1->CheckMarkOn(2), LineCheck::NoMark);
+  EXPECT_EQ(form().Caption(), "Tavuno — 已填对 1 / 2 行");
+  // A line added above moves the marks with their lines.
+  Keys("ctrl+Home Return");
+  PumpEvents(std::chrono::milliseconds(1000));
+  EXPECT_EQ(form().SynEdit1->CheckMarkOn(1), LineCheck::Right);
+  EXPECT_EQ(form().SynEdit1->CheckMarkOn(2), LineCheck::Wrong);
+  // A bookmark stays visible beside a tick.
+  form().SynEdit1->ToggleBookmark(1);
+  testing::SaveScreenshot(TAVUNO_BINARY_DIR "/blank_checks.png");
+  EXPECT_EQ(form().SynEdit1->BookmarkLine(1), 1);
+
+  // Undo takes the pupil's typing back, then the blank click with the checks.
+  Keys("ctrl+z");
+  EXPECT_EQ(form().SynEdit1->CheckMarkOn(0), LineCheck::Right);
+  for (int undo = 0; undo < 8 && form().SynEdit1->BlankCheckActive(); ++undo) {
+    EXPECT_NE(form().SynEdit1->GetText(), exercise);
+    Keys("ctrl+z");
+  }
+  EXPECT_EQ(form().SynEdit1->GetText(), exercise);
+  EXPECT_EQ(form().Caption(), "Tavuno");
+  Keys("ctrl+shift+z");
+  EXPECT_EQ(form().Caption(), "Tavuno — 已填对 0 / 2 行");
+
+  // A new exercise ends the checking.
+  Load("sum");
+  EXPECT_FALSE(form().SynEdit1->BlankCheckActive());
+  EXPECT_EQ(form().Caption(), "Tavuno");
+}
+
+TEST_F(EditorWindowTest, ChinesePunctuationIsUnderlinedExplainedAndFixedByF8) {
+  OpenWindow();
+  form().SynEdit1->SetText("print（“你好，世界”）\nif x：\n");
+  FocusEditor();
+  int x = 0, y = 0;
+  PointAt(1, 4, x, y);  // the Chinese colon
+  ASSERT_EQ(testing::Xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y)), 0);
+  std::string tooltip;
+  PumpUntil([&] { return !(tooltip = ShownTooltip()).empty(); });
+  EXPECT_NE(tooltip.find("中文冒号"), std::string::npos) << tooltip;
+  testing::SaveScreenshot(TAVUNO_BINARY_DIR "/chinese_punctuation.png");
+
+  Keys("F8");
+  EXPECT_EQ(form().SynEdit1->GetText(), "print(\"你好，世界\")\nif x:\n");
+  Keys("ctrl+z");
+  EXPECT_EQ(form().SynEdit1->GetText(), "print（“你好，世界”）\nif x：\n");
+
+  // The same from the editor's right-click menu.
+  GtkWidget* menu = gtk_menu_new();
+  g_object_ref_sink(menu);
+  g_signal_emit_by_name(form().SynEdit1->Inner(), "populate-popup", menu);
+  GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+  GtkWidget* fix = nullptr;
+  for (GList* item = items; item; item = item->next) {
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(item->data));
+    if (child && GTK_IS_LABEL(child) &&
+        std::string(gtk_label_get_text(GTK_LABEL(child))) == "改正中文标点 (F8)") {
+      fix = GTK_WIDGET(item->data);
+    }
+  }
+  g_list_free(items);
+  ASSERT_NE(fix, nullptr);
+  gtk_menu_item_activate(GTK_MENU_ITEM(fix));
+  EXPECT_EQ(form().SynEdit1->GetText(), "print(\"你好，世界\")\nif x:\n");
+  gtk_widget_destroy(menu);
+  g_object_unref(menu);
+}
+
+TEST_F(EditorWindowTest, EnterTabAndBackspaceIndentAsInAPythonEditor) {
+  OpenWindow();
+  form().SynEdit1->Clear();
+  FocusEditor();
+  Type("for i in range(3):");
+  Keys("Return");
+  Type("if i:");
+  Keys("Return");
+  Type("print(i)");
+  Keys("Return BackSpace");
+  Type("x = i");
+  Keys("Return BackSpace Tab");
+  Type("y");
+  const std::string typed = "for i in range(3):\n    if i:\n        print(i)\n    x = i\n";
+  EXPECT_EQ(form().SynEdit1->GetText(), typed + "    y\n");
+  // The indent that Tab, Backspace or Enter gives or takes is one undo step.
+  Keys("ctrl+z ctrl+z");
+  EXPECT_EQ(form().SynEdit1->GetText(), typed + "\n");
+  Keys("ctrl+z ctrl+z");
+  EXPECT_EQ(form().SynEdit1->GetText(), typed);
+}
+
+TEST_F(EditorWindowTest, ArrowsInTheListOnlySelectAndEnterLoads) {
+  AddExercise("a", "print('a')\n");
+  AddExercise("b", "print('b')\n");
+  AddExercise("c", "print('c')\n");
+  OpenWindow();
+  const std::string guide = form().SynEdit1->GetText();
+  // The search selects the first item; that alone loads nothing.
+  form().lst1->SelectAndShow(0);
+  testing::FocusWindow(form().Window());
+  form().lst1->GrabFocus();
+  PumpEvents(std::chrono::milliseconds(200));
+  Keys("Down Down Up Down");
+  EXPECT_EQ(form().lst1->ItemIndex(), 2);
+  EXPECT_EQ(form().SynEdit1->GetText(), guide);
+  EXPECT_EQ(form().lbl2->Caption(), "1");
+  Keys("Return");
+  const std::string& third = form().lst1->Item(2);
+  EXPECT_EQ(form().SynEdit1->GetText(), "print('" + third + "')\n");
+  EXPECT_EQ(form().edt1->Text(), third);
+  EXPECT_EQ(form().lbl2->Caption(), "3");
+  Keys("Up");
+  EXPECT_EQ(form().SynEdit1->GetText(), "print('" + third + "')\n");
+}
+
+// No input method runs under Xvfb: its commits are emitted as it would.
+TEST_F(EditorWindowTest, TextCommittedByAnInputMethodSearchesAsKeysWould) {
+  for (const char* name : {"画正方形", "画五角星", "猜数字"}) AddExercise(name, "pass\n");
+  OpenWindow();
+  form().edt1->SetText("");
+  GtkIMContext* input_method = GTK_ENTRY(form().edt1->Outer())->im_context;
+  const auto selected = [this] {
+    const int index = form().lst1->ItemIndex();
+    return index < 0 ? std::string("none") : form().lst1->Item(index);
+  };
+  // As typing 猜 and 画 key by key: the second key searches for 猜, and
+  // nothing searches for 猜画, which no item holds.
+  g_signal_emit_by_name(input_method, "commit", "猜画");
+  EXPECT_EQ(form().edt1->Text(), "猜画");
+  EXPECT_EQ(selected(), "猜数字");
+  g_signal_emit_by_name(input_method, "commit", "五");
+  EXPECT_EQ(selected(), "none");
+  // The cursor's place counts: 数 put in front of 字 after 猜.
+  form().edt1->SetText("猜字");
+  gtk_editable_set_position(GTK_EDITABLE(form().edt1->Outer()), 1);
+  g_signal_emit_by_name(input_method, "commit", "数x");
+  EXPECT_EQ(form().edt1->Text(), "猜数x字");
+  EXPECT_EQ(selected(), "猜数字");
+}
+
+TEST_F(EditorWindowTest, SyntaxErrorIsMarkedAfterThePauseAndGoesWhenMended) {
+  OpenWindow();
+  TSynEdit& editor = *form().SynEdit1;
+  editor.SetText("你好 = 1\nif 你好 == 1\n    print(你好)\n");
+  // Checked only after the pause, and on the main loop.
+  PumpEvents(std::chrono::milliseconds(300));
+  EXPECT_FALSE(editor.SyntaxErrorShown());
+  PumpUntil([&] { return editor.SyntaxErrorShown().has_value(); });
+  ASSERT_TRUE(editor.SyntaxErrorShown());
+  EXPECT_EQ(editor.SyntaxErrorShown()->message, "expected ':'");
+  EXPECT_EQ(editor.SyntaxErrorShown()->line, 1);
+  // Python counts characters here, not bytes: the column is just past 1.
+  EXPECT_EQ(editor.SyntaxErrorShown()->column, 10);
+  EXPECT_EQ(editor.CheckMarkOn(1), LineCheck::SyntaxError);
+  EXPECT_NE(editor.HintAt(1, static_cast<int>(std::string("if 你好 == ").size())).find("冒号"),
+            std::string::npos);
+  testing::SaveScreenshot(TAVUNO_BINARY_DIR "/syntax_error.png");
+
+  FocusEditor();
+  Keys("ctrl+Home Down End colon");
+  PumpUntil([&] { return !editor.SyntaxErrorShown(); });
+  EXPECT_FALSE(editor.SyntaxErrorShown());
+  EXPECT_EQ(editor.CheckMarkOn(1), LineCheck::NoMark);
+}
+
+// The installation guide shown at start is prose: it is not checked until
+// the pupil changes it.
+TEST_F(EditorWindowTest, TheInstallationGuideIsNotCheckedAsAProgram) {
+  OpenWindow();
+  TSynEdit& editor = *form().SynEdit1;
+  PumpEvents(std::chrono::milliseconds(1500));
+  EXPECT_FALSE(editor.SyntaxChecking());
+  EXPECT_FALSE(editor.SyntaxErrorShown());
+  const std::string line = editor.GetLine(4);  // "1、安装python3.8 ..."
+  ASSERT_EQ(line.substr(1, 3), "、");
+  EXPECT_EQ(editor.HintAt(4, 1), "");
+  editor.SetText("if x：\n");
+  EXPECT_NE(editor.HintAt(0, 4), "");
+}
+
+TEST_F(EditorWindowTest, NoSyntaxCheckOfBlanksOrWithoutPython) {
+  OpenWindow();
+  TSynEdit& editor = *form().SynEdit1;
+  editor.SetText("if □ == 1\n");
+  PumpEvents(std::chrono::milliseconds(1500));
+  EXPECT_FALSE(editor.SyntaxChecking());
+  EXPECT_FALSE(editor.SyntaxErrorShown());
+
+  testing::TempDir empty;
+  {
+    testing::ScopedEnv path("PATH", empty.path().string());
+    editor.SetText("if x == 1\n");
+    PumpEvents(std::chrono::milliseconds(1500));
+  }
+  EXPECT_FALSE(editor.SyntaxChecking());
+  EXPECT_FALSE(editor.SyntaxErrorShown());
+}
+
+// A python3 that never answers: the window goes on, the check is given up
+// after two seconds and its process ended; it never saw the AI key.
+TEST_F(EditorWindowTest, ASyntaxCheckThatHangsIsGivenUp) {
+  OpenWindow();
+  TSynEdit& editor = *form().SynEdit1;
+  testing::TempDir bin;
+  const std::string dir = bin.path().string();
+  testing::WriteExecutable(dir + "/python3", "#!/bin/sh\nenv > " + dir + "/env\necho \"$1\" > " +
+                                                 dir + "/first\necho $$ > " + dir +
+                                                 "/pid\nexec sleep 30\n");
+  testing::ScopedEnv path("PATH", dir + ":" + std::getenv("PATH"));
+  testing::ScopedEnv key("TAVUNO_AI_API_KEY", "sk-secret");
+  editor.SetText("if x == 1\n");
+  PumpUntil([&] { return editor.SyntaxChecking(); });
+  ASSERT_TRUE(editor.SyntaxChecking());
+  PumpUntil([&] { return !testing::ReadFile(dir + "/pid").empty(); });
+  const pid_t child = std::stoi(testing::ReadFile(dir + "/pid"));
+  PumpEvents(std::chrono::milliseconds(1000));
+  EXPECT_TRUE(editor.SyntaxChecking());
+  PumpUntil([&] { return !editor.SyntaxChecking(); }, std::chrono::milliseconds(1500));
+  EXPECT_FALSE(editor.SyntaxChecking());
+  EXPECT_FALSE(editor.SyntaxErrorShown());
+  PumpUntil([&] { return ::kill(child, 0) != 0; }, std::chrono::milliseconds(1000));
+  EXPECT_NE(::kill(child, 0), 0) << "the checker still runs";
+  EXPECT_EQ(testing::ReadFile(dir + "/first"), "-I\n");
+  EXPECT_EQ(testing::ReadFile(dir + "/env").find("TAVUNO_AI_API_KEY"), std::string::npos);
+}
+
+// The lowest row of `window` within the columns [left, right) and rows
+// [top, bottom) that holds a dark pixel, or -1.
+int LowestDarkRow(GdkWindow* window, int left, int right, int top, int bottom) {
+  int width = 0, height = 0;
+  gdk_drawable_get_size(window, &width, &height);
+  GdkPixbuf* shot = gdk_pixbuf_get_from_drawable(nullptr, window, gdk_drawable_get_colormap(window),
+                                                 0, 0, 0, 0, width, height);
+  int lowest = -1;
+  const int stride = gdk_pixbuf_get_rowstride(shot);
+  const int channels = gdk_pixbuf_get_n_channels(shot);
+  const guchar* pixels = gdk_pixbuf_get_pixels(shot);
+  for (int y = std::max(top, 0); y < std::min(bottom, height); ++y) {
+    for (int x = std::max(left, 0); x < std::min(right, width); ++x) {
+      const guchar* p = pixels + y * stride + x * channels;
+      if (p[0] + p[1] + p[2] < 3 * 140) lowest = y;
+    }
+  }
+  g_object_unref(shot);
+  return lowest;
+}
+
+TEST_F(EditorWindowTest, LineNumbersStandOnTheBaselineOfLinesWithChinese) {
+  OpenWindow();
+  TSynEdit& editor = *form().SynEdit1;
+  editor.SetText("x = 1\n中文 = 2\n");
+  PumpEvents(std::chrono::milliseconds(300));
+  GtkTextView* view = GTK_TEXT_VIEW(editor.Inner());
+  for (int line = 0; line < 2; ++line) {
+    // The line's number, at its end and in the gutter.
+    GtkTextIter digit;
+    gtk_text_buffer_get_iter_at_line(editor.Buffer(), &digit, line);
+    gtk_text_iter_forward_to_line_end(&digit);
+    gtk_text_iter_backward_char(&digit);
+    GdkRectangle place;
+    gtk_text_view_get_iter_location(view, &digit, &place);
+    int x = 0, y = 0;
+    gtk_text_view_buffer_to_window_coords(view, GTK_TEXT_WINDOW_TEXT, place.x, place.y, &x, &y);
+    const int text_bottom = LowestDarkRow(gtk_text_view_get_window(view, GTK_TEXT_WINDOW_TEXT), x,
+                                          x + place.width, y, y + place.height);
+    const int gutter_bottom = LowestDarkRow(gtk_text_view_get_window(view, GTK_TEXT_WINDOW_LEFT),
+                                            24, 24 + 21, y, y + place.height);
+    ASSERT_GT(text_bottom, 0) << line;
+    EXPECT_EQ(gutter_bottom, text_bottom) << "line " << line;
+  }
+}
+
+TEST_F(EditorWindowTest, NoCheckingAgainstThePlaceholderReference) {
+  OpenWindow(std::make_unique<testing::FixedDraws>(std::vector<std::uint32_t>{1, 1, 1, 1, 1}));
+  form().SynEdit1->SetText("x = 1\n");
+  form().Button4Click();
+  ASSERT_EQ(form().SynEdit1->GetText(), "x = □\n");
+  EXPECT_FALSE(form().SynEdit1->BlankCheckActive());
+  EXPECT_EQ(form().Caption(), "Tavuno");
+}
+
+}  // namespace
+}  // namespace tavuno

@@ -1,0 +1,258 @@
+// The window while it waits for the AI request or the Python editor: it
+// keeps drawing, takes no clicks or keys, and Escape or closing it end the
+// wait as the pupil expects.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <functional>
+
+#include "base/line_breaks.h"
+#include "tests/ai/fake_chat_service.h"
+#include "tests/window/ai_window_fixture.h"
+
+namespace tavuno {
+namespace {
+
+using testing::ChatServiceMode;
+using testing::FakeChatService;
+using testing::ReadFile;
+using testing::ScopedEnv;
+using testing::Xdotool;
+
+// Steps that run one after another on the main loop while a handler waits.
+class Steps {
+ public:
+  void Then(int delay_ms, std::function<void()> step) {
+    steps_.push_back({delay_ms, std::move(step)});
+  }
+  void Start() { ScheduleNext(); }
+
+ private:
+  void ScheduleNext() {
+    if (next_ >= steps_.size()) return;
+    g_timeout_add(static_cast<guint>(steps_[next_].first), &Steps::RunOne, this);
+  }
+  static gboolean RunOne(gpointer self_pointer) {
+    auto* self = static_cast<Steps*>(self_pointer);
+    self->steps_[self->next_++].second();
+    self->ScheduleNext();
+    return FALSE;
+  }
+  std::vector<std::pair<int, std::function<void()>>> steps_;
+  std::size_t next_ = 0;
+};
+
+class WaitWindowTest : public testing::AiWindowFixture {
+ protected:
+  void SetUp() override {
+    AiWindowFixture::SetUp();
+    // The caret must not blink between two screenshots.
+    g_object_set(gtk_settings_get_default(), "gtk-cursor-blink", FALSE, nullptr);
+  }
+
+  // Clicks the middle of a control with the real pointer.
+  void ClickOn(const TControl& control) {
+    gint left = 0, top = 0;
+    gdk_window_get_origin(GTK_WIDGET(form().Window())->window, &left, &top);
+    const Bounds& bounds = control.BoundsRect();
+    Xdotool("mousemove --sync " + std::to_string(left + bounds.left + bounds.width / 2) + " " +
+            std::to_string(top + bounds.top + bounds.height / 2) + " click 1");
+  }
+
+  // A grab of the window's area as it is on the screen now.
+  std::string Grab(const std::string& name) {
+    gdk_flush();
+    const std::string png = dir_ / (name + ".png");
+    const std::string command = "import -window " +
+                                testing::XWindowId(GTK_WIDGET(form().Window())) + " '" + png +
+                                "' 2>/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return png;
+  }
+
+  // How many pixels two grabs differ in.
+  static long DifferingPixels(const std::string& a, const std::string& b) {
+    const std::string command = "compare -metric AE '" + a + "' '" + b + "' null: 2>&1";
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+      char chunk[128];
+      while (std::fgets(chunk, sizeof chunk, pipe)) output += chunk;
+      ::pclose(pipe);
+    }
+    return output.empty() ? -1 : std::atol(output.c_str());
+  }
+
+  // Whether the busy cursor covers the window.
+  bool ShowsBusyCursor() {
+    GList* children = gdk_window_get_children(GTK_WIDGET(form().Window())->window);
+    bool busy = false;
+    for (GList* child = children; child; child = child->next) {
+      GdkCursor* cursor = gdk_window_get_cursor(static_cast<GdkWindow*>(child->data));
+      busy = busy || (cursor && gdk_cursor_get_cursor_type(cursor) == GDK_WATCH);
+    }
+    g_list_free(children);
+    return busy;
+  }
+
+  testing::TempDir dir_;
+};
+
+// Whether any process still runs whose command line holds `text`.
+bool AnyProcessWith(const std::string& text) {
+  const CommandResult found = RunProgram({"pgrep", "-f", text});
+  for (const std::string& pid : SplitFileText(found.output)) {
+    if (testing::ProcessRuns(std::stoi(pid))) return true;
+  }
+  return false;
+}
+
+TEST_F(WaitWindowTest, DuringASilentRequestTheWindowRepaintsIgnoresInputAndEscapeCancels) {
+  FakeChatService service(ChatServiceMode::kSilent);
+  UseService(service.endpoint_url());
+  OpenWindow();
+  testing::FocusWindow(form().Window());
+  form().SynEdit1->SetText("first\n");
+  form().SynEdit1->SetText("mine\n");
+  form().edt1->SetText("猜数字");
+
+  struct Seen {
+    bool busy = false;
+    bool script = false;
+    bool curl = false;
+    std::string caption;
+    long repaint_difference = -1;
+    bool save_enabled = false;
+    std::string title;
+  } seen;
+  std::string before_cover;
+  GtkWidget* cover = nullptr;
+  Steps steps;
+  steps.Then(800, [&] {
+    seen.busy = form().Busy() && ShowsBusyCursor();
+    seen.script = std::filesystem::exists(program_dir_ / "a.sh");
+    seen.curl = AnyProcessWith(service.endpoint_url());
+    seen.caption = form().Button9->Caption();
+    before_cover = Grab("before");
+    // Another window over most of ours, then gone again.
+    cover = gtk_window_new(GTK_WINDOW_POPUP);
+    gtk_window_move(GTK_WINDOW(cover), 0, 0);
+    gtk_window_set_default_size(GTK_WINDOW(cover), 1600, 1000);
+    gtk_widget_show(cover);
+  });
+  steps.Then(300, [&] { gtk_widget_destroy(cover); });
+  steps.Then(100, [&] { seen.repaint_difference = DifferingPixels(before_cover, Grab("after")); });
+  steps.Then(50, [&] {
+    // Clicks on a blank button and keys in the title box change nothing.
+    ClickOn(*form().Button4);
+    ClickOn(*form().edt1);
+    Xdotool("type --delay 20 abc");
+  });
+  steps.Then(300, [&] {
+    seen.save_enabled = form().Button1->Enabled();
+    seen.title = form().edt1->Text();
+    Xdotool("key Escape");
+  });
+  steps.Start();
+  const auto start = std::chrono::steady_clock::now();
+  form().Button9->Click();  // returns once Escape has cancelled the request
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+
+  EXPECT_TRUE(seen.busy);
+  EXPECT_TRUE(seen.script);
+  EXPECT_TRUE(seen.curl);
+  EXPECT_EQ(seen.caption, "请稍候...");
+  EXPECT_GE(seen.repaint_difference, 0);
+  EXPECT_LT(seen.repaint_difference, 50) << "the uncovered window was not drawn again";
+  EXPECT_TRUE(seen.save_enabled);
+  EXPECT_EQ(seen.title, "猜数字");
+  // Cancelled: no box, the caption and the text are back, nothing is left.
+  EXPECT_TRUE(form().Boxes().Shown().empty()) << ShownTexts();
+  EXPECT_EQ(form().Button9->Caption(), "AI云代码");
+  EXPECT_EQ(form().SynEdit1->GetText(), "mine\n");
+  form().SynEdit1->Undo();
+  EXPECT_EQ(form().SynEdit1->GetText(), "first\n");
+  EXPECT_FALSE(form().Busy());
+  EXPECT_FALSE(ShowsBusyCursor());
+  EXPECT_FALSE(std::filesystem::exists(program_dir_ / "a.sh"));
+  EXPECT_FALSE(AnyProcessWith(service.endpoint_url()));
+  EXPECT_EQ(form().edt1->Text(), "猜数字");
+}
+
+// The window's close button during the request cancels it as Escape does,
+// and then the window closes.
+TEST_F(WaitWindowTest, ClosingTheWindowDuringTheRequestCancelsItAndCloses) {
+  FakeChatService service(ChatServiceMode::kSilent);
+  UseService(service.endpoint_url());
+  OpenWindow();
+  form().SynEdit1->SetText("mine\n");
+  bool closed_while_busy = false;
+  Steps steps;
+  steps.Then(800, [&] {
+    GdkEvent* close = gdk_event_new(GDK_DELETE);
+    close->any.window = static_cast<GdkWindow*>(g_object_ref(GTK_WIDGET(form().Window())->window));
+    gtk_main_do_event(close);
+    gdk_event_free(close);
+    closed_while_busy = !GTK_WIDGET_VISIBLE(form().Window());
+  });
+  steps.Start();
+  form().Button9->Click();
+  EXPECT_FALSE(closed_while_busy) << "the window must outlive the handler that waits";
+  EXPECT_EQ(form().SynEdit1->GetText(), "mine\n");
+  testing::PumpEvents();
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(form().Window()));
+  EXPECT_TRUE(form().Boxes().Shown().empty()) << ShownTexts();
+  EXPECT_FALSE(std::filesystem::exists(program_dir_ / "a.sh"));
+  EXPECT_FALSE(AnyProcessWith(service.endpoint_url()));
+}
+
+// Closing the window while the Python editor is open ends the wait at once
+// and leaves the editor, with the pupil's work, running.
+TEST_F(WaitWindowTest, ClosingTheWindowDuringRunLeavesThePythonEditorRunning) {
+  testing::TempDir bin;
+  testing::WriteExecutable(bin / "idle",
+                           "#!/bin/bash\necho $$ > '" + (bin / "pid") + "'\nexec sleep 30\n");
+  ScopedEnv path("PATH", bin.path().string() + ":" + std::getenv("PATH"));
+  OpenWindow();
+  Steps steps;
+  steps.Then(800, [&] { form().RequestClose(); });
+  steps.Start();
+  const auto start = std::chrono::steady_clock::now();
+  form().Button7->Click();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  testing::PumpEvents();
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(form().Window()));
+  const int editor = std::atoi(ReadFile(bin / "pid").c_str());
+  ASSERT_GT(editor, 0);
+  EXPECT_TRUE(testing::ProcessRuns(editor));
+  ::kill(editor, SIGKILL);
+}
+
+// While the Python editor is open the window draws but takes no input;
+// Escape does not end that wait.
+TEST_F(WaitWindowTest, WhileThePythonEditorIsOpenEscapeAndClicksDoNothing) {
+  testing::TempDir bin;
+  testing::WriteExecutable(bin / "idle", "#!/bin/bash\nsleep 2\n");
+  ScopedEnv path("PATH", bin.path().string() + ":" + std::getenv("PATH"));
+  OpenWindow(std::make_unique<testing::FixedDraws>(std::vector<std::uint32_t>(20, 1)));
+  testing::FocusWindow(form().Window());
+  form().SynEdit1->SetText("x = 1\n");
+  bool busy = false;
+  Steps steps;
+  steps.Then(500, [&] {
+    busy = form().Busy() && ShowsBusyCursor();
+    Xdotool("key Escape");
+    ClickOn(*form().Button4);
+  });
+  steps.Start();
+  const auto start = std::chrono::steady_clock::now();
+  form().Button7->Click();
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1900));
+  EXPECT_TRUE(busy);
+  testing::PumpEvents(std::chrono::milliseconds(200));
+  EXPECT_EQ(form().SynEdit1->GetText(), "x = 1\n");
+  EXPECT_TRUE(form().Button1->Enabled());
+  EXPECT_TRUE(form().Boxes().Shown().empty()) << ShownTexts();
+}
+
+}  // namespace
+}  // namespace tavuno

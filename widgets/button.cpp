@@ -1,0 +1,44 @@
+#include "widgets/button.h"
+
+namespace tavuno {
+namespace {
+
+void Clicked(GtkButton*, gpointer self) {
+  auto* button = static_cast<TButton*>(self);
+  if (button->OnClick) button->OnClick();
+}
+
+}  // namespace
+
+TButton::TButton(std::string name, Bounds bounds, const std::string& caption,
+                 const FontSpec& font)
+    : TControl(std::move(name), gtk_button_new_with_label(caption.c_str()), bounds) {
+  ApplyFont(Label(), font);
+  g_signal_connect(Outer(), "clicked", G_CALLBACK(Clicked), this);
+}
+
+GtkWidget* TButton::Label() const { return gtk_bin_get_child(GTK_BIN(Outer())); }
+
+std::string TButton::Caption() const { return gtk_label_get_text(GTK_LABEL(Label())); }
+
+void TButton::SetCaption(const std::string& caption) {
+  gtk_label_set_text(GTK_LABEL(Label()), caption.c_str());
+}
+
+void TButton::SetFaceColor(Color color) {
+  GdkColor gdk = ToGdkColor(color);
+  for (GtkStateType state : {GTK_STATE_NORMAL, GTK_STATE_PRELIGHT, GTK_STATE_ACTIVE}) {
+    gtk_widget_modify_bg(Outer(), state, &gdk);
+  }
+}
+
+void TButton::SetTextColor(Color color) {
+  GdkColor gdk = ToGdkColor(color);
+  for (GtkStateType state : {GTK_STATE_NORMAL, GTK_STATE_PRELIGHT, GTK_STATE_ACTIVE}) {
+    gtk_widget_modify_fg(Label(), state, &gdk);
+  }
+}
+
+void TButton::Click() { gtk_button_clicked(GTK_BUTTON(Outer())); }
+
+}  // namespace tavuno

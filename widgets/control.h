@@ -1,0 +1,68 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <optional>
+#include <string>
+
+#include "widgets/colors.h"
+#include "widgets/font.h"
+
+namespace tavuno {
+
+struct Bounds {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+};
+
+enum class PointerShape { Default, Help, Hand };
+
+// One control of the window: the outer widget that the form places, its
+// design name and bounds. The widget belongs to the form's widget tree.
+class TControl {
+ public:
+  TControl(std::string name, GtkWidget* outer, Bounds bounds);
+  virtual ~TControl() = default;
+  TControl(const TControl&) = delete;
+  TControl& operator=(const TControl&) = delete;
+
+  const std::string& Name() const { return name_; }
+  const Bounds& BoundsRect() const { return bounds_; }
+  GtkWidget* Outer() const { return outer_; }
+
+  bool Visible() const { return visible_; }
+  void SetVisible(bool visible);
+  bool Enabled() const;
+  void SetEnabled(bool enabled);
+  void SetCursor(PointerShape shape);
+  // Focus order within the window; -1 for controls that take no focus.
+  int TabOrder() const { return tab_order_; }
+  void SetTabOrder(int order) { tab_order_ = order; }
+  void GrabFocus();
+  bool HasFocus() const;
+
+  // The widget that takes focus, fonts and the accessible name.
+  virtual GtkWidget* Inner() const { return outer_; }
+
+ protected:
+  void ApplyFont(GtkWidget* widget, const FontSpec& font);
+  void SetAccessibleName(const std::string& text);
+
+ private:
+  static void OnRealize(GtkWidget* widget, gpointer self);
+  void ApplyCursor();
+
+  std::string name_;
+  GtkWidget* outer_;
+  Bounds bounds_;
+  bool visible_ = true;
+  int tab_order_ = -1;
+  PointerShape cursor_ = PointerShape::Default;
+};
+
+GdkColor ToGdkColor(Color color);
+PangoFontDescription* MakeFontDescription(const FontSpec& font);
+
+}  // namespace tavuno

@@ -1,0 +1,191 @@
+#include "widgets/form.h"
+
+#include <gdk/gdkkeysyms.h>
+
+#include <algorithm>
+
+#include "widgets/work_area.h"
+#include "base/window_placement.h"
+
+namespace tavuno {
+
+TForm::TForm(const std::string& caption, Bounds bounds)
+    : window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
+      client_(gtk_layout_new(nullptr, nullptr)),
+      design_bounds_(bounds) {
+  // Controls without a font of their own, and the message boxes, show
+  // Chinese too: name the Simplified Chinese face before the generic one.
+  g_object_set(gtk_settings_get_default(), "gtk-font-name", kDefaultFontName, nullptr);
+  gtk_window_set_title(GTK_WINDOW(window_), caption.c_str());
+  gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
+  PlaceOnScreen(bounds.width, bounds.height);
+  // A layout does not ask for the room its children take, unlike a fixed
+  // container, so the client area stays as designed.
+  gtk_widget_set_size_request(client_, bounds.width, bounds.height);
+  gtk_container_add(GTK_CONTAINER(window_), client_);
+  // Closing the window destroys it long before this object goes; the
+  // reference keeps the pointer valid until then.
+  g_object_ref_sink(window_);
+  g_signal_connect(window_, "realize", G_CALLBACK(OnRealize), nullptr);
+  g_signal_connect(window_, "destroy", G_CALLBACK(OnDestroy), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
+  g_signal_connect(window_, "map-event", G_CALLBACK(OnFirstMap), this);
+  // Connected to the window itself, these run before the window hands a key
+  // to the control that has the focus.
+  g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKey), this);
+  g_signal_connect(window_, "key-release-event", G_CALLBACK(OnKey), this);
+}
+
+TForm::~TForm() {
+  if (busy_cover_) gdk_window_destroy(busy_cover_);
+  if (close_after_wait_) g_source_remove(close_after_wait_);
+  g_signal_handlers_disconnect_by_data(window_, this);
+  if (!destroyed_) gtk_widget_destroy(window_);
+  g_object_unref(window_);
+}
+
+// Closing the window ends the program; nothing is saved or asked.
+void TForm::OnDestroy(GtkWidget*, gpointer self) {
+  static_cast<TForm*>(self)->destroyed_ = true;
+  if (gtk_main_level() > 0) gtk_main_quit();
+}
+
+// Only moving and closing: no minimise, no maximise, no resize.
+void TForm::OnRealize(GtkWidget* widget, gpointer) {
+  gdk_window_set_functions(widget->window,
+                           static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
+  gdk_window_set_decorations(
+      widget->window,
+      static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU));
+}
+
+std::string TForm::Caption() const { return gtk_window_get_title(GTK_WINDOW(window_)); }
+
+void TForm::SetCaption(const std::string& caption) {
+  gtk_window_set_title(GTK_WINDOW(window_), caption.c_str());
+}
+
+void TForm::Place(TControl& control, bool visible) {
+  const Bounds& bounds = control.BoundsRect();
+  gtk_layout_put(GTK_LAYOUT(client_), control.Outer(), bounds.left, bounds.top);
+  if (!visible) {
+    gtk_widget_set_no_show_all(control.Outer(), TRUE);
+    control.SetVisible(false);
+  }
+  controls_.push_back(&control);
+}
+
+void TForm::FinishFocusOrder() {
+  std::vector<TControl*> ordered;
+  for (TControl* control : controls_) {
+    if (control->TabOrder() >= 0) ordered.push_back(control);
+  }
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](TControl* a, TControl* b) { return a->TabOrder() < b->TabOrder(); });
+  GList* chain = nullptr;
+  for (TControl* control : ordered) chain = g_list_append(chain, control->Outer());
+  gtk_container_set_focus_chain(GTK_CONTAINER(client_), chain);
+  g_list_free(chain);
+}
+
+void TForm::Show() { gtk_widget_show_all(window_); }
+
+void TForm::ProcessMessages() {
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
+void TForm::PlaceOnScreen(int width, int height) {
+  GdkScreen* screen = gtk_window_get_screen(GTK_WINDOW(window_));
+  const ScreenPoint place =
+      PlaceWindow({design_bounds_.left, design_bounds_.top, width, height},
+                  WorkAreaAt(screen, design_bounds_.left, design_bounds_.top));
+  gtk_window_move(GTK_WINDOW(window_), place.x, place.y);
+}
+
+// Only now is the window manager's frame known; the window is placed again
+// with it when the frame would reach off the screen.
+gboolean TForm::OnFirstMap(GtkWidget* widget, GdkEvent*, gpointer self) {
+  auto* form = static_cast<TForm*>(self);
+  g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(&TForm::OnFirstMap),
+                                       self);
+  GdkRectangle frame;
+  gdk_window_get_frame_extents(widget->window, &frame);
+  if (frame.width > form->design_bounds_.width || frame.height > form->design_bounds_.height) {
+    form->PlaceOnScreen(frame.width, frame.height);
+  }
+  return FALSE;
+}
+
+void TForm::BeginBusy(std::function<void()> on_escape, std::function<void()> on_close) {
+  busy_ = true;
+  on_escape_ = std::move(on_escape);
+  on_close_ = std::move(on_close);
+  CoverWithBusyCursor();
+}
+
+void TForm::EndBusy() {
+  busy_ = false;
+  on_escape_ = nullptr;
+  on_close_ = nullptr;
+  if (busy_cover_) {
+    gdk_window_set_user_data(busy_cover_, nullptr);
+    gdk_window_destroy(busy_cover_);
+    busy_cover_ = nullptr;
+  }
+  if (close_asked_while_busy_ && !close_after_wait_) {
+    close_asked_while_busy_ = false;
+    // The handler goes on with its controls after the wait.
+    close_after_wait_ = g_idle_add(&TForm::CloseAfterWait, this);
+  }
+}
+
+gboolean TForm::CloseAfterWait(gpointer self) {
+  auto* form = static_cast<TForm*>(self);
+  form->close_after_wait_ = 0;
+  if (!form->destroyed_) gtk_widget_destroy(form->window_);
+  return FALSE;
+}
+
+void TForm::RequestClose() {
+  if (busy_) {
+    close_asked_while_busy_ = true;
+    if (on_close_) on_close_();
+    return;
+  }
+  if (!destroyed_) gtk_widget_destroy(window_);
+}
+
+void TForm::CoverWithBusyCursor() {
+  if (!GTK_WIDGET_REALIZED(window_) || busy_cover_) return;
+  GdkWindowAttr attributes{};
+  attributes.wclass = GDK_INPUT_ONLY;
+  attributes.window_type = GDK_WINDOW_CHILD;
+  attributes.width = window_->allocation.width;
+  attributes.height = window_->allocation.height;
+  attributes.event_mask =
+      GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK | GDK_SCROLL_MASK;
+  attributes.cursor = gdk_cursor_new(GDK_WATCH);
+  busy_cover_ = gdk_window_new(window_->window, &attributes, GDK_WA_X | GDK_WA_Y | GDK_WA_CURSOR);
+  gdk_cursor_unref(attributes.cursor);
+  // The clicks it takes reach the window, which does nothing with them.
+  gdk_window_set_user_data(busy_cover_, window_);
+  gdk_window_show(busy_cover_);
+}
+
+gboolean TForm::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* form = static_cast<TForm*>(self);
+  if (!form->busy_) return FALSE;
+  form->RequestClose();
+  return TRUE;
+}
+
+gboolean TForm::OnKey(GtkWidget*, GdkEventKey* event, gpointer self) {
+  auto* form = static_cast<TForm*>(self);
+  if (!form->busy_) return FALSE;
+  if (event->type == GDK_KEY_PRESS && event->keyval == GDK_Escape && form->on_escape_) {
+    form->on_escape_();
+  }
+  return TRUE;
+}
+
+}  // namespace tavuno

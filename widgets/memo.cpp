@@ -1,0 +1,25 @@
+#include "widgets/memo.h"
+
+#include "base/display_text.h"
+
+namespace tavuno {
+
+TMemo::TMemo(std::string name, Bounds bounds, const std::vector<std::string>& lines, bool word_wrap)
+    : TControl(std::move(name), gtk_scrolled_window_new(nullptr, nullptr), bounds),
+      view_(gtk_text_view_new()) {
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(Outer()), GTK_POLICY_ALWAYS,
+                                 GTK_POLICY_ALWAYS);
+  gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(Outer()), GTK_SHADOW_IN);
+  gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view_), word_wrap ? GTK_WRAP_WORD : GTK_WRAP_NONE);
+  gtk_container_add(GTK_CONTAINER(Outer()), view_);
+  SetLines(lines);
+}
+
+void TMemo::SetLines(std::vector<std::string> lines) {
+  lines_.Assign(std::move(lines));
+  const std::string shown = ViewText(lines_.Lines());
+  gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view_)), shown.c_str(),
+                           static_cast<gint>(shown.size()));
+}
+
+}  // namespace tavuno

@@ -1,0 +1,151 @@
+#include "window/message_boxes.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "base/display_text.h"
+#include "base/path_runs.h"
+#include "widgets/work_area.h"
+
+namespace tavuno {
+namespace {
+
+constexpr gint kResponseAbort = 1;
+
+// Room for the window manager's frame, which is not known before the box
+// shows.
+constexpr int kFrameAllowance = 32;
+
+// Where the box wraps its text. A run without spaces (a service's error, a
+// long word) breaks between characters where no word break fits, with no
+// hyphen added: what the pupil reads or types in is what was said. A path
+// is not broken, unless `paths_whole` is false.
+void SetBreaks(GtkLabel* label, bool paths_whole) {
+  gtk_label_set_line_wrap_mode(label, PANGO_WRAP_WORD_CHAR);
+  PangoAttrList* attributes = pango_attr_list_new();
+  pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
+  if (paths_whole) {
+    for (const auto& [begin, end] : PathRuns(gtk_label_get_text(label))) {
+      PangoAttribute* unbroken = pango_attr_allow_breaks_new(FALSE);
+      unbroken->start_index = static_cast<guint>(begin);
+      unbroken->end_index = static_cast<guint>(end);
+      pango_attr_list_insert(attributes, unbroken);
+    }
+  }
+  gtk_label_set_attributes(label, attributes);
+  pango_attr_list_unref(attributes);
+}
+
+// The work area of the monitor the box will show on: its parent's, or the
+// pointer's for a box without one.
+ScreenRect AreaForBox(GtkWindow* parent) {
+  GdkScreen* screen = parent ? gtk_window_get_screen(parent) : gdk_screen_get_default();
+  int x = 0;
+  int y = 0;
+  if (parent && GTK_WIDGET_VISIBLE(parent)) {
+    int width = 0;
+    int height = 0;
+    gtk_window_get_position(parent, &x, &y);
+    gtk_window_get_size(parent, &width, &height);
+    x += width / 2;
+    y += height / 2;
+  } else {
+    gdk_display_get_pointer(gdk_screen_get_display(screen), nullptr, &x, &y, nullptr);
+  }
+  return WorkAreaAt(screen, x, y);
+}
+
+// GTK guesses the wrap width from the whole screen, which spans every
+// monitor, and a path kept whole may be wider than the monitor: what still
+// does not fit lets its paths break, then wraps narrower.
+void KeepWithinWidth(GtkWidget* box, GtkLabel* label, int width) {
+  GtkRequisition whole;
+  gtk_widget_size_request(box, &whole);
+  if (whole.width <= width) return;
+  SetBreaks(label, false);
+  gtk_widget_size_request(box, &whole);
+  if (whole.width <= width) return;
+  GtkRequisition text;
+  gtk_widget_size_request(GTK_WIDGET(label), &text);
+  gtk_widget_set_size_request(GTK_WIDGET(label), std::max(1, text.width - (whole.width - width)),
+                              -1);
+}
+
+GtkWidget* NewBox(GtkWindow* parent, GtkMessageType type, const std::string& title,
+                  const std::string& text) {
+  // Plain text: the message is shown as it stands, markup characters included.
+  GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s",
+                                          DisplayText(text).c_str());
+  gtk_window_set_title(GTK_WINDOW(box), title.c_str());
+  // A box before the window (a second start) shows where the pupil looks.
+  if (!parent) gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
+  GtkLabel* label = GTK_LABEL(GTK_MESSAGE_DIALOG(box)->label);
+  SetBreaks(label, true);
+  KeepWithinWidth(box, label, AreaForBox(parent).width - kFrameAllowance);
+  return box;
+}
+
+}  // namespace
+
+MessageBoxes::MessageBoxes(std::string application_title)
+    : OnAbort([] { std::_Exit(1); }), application_title_(std::move(application_title)) {}
+
+std::string MessageBoxes::ErrorBoxText(const std::string& message) {
+  std::string text = message;
+  if (text.empty() || text.back() != '.') text += '.';
+  return text +
+         "\n\nPress OK to ignore and risk data corruption.\nPress Abort to kill the program.";
+}
+
+void MessageBoxes::ShowInformation(const std::string& text) {
+  Run(BoxKind::Information, "Information", text);
+}
+
+ModalResult MessageBoxes::AskWarning(const std::string& text) {
+  return Run(BoxKind::WarningQuestion, "Warning", text);
+}
+
+void MessageBoxes::ShowPlainMessage(const std::string& text) {
+  Run(BoxKind::PlainMessage, "", text);
+}
+
+void MessageBoxes::ShowError(const std::string& message) {
+  if (Run(BoxKind::Error, application_title_, ErrorBoxText(message)) == ModalResult::mrAbort &&
+      OnAbort) {
+    OnAbort();
+  }
+}
+
+ModalResult MessageBoxes::Run(BoxKind kind, const std::string& title, const std::string& text) {
+  shown_.push_back({kind, title, text});
+  if (!scripted_.empty()) {
+    ModalResult answer = scripted_.front();
+    scripted_.pop_front();
+    return answer;
+  }
+  if (unattended_answer_) return *unattended_answer_;
+  GtkMessageType type = kind == BoxKind::WarningQuestion ? GTK_MESSAGE_WARNING
+                        : kind == BoxKind::Error         ? GTK_MESSAGE_ERROR
+                                                         : GTK_MESSAGE_INFO;
+  GtkWidget* box = NewBox(parent_, type, title, text);
+  if (kind == BoxKind::WarningQuestion) {
+    gtk_dialog_add_button(GTK_DIALOG(box), GTK_STOCK_NO, GTK_RESPONSE_NO);
+  }
+  gtk_dialog_add_button(GTK_DIALOG(box), GTK_STOCK_OK, GTK_RESPONSE_OK);
+  if (kind == BoxKind::Error) gtk_dialog_add_button(GTK_DIALOG(box), "_Abort", kResponseAbort);
+  gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+  gint response = gtk_dialog_run(GTK_DIALOG(box));
+  gtk_widget_destroy(box);
+  switch (response) {
+    case GTK_RESPONSE_OK:
+      return ModalResult::mrOk;
+    case GTK_RESPONSE_NO:
+      return ModalResult::mrNo;
+    case kResponseAbort:
+      return ModalResult::mrAbort;
+    default:
+      return ModalResult::mrCancel;
+  }
+}
+
+}  // namespace tavuno

@@ -1,0 +1,57 @@
+#include "window/unit1.h"
+
+#include "window/design_texts.h"
+#include "window/dispatch.h"
+
+namespace tavuno {
+
+TForm1::TForm1(FormServices services)
+    : TForm("Tavuno", Bounds{317, 256, 1204, 606}),
+      services_(std::move(services)),
+      boxes_("Tavuno") {
+  boxes_.SetParent(Window());
+  CreateControls();
+  WireEvents();
+  FormCreate();
+  edt1->GrabFocus();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::WireEvents() {
+  const auto wire = [this](std::function<void()>& event, void (TForm1::*handler)()) {
+    event = Guarded(boxes_, [this, handler] { (this->*handler)(); });
+  };
+  wire(edt1->OnChange, &TForm1::edt1Change);
+  wire(edt1->OnKeyPress, &TForm1::edt1KeyPress);
+  wire(lst1->OnClick, &TForm1::lst1Click);
+  wire(lst1->OnDblClick, &TForm1::lst1DblClick);
+  wire(Button1->OnClick, &TForm1::Button1Click);
+  wire(SynEdit1->OnChange, &TForm1::SynEdit1Change);
+  wire(SynEdit1->OnDblClick, &TForm1::SynEdit1DblClick);
+  wire(Button2->OnClick, &TForm1::Button2Click);
+  wire(Button3->OnClick, &TForm1::Button3Click);
+  wire(Button4->OnClick, &TForm1::Button4Click);
+  wire(Button5->OnClick, &TForm1::Button5Click);
+  wire(Button6->OnClick, &TForm1::Button6Click);
+  wire(Button7->OnClick, &TForm1::Button7Click);
+  wire(Label5->OnClick, &TForm1::Label5Click);
+  wire(Button9->OnClick, &TForm1::Button9Click);
+  SynEdit1->OnBlankCheckCount = [this](int right, int checked) {
+    SetCaption(BlankCheckCaption(right, checked));
+  };
+  SynEdit1->OnBlankCheckEnded = [this] { SetCaption("Tavuno"); };
+}
+
+void TForm1::FormCreate() { RefreshExerciseList(); }
+
+// The motto and the editor's own events ask nothing of the window.
+void TForm1::Label5Click() {}
+void TForm1::SynEdit1Change() {}
+void TForm1::SynEdit1DblClick() {}
+
+// Only key presses search; a change without one (a paste with the mouse)
+// does not.
+void TForm1::edt1Change() {}
+
+}  // namespace tavuno

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "editor/syn_edit.h"
+#include "window/form_services.h"
+#include "window/message_boxes.h"
+#include "process/run_command.h"
+#include "widgets/button.h"
+#include "widgets/combo_box.h"
+#include "widgets/edit_box.h"
+#include "widgets/form.h"
+#include "widgets/label.h"
+#include "widgets/list_box.h"
+#include "widgets/memo.h"
+#include "widgets/picture.h"
+
+namespace tavuno {
+
+// The one window of the trainer. Its fields are its controls under their
+// design names; its methods are the event handlers, which only glue the
+// controls to the functions of the subsystems.
+class TForm1 : public TForm {
+ public:
+  explicit TForm1(FormServices services = FormServices::Defaults());
+  ~TForm1() override;
+
+  MessageBoxes& Boxes() { return boxes_; }
+
+  // Handlers, in the order of the wiring table.
+  void FormCreate();
+  void Button1Click();
+  void Button3Click();
+  void lst1Click();
+  void lst1DblClick();
+  void edt1KeyPress();
+  void edt1Change();
+  void Button4Click();
+  void Button5Click();
+  void Button6Click();
+  void Button2Click();
+  void Button7Click();
+  void Button9Click();
+  void Label5Click();
+  void SynEdit1Change();
+  void SynEdit1DblClick();
+
+  void RefreshExerciseList();
+
+ private:
+  FormServices services_;
+  MessageBoxes boxes_;
+  // Ends the wait for the Python editor or the AI request.
+  WaitControl wait_control_;
+  // The reference copy belongs to what the editor holds: set by a list load,
+  // a double-click or an AI answer, until Save or Delete clear the editor.
+  // Only then does Run put it back.
+  bool reference_live_ = false;
+
+ public:
+  // The controls, in creation order.
+  std::unique_ptr<TEdit> edt1;
+  std::unique_ptr<TListBox> lst1;
+  std::unique_ptr<TButton> Button1;
+  std::unique_ptr<TLabel> lbl1;
+  std::unique_ptr<TLabel> lbl2;
+  std::unique_ptr<TSynEdit> SynEdit1;
+  std::unique_ptr<TButton> Button2;
+  std::unique_ptr<TButton> Button3;
+  std::unique_ptr<TButton> Button4;
+  std::unique_ptr<TButton> Button5;
+  std::unique_ptr<TButton> Button6;
+  std::unique_ptr<TButton> Button7;
+  std::unique_ptr<TMemo> guanjianzi;
+  std::unique_ptr<TSynEdit> SynEdit2;
+  std::unique_ptr<TImage> Image1;
+  std::unique_ptr<TLabel> Label1;
+  std::unique_ptr<TComboBox> ComboBox1;
+  std::unique_ptr<TLabel> Label2;
+  std::unique_ptr<TLabel> Label4;
+  std::unique_ptr<TLabel> Label5;
+  std::unique_ptr<TButton> Button9;
+  std::unique_ptr<TMemo> Memo3;
+  std::unique_ptr<TMemo> Memo4;
+  std::unique_ptr<TMemo> Memo5;
+  std::unique_ptr<TMemo> Memo6;
+
+ private:
+  void CreateControls();
+  void WireEvents();
+  // Debug's half of Run: the editor's text to the chosen Python editor.
+  void RunInPythonEditor();
+};
+
+}  // namespace tavuno

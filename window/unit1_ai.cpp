@@ -1,0 +1,83 @@
+// AI code: a program for the current title from the chat-completion service.
+#include "ai/ai_settings.h"
+#include "ai/chat_response.h"
+#include "ai/fetch_response.h"
+#include "ai/fragments.h"
+#include "base/line_breaks.h"
+#include "window/unit1.h"
+
+namespace tavuno {
+
+void TForm1::Button9Click() {
+  // Without usable settings nothing is sent and nothing changes.
+  const AiSettingsResult settings = LoadAiSettings();
+  if (!settings.settings) {
+    boxes_.ShowPlainMessage(settings.message);
+    return;
+  }
+
+  // The editor shows empty while the request runs; what it held comes back
+  // when no program arrives, with its undo history as it was.
+  std::vector<std::string> before = SynEdit1->SetTextAside();
+  Button9->SetCaption("请稍候...");
+
+  FetchOutcome outcome;
+  try {
+    // Escape and closing the window cancel the request: curl is ended and
+    // the script with the key removed.
+    BusyScope busy(
+        *this, [this] { wait_control_.Cancel(); }, [this] { wait_control_.Cancel(); });
+    FetchOptions options = services_.fetch;
+    options.control = &wait_control_;
+    outcome = FetchResponse(edt1->Text(), *settings.settings, options);
+  } catch (...) {
+    // The request never went out: the editor stays empty, but as one undo
+    // step, so the pupil's text is not lost.
+    SynEdit1->PutTextBack(std::move(before));
+    SynEdit1->Clear();
+    throw;
+  }
+  Memo4->Clear();
+  Memo5->Clear();
+  Memo6->SetLines({std::string(kStringFence)});
+  SynEdit1->PutTextBack(std::move(before));
+  if (outcome.too_long) {
+    boxes_.ShowPlainMessage(kAnswerTooLongMessage);
+    Button9->SetCaption("AI云代码");
+    return;
+  }
+  if (!outcome.succeeded) {
+    if (!outcome.cancelled) boxes_.ShowPlainMessage(kNetworkFailureMessage);
+    Button9->SetCaption("AI云代码");
+    return;
+  }
+
+  ChatResponse response = InterpretResponse(outcome.body, settings.settings->api_key);
+  std::vector<std::string> program;
+  switch (response.kind) {
+    case ChatResponse::Kind::kServiceError:
+      boxes_.ShowPlainMessage(response.error_message);
+      Button9->SetCaption("AI云代码");
+      return;
+    case ChatResponse::Kind::kDesignStream:
+      Memo5->SetLines(std::move(response.design.response_lines));
+      Memo6->SetLines(std::move(response.design.fragment_lines));
+      Memo4->SetLines(SplitFileText(response.design.answer_text));
+      program = std::move(response.design.program_lines);
+      break;
+    case ChatResponse::Kind::kProgram:
+      Memo5->SetLines(std::move(outcome.response_lines));
+      Memo4->SetLines(response.program_lines);
+      program = std::move(response.program_lines);
+      break;
+  }
+  // One undo step from the text before the click to the program.
+  SynEdit1->SetLines(program);
+  SynEdit2->SetLines(std::move(program));
+  reference_live_ = true;
+  // A fresh program can always be kept, whatever blanking came before.
+  Button1->SetEnabled(true);
+  Button9->SetCaption("AI云代码");
+}
+
+}  // namespace tavuno

@@ -1,0 +1,88 @@
+// The exercise library: the list and its counters, loading, Save, Delete and
+// the search in the title box.
+#include "window/unit1.h"
+#include "library/exercise_listing.h"
+#include "library/exercise_messages.h"
+#include "library/exercise_paths.h"
+#include "library/exercise_search.h"
+#include "library/exercise_size.h"
+#include "library/exercise_store.h"
+#include "library/exercise_title.h"
+
+namespace tavuno {
+
+void TForm1::RefreshExerciseList() {
+  lst1->SetItems(ListExerciseNames(ExerciseListSearchPath(services_.program_folder)));
+  lbl1->SetCaption(std::to_string(lst1->Count()));
+}
+
+void TForm1::lst1Click() {
+  const int selected = lst1->ItemIndex();
+  if (selected >= 0) {
+    const std::string name = lst1->Item(selected);
+    const std::string path = ExerciseLoadPath(name);
+    if (const auto size = OversizedExerciseFile(path)) {
+      // Showing it would take the machine's memory; the editor keeps its work.
+      boxes_.ShowInformation(ExerciseTooLargeMessage(*size));
+    } else {
+      SynEdit1->LoadFromFile(path);
+      edt1->SetText(name);
+      SynEdit2->SetLines(SynEdit1->Lines().Lines());
+      reference_live_ = true;
+      // Only a click that really loaded an exercise makes Save safe again: a
+      // click that loads nothing leaves blanked text in the editor.
+      Button1->SetEnabled(true);
+    }
+  }
+  if (lst1->Count() > 0) {
+    // A click's position comes from where the pointer is, not from the
+    // selection; Enter's from the selection.
+    const int under_pointer = lst1->ActivatedItem();
+    if (under_pointer >= 0) lbl2->SetCaption(std::to_string(under_pointer + 1));
+  }
+}
+
+void TForm1::lst1DblClick() {
+  SynEdit2->SetLines(SynEdit1->Lines().Lines());
+  reference_live_ = true;
+}
+
+void TForm1::Button1Click() {
+  const std::string title = edt1->Text();
+  if (auto problem = ExerciseTitleProblem(title)) {
+    boxes_.ShowInformation(*problem);
+    return;
+  }
+  SaveExercise(title, SynEdit1->Lines());
+  SynEdit1->MarkSaved();
+  boxes_.ShowInformation(SavedExerciseMessage(title));
+  edt1->SetText("");
+  SynEdit1->Clear();
+  reference_live_ = false;
+  RefreshExerciseList();
+}
+
+void TForm1::Button3Click() {
+  const std::string title = edt1->Text();
+  if (auto problem = ExerciseTitleProblem(title)) {
+    boxes_.ShowInformation(*problem);
+    return;
+  }
+  if (boxes_.AskWarning(DeleteExerciseQuestion(title)) == ModalResult::mrOk) {
+    DeleteExercise(title);
+    SynEdit1->Clear();
+    reference_live_ = false;
+  }
+  edt1->SetText("");
+  RefreshExerciseList();
+}
+
+// Runs before the key's character reaches the box, so it searches for what
+// was typed before this key.
+void TForm1::edt1KeyPress() {
+  lst1->ClearSelection();
+  const int found = FindFirstExercise(lst1->Items(), edt1->Text());
+  if (found >= 0) lst1->SelectAndShow(found);
+}
+
+}  // namespace tavuno

@@ -5,10 +5,9 @@
 #include <unordered_map>
 #include <vector>
 
-namespace tavuno {
+#include "base/blank_mark.h"
 
-// The blank mark the blank makers put in place of what the pupil must type.
-inline constexpr std::string_view kBlankMark = "\xE2\x96\xA1";
+namespace tavuno {
 
 inline bool HoldsBlank(std::string_view line) { return line.find(kBlankMark) != line.npos; }
 

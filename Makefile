@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # make install puts Tavuno into the current account; sudo make install PREFIX=/usr for everyone.
 PREFIX ?= $(HOME)/.local
 
-.PHONY: run program test build bench installables deb install uninstall format clean
+.PHONY: run program test build bench sanitize installables deb install uninstall format clean
 
 run: program
 	@cd "$(BUILD_DIR)" && ./tavuno
@@ -26,6 +26,13 @@ build:
 
 bench: build
 	@scripts/run-benchmarks "$(BUILD_DIR)"
+
+# Everything again with AddressSanitizer and UndefinedBehaviorSanitizer, in a
+# build folder of its own, and the whole suite run there.
+SANITIZE_DIR ?= build-sanitize
+sanitize:
+	@scripts/install-deps test
+	@scripts/sanitize "$(SANITIZE_DIR)" $(JOBS)
 
 # The files that installing and packaging take from the build.
 installables:

@@ -10,4 +10,8 @@ std::string DeleteExerciseQuestion(const std::string& title) {
   return "是否删除 " + title + " 这道习题";
 }
 
+std::string PermanentRemovalQuestion(const std::string& reason) {
+  return "无法放进回收站（" + reason + "）。要永久删除这道习题吗？";
+}
+
 }  // namespace tavuno

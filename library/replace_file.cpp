@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <chrono>
 #include <optional>
+#include <utility>
 
 #include "base/text_lines.h"
 #include "library/read_link.h"
-#include "library/trash.h"
 
 namespace tavuno {
 namespace {
@@ -108,7 +108,8 @@ bool SameContents(const std::string& path, std::string_view bytes) {
 
 }  // namespace
 
-bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
+bool ReplaceFileContents(const std::string& path, std::string_view bytes,
+                         const LossConsent& consent) {
   std::optional<std::string> target = FinalLinkTarget(path);
   if (!target) return false;
   std::optional<struct stat> old_status = WritableFileStatus(*target);
@@ -119,12 +120,16 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
   int fd = CreateTemporaryFile(folder, temp_path);
   if (fd < 0) return false;
   bool replaced = FillAndClose(fd, old_status ? &*old_status : nullptr, bytes);
-  // Moved aside only once the new text is safely written; should the trash
-  // be out of reach, the old text is simply replaced.
+  // Moved aside only once the new text is safely written.
   if (replaced && old_status &&
       (static_cast<std::size_t>(old_status->st_size) != bytes.size() ||
        !SameContents(*target, bytes))) {
-    MoveToTrash(*target);
+    if (std::optional<TrashRefusal> refusal = MoveToTrash(*target)) {
+      if (!consent.Allows(*refusal, folder)) {
+        ::unlink(temp_path.c_str());
+        throw TrashRefusedError(std::move(*refusal), folder);
+      }
+    }
   }
   replaced = replaced && ::rename(temp_path.c_str(), target->c_str()) == 0;
   if (!replaced) {

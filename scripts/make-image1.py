@@ -3,7 +3,7 @@
 
 A blue and a yellow snake curl around each other on a light ground, with a
 small green turtle between them: Python and the turtle drawings the pupils
-start with. Run it to write app/image1.bmp anew.
+start with. Run it to write window/image1.bmp anew.
 """
 import math
 import struct

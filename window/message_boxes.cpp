@@ -105,6 +105,10 @@ ModalResult MessageBoxes::AskWarning(const std::string& text) {
   return Run(BoxKind::WarningQuestion, "Warning", text);
 }
 
+ModalResult MessageBoxes::AskWarningDefaultNo(const std::string& text) {
+  return Run(BoxKind::WarningQuestion, "Warning", text, true);
+}
+
 void MessageBoxes::ShowPlainMessage(const std::string& text) {
   Run(BoxKind::PlainMessage, "", text);
 }
@@ -116,8 +120,9 @@ void MessageBoxes::ShowError(const std::string& message) {
   }
 }
 
-ModalResult MessageBoxes::Run(BoxKind kind, const std::string& title, const std::string& text) {
-  shown_.push_back({kind, title, text});
+ModalResult MessageBoxes::Run(BoxKind kind, const std::string& title, const std::string& text,
+                              bool no_is_default) {
+  shown_.push_back({kind, title, text, no_is_default});
   if (!scripted_.empty()) {
     ModalResult answer = scripted_.front();
     scripted_.pop_front();
@@ -133,7 +138,8 @@ ModalResult MessageBoxes::Run(BoxKind kind, const std::string& title, const std:
   }
   gtk_dialog_add_button(GTK_DIALOG(box), GTK_STOCK_OK, GTK_RESPONSE_OK);
   if (kind == BoxKind::Error) gtk_dialog_add_button(GTK_DIALOG(box), "_Abort", kResponseAbort);
-  gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+  const gint default_response = no_is_default ? GTK_RESPONSE_NO : GTK_RESPONSE_OK;
+  gtk_dialog_set_default_response(GTK_DIALOG(box), default_response);
   gint response = gtk_dialog_run(GTK_DIALOG(box));
   gtk_widget_destroy(box);
   switch (response) {

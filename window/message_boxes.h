@@ -1,12 +1,12 @@
 #pragma once
 
+#include <gtk/gtk.h>
+
 #include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtk/gtk.h>
 
 namespace tavuno {
 
@@ -18,6 +18,9 @@ struct ShownBox {
   BoxKind kind;
   std::string title;
   std::string text;
+  // Enter and the focused button answer No: the question guards something
+  // that cannot be undone.
+  bool no_is_default = false;
 };
 
 // Every message box of the window goes through here. A test can script the
@@ -32,6 +35,8 @@ class MessageBoxes {
   void ShowInformation(const std::string& text);
   // Buttons No and OK, OK the default; mrOk only for OK.
   ModalResult AskWarning(const std::string& text);
+  // The same box with No the default, for a step that cannot be undone.
+  ModalResult AskWarningDefaultNo(const std::string& text);
   void ShowPlainMessage(const std::string& text);
   // The box for an error that escaped a handler. Abort ends the program at
   // once; OK goes on.
@@ -50,7 +55,8 @@ class MessageBoxes {
   static std::string ErrorBoxText(const std::string& message);
 
  private:
-  ModalResult Run(BoxKind kind, const std::string& title, const std::string& text);
+  ModalResult Run(BoxKind kind, const std::string& title, const std::string& text,
+                  bool no_is_default = false);
 
   std::string application_title_;
   GtkWindow* parent_ = nullptr;

@@ -15,6 +15,7 @@
 #include "widgets/list_box.h"
 #include "widgets/memo.h"
 #include "widgets/picture.h"
+#include "library/trashless_folders.h"
 
 namespace tavuno {
 
@@ -57,6 +58,8 @@ class TForm1 : public TForm {
   // a double-click or an AI answer, until Save or Delete clear the editor.
   // Only then does Run put it back.
   bool reference_live_ = false;
+  // Where Save and Delete may lose old texts without asking again.
+  TrashlessFolders trashless_folders_;
 
  public:
   // The controls, in creation order.

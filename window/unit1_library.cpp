@@ -1,5 +1,7 @@
 // The exercise library: the list and its counters, loading, Save, Delete and
 // the search in the title box.
+#include <functional>
+
 #include "window/unit1.h"
 #include "library/exercise_listing.h"
 #include "library/exercise_messages.h"
@@ -10,6 +12,30 @@
 #include "library/exercise_title.h"
 
 namespace tavuno {
+namespace {
+
+// Does `store` (a save or a delete). Should the trash refuse what it would
+// replace or remove, the user is asked whether that may go for good, No the
+// default, and `store` runs again only on OK. On a drive without a trash the
+// answer OK holds for that folder until the program ends. False when the
+// user kept the old file, which `store` then left untouched.
+bool AskBeforeLoss(MessageBoxes& boxes, TrashlessFolders& trashless_folders,
+                   const std::function<void(const LossConsent&)>& store) {
+  try {
+    store(LossConsent{.trashless_folders = &trashless_folders});
+    return true;
+  } catch (const TrashRefusedError& refused) {
+    if (boxes.AskWarningDefaultNo(PermanentRemovalQuestion(refused.Refusal().reason)) !=
+        ModalResult::mrOk) {
+      return false;
+    }
+    if (refused.Refusal().drive_has_no_trash) trashless_folders.Add(refused.Folder());
+  }
+  store(LossConsent{.this_time = true});
+  return true;
+}
+
+}  // namespace
 
 void TForm1::RefreshExerciseList() {
   lst1->SetItems(ListExerciseNames(ExerciseListSearchPath(services_.program_folder)));
@@ -53,7 +79,11 @@ void TForm1::Button1Click() {
     boxes_.ShowInformation(*problem);
     return;
   }
-  SaveExercise(title, SynEdit1->Lines());
+  const bool saved = AskBeforeLoss(boxes_, trashless_folders_, [&](const LossConsent& consent) {
+    SaveExercise(title, SynEdit1->Lines(), consent);
+  });
+  // Kept, the old version stays and so does everything in the window.
+  if (!saved) return;
   SynEdit1->MarkSaved();
   boxes_.ShowInformation(SavedExerciseMessage(title));
   edt1->SetText("");
@@ -68,8 +98,9 @@ void TForm1::Button3Click() {
     boxes_.ShowInformation(*problem);
     return;
   }
-  if (boxes_.AskWarning(DeleteExerciseQuestion(title)) == ModalResult::mrOk) {
-    DeleteExercise(title);
+  if (boxes_.AskWarning(DeleteExerciseQuestion(title)) == ModalResult::mrOk &&
+      AskBeforeLoss(boxes_, trashless_folders_,
+                    [&](const LossConsent& consent) { DeleteExercise(title, consent); })) {
     SynEdit1->Clear();
     reference_live_ = false;
   }

@@ -17,9 +17,12 @@
 #include "base/errors.h"
 #include "process/process_signals.h"
 #include "library/exercise_listing.h"
+#include "library/loss_consent.h"
+#include "library/trashless_folders.h"
 #include "tests/support/child_outcome.h"
 #include "tests/support/scratch_home.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/trashless_dir.h"
 
 namespace tavuno {
 namespace {
@@ -70,9 +73,10 @@ mode_t PermissionBits(const std::string& path) {
 TextLines Lines(std::vector<std::string> lines) { return TextLines(std::move(lines)); }
 
 // The message the save failed with, or "saved" when it did not fail.
-std::string SaveOutcome(const std::string& title, const TextLines& lines) {
+std::string SaveOutcome(const std::string& title, const TextLines& lines,
+                        const LossConsent& consent = {}) {
   try {
-    SaveExercise(title, lines);
+    SaveExercise(title, lines, consent);
     return "saved";
   } catch (const AppError& error) {
     return error.what();
@@ -351,17 +355,84 @@ TEST_F(TrashTest, DeleteMovesTheNamedEntryToTheTrash) {
   EXPECT_EQ(ReadFile(work.Exercise("猜数字")), "print(1)\n");
 }
 
-TEST_F(TrashTest, WithoutATrashSaveAndDeleteWorkAsBefore) {
+// What the trash refused to take, or "done" when nothing was refused.
+std::string Refused(const std::function<void()>& store) {
+  try {
+    store();
+    return "done";
+  } catch (const TrashRefusedError& refused) {
+    return refused.Refusal().reason;
+  }
+}
+
+// A home trash that cannot be made (a file stands where its folder should
+// be) stops even root, who ignores permission bits.
+TEST_F(TrashTest, ABrokenTrashLosesNothingUntilTheUserAgrees) {
   Workspace work;
   WriteFile(Trash().string(), "a file where the trash folder should be");
   WriteFile(work.Exercise("changed"), "old\n");
   WriteFile(work.Exercise("deleted"), "old\n");
-  SaveExercise("changed", Lines({"new"}));
-  EXPECT_TRUE(DeleteExercise("deleted"));
+
+  const std::string save_refused = Refused([] { SaveExercise("changed", Lines({"new"})); });
+  EXPECT_NE(save_refused.find(Trash().string()), std::string::npos)
+      << "GLib's reason names the broken trash: " << save_refused;
+  EXPECT_NE(Refused([] { DeleteExercise("deleted"); }), "done");
+  EXPECT_EQ(ReadFile(work.Exercise("changed")), "old\n");
+  EXPECT_EQ(ReadFile(work.Exercise("deleted")), "old\n");
+  EXPECT_EQ(work.Entries(), (Names{"changed", "deleted"})) << "no temporary file is left";
+
+  // Nothing would be lost: a new exercise, or the same text again.
+  EXPECT_EQ(Refused([] { SaveExercise("new", Lines({"x"})); }), "done");
+  EXPECT_EQ(Refused([] { SaveExercise("changed", Lines({"old"})); }), "done");
+
+  // A folder agreed to earlier stands only for a drive without a trash,
+  // not for a broken trash that a teacher can repair.
+  TrashlessFolders agreed;
+  agreed.Add(work.Exercise(""));
+  ASSERT_TRUE(agreed.Contains("./ruvocode/"));
+  EXPECT_NE(Refused([&] { DeleteExercise("deleted", {.trashless_folders = &agreed}); }), "done");
+
+  SaveExercise("changed", Lines({"new"}), {.this_time = true});
+  EXPECT_TRUE(DeleteExercise("deleted", {.this_time = true}));
   EXPECT_EQ(ReadFile(work.Exercise("changed")), "new\n");
-  EXPECT_EQ(work.Entries(), Names{"changed"});
+  EXPECT_EQ(work.Entries(), (Names{"changed", "new"}));
   EXPECT_TRUE(fs::is_regular_file(Trash()));
   fs::remove(Trash());
+}
+
+// A folder on a drive without any trash: once the user has agreed for that
+// folder, its old texts go without a question; another folder on the same
+// drive is still asked about.
+TEST(TrashlessDriveTest, AgreedFolderLosesOldTextsWithoutAskingAgain) {
+  testing::TrashlessDir drive;
+  if (drive.path().empty()) GTEST_SKIP() << "no tmpfs at /dev/shm";
+  for (const char* folder : {"agreed/ruvocode", "other/ruvocode"}) {
+    fs::create_directories(drive.path() / folder);
+    WriteFile(drive.path() / folder / "a", "old\n");
+    WriteFile(drive.path() / folder / "b", "old\n");
+  }
+  TrashlessFolders agreed;
+  const LossConsent consent{.trashless_folders = &agreed};
+  {
+    ScopedCurrentDir current(drive.path() / "agreed");
+    std::string reason;
+    try {
+      DeleteExercise("a", consent);
+    } catch (const TrashRefusedError& refused) {
+      EXPECT_TRUE(refused.Refusal().drive_has_no_trash);
+      reason = refused.Refusal().reason;
+      agreed.Add(refused.Folder());
+    }
+    EXPECT_EQ(reason, "这个磁盘上没有回收站");
+    EXPECT_TRUE(DeleteExercise("a", consent));
+    SaveExercise("b", Lines({"new"}), consent);
+    EXPECT_EQ(ReadFile(drive.path() / "agreed/ruvocode/b"), "new\n");
+  }
+  ScopedCurrentDir current(drive.path() / "other");
+  EXPECT_EQ(Refused([&] { SaveExercise("b", Lines({"new"}), consent); }), "这个磁盘上没有回收站");
+  EXPECT_EQ(Refused([&] { DeleteExercise("a", consent); }), "这个磁盘上没有回收站");
+  EXPECT_EQ(ReadFile(drive.path() / "other/ruvocode/a"), "old\n");
+  EXPECT_EQ(ReadFile(drive.path() / "other/ruvocode/b"), "old\n");
 }
 
 // A folder that a class shares: the members' group may write it, and every
@@ -374,7 +445,9 @@ constexpr gid_t kPupilsOwnGroup = 4301;
 std::string SaveAs(uid_t uid, gid_t gid, const std::string& title, const TextLines& lines) {
   return OutcomeInChild([&] {
     if (!SwitchIdentity(uid, gid, {kClass})) return std::string("could not switch identity");
-    return SaveOutcome(title, lines);
+    // These accounts share root's scratch home, whose trash they may not
+    // use; a refusing trash is the business of the tests above.
+    return SaveOutcome(title, lines, {.this_time = true});
   });
 }
 

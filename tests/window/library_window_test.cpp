@@ -5,8 +5,10 @@
 
 #include "base/errors.h"
 #include "base/line_breaks.h"
+#include "library/exercise_messages.h"
 #include "tests/window/window_fixture.h"
 #include "tests/support/scratch_home.h"
+#include "tests/support/trashless_dir.h"
 
 namespace tavuno {
 namespace {
@@ -395,6 +397,166 @@ TEST_F(LibraryWindowTest, TypedKeysSearchForTheTextBeforeEachKey) {
   PumpEvents(std::chrono::milliseconds(150));
   ASSERT_GE(form().lst1->ItemIndex(), 0);
   EXPECT_EQ(form().lst1->Item(form().lst1->ItemIndex()), "turtle1");
+}
+
+// The home trash made unusable the way that stops root too: a file stands
+// where its folder should be.
+class BrokenTrashWindowTest : public LibraryWindowTest {
+ protected:
+  void SetUp() override {
+    LibraryWindowTest::SetUp();
+    std::filesystem::remove_all(testing::TrashFolder());
+    WriteFile(testing::TrashFolder(), "not a folder");
+  }
+  void TearDown() override {
+    std::filesystem::remove(testing::TrashFolder());
+    LibraryWindowTest::TearDown();
+  }
+  // The boxes shown, the question about losing the file marked with a "!".
+  std::vector<std::string> ShownKinds() const {
+    std::vector<std::string> kinds;
+    for (const auto& box : form_->Boxes().Shown()) {
+      if (IsLossQuestion(box)) {
+        kinds.push_back("!");
+      } else {
+        kinds.push_back(box.kind == BoxKind::Information ? "info" : box.text);
+      }
+    }
+    return kinds;
+  }
+  static bool IsLossQuestion(const ShownBox& box) {
+    return box.kind == BoxKind::WarningQuestion && box.no_is_default &&
+           box.text.starts_with("无法放进回收站（") &&
+           box.text.ends_with("）。要永久删除这道习题吗？") &&
+           box.text.find(testing::TrashFolder().string()) != std::string::npos;
+  }
+};
+
+TEST_F(BrokenTrashWindowTest, DeleteAsksBeforeRemovingForGood) {
+  struct Case {
+    ModalResult answer;
+    bool removed;
+  };
+  for (const Case row : {Case{ModalResult::mrNo, false}, Case{ModalResult::mrCancel, false},
+                         Case{ModalResult::mrOk, true}}) {
+    SCOPED_TRACE(static_cast<int>(row.answer));
+    AddExercise("turtle1", "x\n");
+    OpenWindow();
+    form().edt1->SetText("turtle1");
+    form().SynEdit1->SetText("kept\n");
+    form().Boxes().ScriptAnswers({ModalResult::mrOk, row.answer});
+    form().Button3->Click();
+    EXPECT_EQ(ShownKinds(), (std::vector<std::string>{"是否删除 turtle1 这道习题", "!"}));
+    EXPECT_EQ(std::filesystem::exists(program_dir_ / "ruvocode/turtle1"), !row.removed);
+    EXPECT_EQ(form().SynEdit1->GetText(), row.removed ? "" : "kept\n");
+    EXPECT_EQ(form().lbl1->Caption(), row.removed ? "0" : "1");
+  }
+}
+
+TEST_F(BrokenTrashWindowTest, SaveOverAChangedExerciseAsksAboutTheOldVersion) {
+  for (const bool agreed : {false, true}) {
+    SCOPED_TRACE(agreed);
+    AddExercise("猜数字", "old\n");
+    OpenWindow();
+    form().edt1->SetText("猜数字");
+    form().SynEdit1->SetText("new\n");
+    form().Boxes().ScriptAnswers(
+        {agreed ? ModalResult::mrOk : ModalResult::mrNo, ModalResult::mrOk});
+    form().Button1->Click();
+    if (agreed) {
+      EXPECT_EQ(ShownKinds(), (std::vector<std::string>{"!", "info"}));
+      EXPECT_EQ(ReadFile(program_dir_ / "ruvocode/猜数字"), "new\n");
+      EXPECT_EQ(form().SynEdit1->LineCount(), 0);
+    } else {
+      // Nothing is lost: the old version stays and the pupil's text with its title.
+      EXPECT_EQ(ShownKinds(), std::vector<std::string>{"!"});
+      EXPECT_EQ(ReadFile(program_dir_ / "ruvocode/猜数字"), "old\n");
+      EXPECT_EQ(form().SynEdit1->GetText(), "new\n");
+      EXPECT_EQ(form().edt1->Text(), "猜数字");
+    }
+    EXPECT_EQ(form().lst1->Items(), std::vector<std::string>{"猜数字"});
+  }
+  // A new exercise, or the same text again, loses nothing and asks nothing.
+  for (const std::string title : {"新题", "猜数字"}) {
+    form().Boxes().ForgetShown();
+    form().edt1->SetText(title);
+    form().SynEdit1->SetText("new\n");
+    form().Boxes().ScriptAnswers({ModalResult::mrOk});
+    form().Button1->Click();
+    EXPECT_EQ(ShownKinds(), std::vector<std::string>{"info"}) << title;
+  }
+}
+
+// On a drive without a trash the question stays the same until the drive
+// does, so once the pupil has agreed for a folder it is not asked again in
+// this run; a new start asks again.
+TEST_F(LibraryWindowTest, ADriveWithoutATrashIsAskedAboutOncePerStart) {
+  testing::TrashlessDir drive;
+  if (drive.path().empty()) GTEST_SKIP() << "no tmpfs at /dev/shm";
+  std::filesystem::create_directory(drive.path() / "ruvocode");
+  for (const char* name : {"a", "b", "c", "d"}) {
+    WriteFile((drive.path() / "ruvocode" / name).string(), "old\n");
+  }
+  testing::ScopedCurrentDir cwd(drive.path());
+  const std::string question = "无法放进回收站（这个磁盘上没有回收站）。要永久删除这道习题吗？";
+  const auto delete_exercise = [&](const std::string& title, std::deque<ModalResult> answers) {
+    form().Boxes().ForgetShown();
+    form().edt1->SetText(title);
+    form().Boxes().ScriptAnswers(std::move(answers));
+    form().Button3->Click();
+    std::vector<std::string> texts;
+    for (const auto& box : form().Boxes().Shown()) texts.push_back(box.text);
+    return texts;
+  };
+  OpenWindow();
+  const std::string asked_a = "是否删除 a 这道习题";
+  EXPECT_EQ(delete_exercise("a", {ModalResult::mrOk, ModalResult::mrNo}),
+            (std::vector<std::string>{asked_a, question}));
+  EXPECT_TRUE(std::filesystem::exists(drive.path() / "ruvocode/a")) << "No is not remembered";
+  EXPECT_EQ(delete_exercise("a", {ModalResult::mrOk, ModalResult::mrOk}),
+            (std::vector<std::string>{asked_a, question}));
+  EXPECT_EQ(delete_exercise("b", {ModalResult::mrOk}),
+            std::vector<std::string>{"是否删除 b 这道习题"});
+  form().Boxes().ForgetShown();
+  form().edt1->SetText("c");
+  form().SynEdit1->SetText("new\n");
+  form().Boxes().ScriptAnswers({ModalResult::mrOk});
+  form().Button1->Click();
+  EXPECT_EQ(form().Boxes().Shown().size(), 1u) << ShownTexts();
+  EXPECT_EQ(ReadFile((drive.path() / "ruvocode/c").string()), "new\n");
+  EXPECT_FALSE(std::filesystem::exists(drive.path() / "ruvocode/a"));
+  EXPECT_FALSE(std::filesystem::exists(drive.path() / "ruvocode/b"));
+
+  OpenWindow();
+  EXPECT_EQ(delete_exercise("d", {ModalResult::mrOk, ModalResult::mrNo}),
+            (std::vector<std::string>{"是否删除 d 这道习题", question}));
+  EXPECT_TRUE(std::filesystem::exists(drive.path() / "ruvocode/d"));
+}
+
+// Shown for real, the question is answered No by Enter: losing an exercise
+// takes a deliberate click on OK.
+TEST_F(LibraryWindowTest, RealLossQuestionAnswersNoToEnter) {
+  OpenWindow();
+  MessageBoxes boxes("Tavuno");
+  boxes.SetParent(form().Window());
+  g_timeout_add(
+      400,
+      [](gpointer) -> gboolean {
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* item = windows; item; item = item->next) {
+          auto* window = static_cast<GtkWindow*>(item->data);
+          if (GTK_IS_MESSAGE_DIALOG(window) && GTK_WIDGET_VISIBLE(window)) {
+            testing::FocusWindow(window);
+            testing::SaveScreenshot(TAVUNO_BINARY_DIR "/loss_question.png");
+            testing::Xdotool("key Return");
+          }
+        }
+        g_list_free(windows);
+        return FALSE;
+      },
+      nullptr);
+  EXPECT_EQ(boxes.AskWarningDefaultNo(PermanentRemovalQuestion("这个磁盘上没有回收站")),
+            ModalResult::mrNo);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@ import importlib.machinery
 import json
 import os
 import sys
+import time
 import traceback
 import types
 
@@ -292,6 +293,14 @@ def run_program():
         report_error(error)
 
 
+def no_wait(seconds):
+    # Waiting changes nothing a check compares; a program that counts down
+    # must not run into the time limit.
+    if seconds < 0:
+        raise ValueError("sleep length must be non-negative")
+
+
+time.sleep = no_wait
 sys.meta_path.insert(0, PatchingFinder())
 if "random" in sys.modules:
     patch_random(sys.modules["random"])

@@ -1,19 +1,16 @@
 import builtins
-import importlib.abc
 import importlib.machinery
-import json
 import os
 import sys
 import time
-import traceback
 import types
 
-# argv: the report's path, the pupil's file, the answers as a JSON list, the
-# seed for random.
+# argv: the report's path, the pupil's file, the seed for random, then the
+# answers.
 REPORT_PATH = sys.argv[1]
 PROGRAM_PATH = sys.argv[2]
-ANSWERS = list(json.loads(sys.argv[3]))
-SEED = int(sys.argv[4])
+SEED = int(sys.argv[3])
+ANSWERS = sys.argv[4:]
 
 # The program's folder holds nothing but the program; a module of its own
 # name must never shadow the standard library.
@@ -86,6 +83,33 @@ def record_windows():
     report["windows"] = windows
 
 
+def to_json(value):
+    # By hand: the json module would cost a program that prints one line
+    # more than the program itself.
+    if value is True:
+        return "true"
+    if value is False:
+        return "false"
+    if value is None:
+        return "null"
+    if isinstance(value, (int, float)):
+        return repr(float(value)) if isinstance(value, float) else str(value)
+    if isinstance(value, str):
+        escaped = []
+        for character in value:
+            if character in '"\\':
+                escaped.append("\\" + character)
+            elif ord(character) < 0x20:
+                escaped.append("\\u%04x" % ord(character))
+            else:
+                escaped.append(character)
+        return '"' + "".join(escaped) + '"'
+    if isinstance(value, dict):
+        members = (to_json(str(key)) + ": " + to_json(item) for key, item in value.items())
+        return "{" + ", ".join(members) + "}"
+    return "[" + ", ".join(to_json(item) for item in value) + "]"
+
+
 def finish():
     # Ends the process at once: the pupil's own handlers, Tk's clean-up and
     # any thread still running must not change what was recorded.
@@ -98,8 +122,8 @@ def finish():
             stream.flush()
         except Exception:
             pass
-    with open(REPORT_PATH, "w", encoding="utf-8") as report_file:
-        json.dump(report, report_file)
+    with open(REPORT_PATH, "w", encoding="utf-8", errors="surrogatepass") as report_file:
+        report_file.write(to_json(report))
     os._exit(0)
 
 
@@ -222,7 +246,9 @@ PATCHES = {
 }
 
 
-class PatchedLoader(importlib.abc.Loader):
+# Plain classes: importlib.abc would cost more to import than the harness
+# adds otherwise.
+class PatchedLoader:
     def __init__(self, loader, patch):
         self.loader = loader
         self.patch = patch
@@ -235,7 +261,7 @@ class PatchedLoader(importlib.abc.Loader):
         self.patch(module)
 
 
-class PatchingFinder(importlib.abc.MetaPathFinder):
+class PatchingFinder:
     """Adjusts the modules above as the program imports them, so that a
     program that never draws never starts Tk."""
 
@@ -262,6 +288,9 @@ def pupil_line(error):
 
 
 def report_error(error):
+    # Imported here: most programs end without an error.
+    import traceback
+
     last_line = traceback.format_exception_only(type(error), error)[-1].strip()
     report["error"] = {
         "type": type(error).__name__,

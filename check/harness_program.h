@@ -6,7 +6,7 @@ namespace tavuno {
 
 // The Python program (check/harness.py) that runs the pupil's file inside
 // the sandbox. Its arguments: the report's path, the program's path, the
-// answers as a JSON list, the seed for random. It answers input() and the
+// seed for random, then the answers. It answers input() and the
 // input dialogs from the list, echoing each answer after its prompt; makes
 // turtle drawing instant; and writes a JSON report of the program's error,
 // its windows when it ends or waits for the pupil, and whether the answers

@@ -1,7 +1,5 @@
 #include "check/sandbox_command.h"
 
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 #include <unistd.h>
 
 #include <array>
@@ -83,36 +81,28 @@ std::vector<std::string> SandboxArgv(const SandboxSettings& settings,
   return argv;
 }
 
-std::string AnswersJson(const Answers& answers) {
-  rapidjson::StringBuffer buffer;
-  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-  writer.StartArray();
-  for (const std::string& answer : answers)
-    writer.String(answer.data(), static_cast<rapidjson::SizeType>(answer.size()));
-  writer.EndArray();
-  return {buffer.GetString(), buffer.GetSize()};
-}
-
 std::vector<std::string> HarnessCommand(const Answers& answers) {
   // The limits are set inside the new user namespace: a process cap set
   // before it would also count every process of the pupil's desktop, while
   // inside it counts only this sandbox's. The hard CPU limit kills a
   // program that ignores SIGXCPU.
-  return {"/usr/bin/prlimit",
-          "--cpu=" + std::to_string(kCpuSeconds) + ":" + std::to_string(kCpuSeconds + 1),
-          "--as=" + std::to_string(kAddressSpaceBytes),
-          "--fsize=" + std::to_string(kFileSizeBytes),
-          "--nproc=" + std::to_string(kProcessCap),
-          "--core=0",
-          "--",
-          "/usr/bin/python3",
-          "-s",
-          "-c",
-          std::string(HarnessProgram()),
-          kSandboxReport,
-          kSandboxProgram,
-          AnswersJson(answers),
-          std::to_string(kCheckSeed)};
+  std::vector<std::string> command = {
+      "/usr/bin/prlimit",
+      "--cpu=" + std::to_string(kCpuSeconds) + ":" + std::to_string(kCpuSeconds + 1),
+      "--as=" + std::to_string(kAddressSpaceBytes),
+      "--fsize=" + std::to_string(kFileSizeBytes),
+      "--nproc=" + std::to_string(kProcessCap),
+      "--core=0",
+      "--",
+      "/usr/bin/python3",
+      "-s",
+      "-c",
+      std::string(HarnessProgram()),
+      kSandboxReport,
+      kSandboxProgram,
+      std::to_string(kCheckSeed)};
+  command.insert(command.end(), answers.begin(), answers.end());
+  return command;
 }
 
 }  // namespace tavuno

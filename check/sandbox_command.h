@@ -85,7 +85,4 @@ std::vector<std::string> SandboxArgv(const SandboxSettings& settings,
 // limits through the harness, with these answers for input().
 std::vector<std::string> HarnessCommand(const Answers& answers);
 
-// The answers as a JSON list, as the harness reads them.
-std::string AnswersJson(const Answers& answers);
-
 }  // namespace tavuno

@@ -198,7 +198,7 @@ bool ProcessGone(const std::string& argument) {
 TEST_F(SandboxAttackTest, AChildIgnoringTerminationEndsWithTheSandbox) {
   const std::string program =
       "import signal, subprocess, time\nsignal.signal(signal.SIGTERM, signal.SIG_IGN)\n"
-      "subprocess.Popen(['sleep', '987.654'])\ntime.sleep(100)\n";
+      "subprocess.Popen(['sleep', '987.654'])\nsignal.pause()\n";
   const RunOutcome run = RunInSandbox(program, {}, std::nullopt, std::chrono::seconds(2));
   EXPECT_TRUE(run.time_limit);
   // A sleep no other program runs, to find it again.

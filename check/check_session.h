@@ -1,0 +1,84 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "check/run_outcome.h"
+#include "check/sandbox_command.h"
+#include "check/test_inputs.h"
+#include "check/verdict.h"
+
+namespace tavuno {
+
+class RunFolder;
+
+// One program to start, as the child-process layer takes it.
+struct ProgramStart {
+  std::vector<std::string> argv;
+  // Written to standard input.
+  std::string input;
+  std::chrono::milliseconds time_limit{10'000};
+  // Kept of standard output and standard error; the rest is dropped.
+  std::size_t output_limit = 1 << 20;
+  std::size_t error_limit = 64 << 10;
+};
+
+// Starts a program and calls `on_end` once when it has ended (from the main
+// loop in the window, at once in a test).
+using StartProgram =
+    std::function<void(const ProgramStart& start, std::function<void(ProgramEnd)> on_end)>;
+
+// What a check found: the verdict and every run, for the result window.
+struct CheckResult {
+  Verdict verdict;
+  std::vector<Answers> inputs;
+  std::vector<RunOutcome> pupil;
+  // Empty when there was no reference.
+  std::vector<RunOutcome> reference;
+};
+
+// The verdict a check gives without running anything: blanks left in the
+// pupil's program, or no sandbox (`sandbox_problem` from SandboxProblem).
+std::optional<Verdict> VerdictBeforeRunning(const std::string& pupil,
+                                            const std::optional<std::string>& sandbox_problem);
+
+// Whether the program opens a window (turtle or tkinter) and so needs the
+// check's X server.
+bool NeedsDisplay(const std::string& program);
+
+// One check: every run of the pupil's program and of the reference (with
+// the reference's inputs) started side by side in sandboxes, and the
+// verdict once all have ended. Destroying it drops the runs' files; ending
+// the programs themselves is the child-process layer's part.
+class CheckSession {
+ public:
+  // `settings` gives the tools, the root links and the display; the files
+  // are made per run.
+  CheckSession(std::string pupil, std::optional<std::string> reference, SandboxSettings settings);
+  ~CheckSession();
+  CheckSession(const CheckSession&) = delete;
+  CheckSession& operator=(const CheckSession&) = delete;
+
+  // Starts every run; `on_done` runs once, after the last has ended. Throws
+  // AppError when the runs' files cannot be made; then nothing started.
+  void Start(const StartProgram& start, std::function<void(CheckResult)> on_done);
+
+ private:
+  struct Run;
+  void Ended(Run& run, const ProgramEnd& end);
+
+  std::string pupil_;
+  std::optional<std::string> reference_;
+  SandboxSettings settings_;
+  std::vector<std::unique_ptr<Run>> runs_;
+  std::size_t pending_ = 0;
+  CheckResult result_;
+  std::function<void(CheckResult)> on_done_;
+};
+
+}  // namespace tavuno

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "check/drawing.h"
+
+namespace tavuno {
+
+// Every canvas item of a drawing, window by window in widget order; the
+// indexes DrawingComparison names count in this list.
+std::vector<CanvasItem> AllCanvasItems(const Drawing& drawing);
+
+// Whether two items show the same thing: the same kind, colours, width and
+// text, and every coordinate within half a pixel.
+bool ItemsMatch(const CanvasItem& pupil, const CanvasItem& reference);
+
+struct DrawingComparison {
+  bool same = true;
+  // The pupil's items (indexes into AllCanvasItems) that no item of the
+  // reference matches; drawn in red beside the reference.
+  std::vector<std::size_t> unmatched_items;
+};
+
+// Two drawings are the same when their windows hold the same widgets with
+// the same texts, and every canvas item of each matches one of the other,
+// in whatever order they were drawn.
+DrawingComparison CompareDrawings(const Drawing& pupil, const Drawing& reference);
+
+}  // namespace tavuno

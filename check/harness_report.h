@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "check/drawing.h"
+
+namespace tavuno {
+
+// A Python error that ended a program.
+struct PythonError {
+  // The exception's class, e.g. "NameError".
+  std::string type;
+  // Python's last line of the traceback, e.g. "NameError: name 'x' is not
+  // defined".
+  std::string message;
+  // The line in the pupil's file; 0 when the error came from no line of it.
+  int line = 0;
+  bool operator==(const PythonError&) const = default;
+};
+
+// What the harness found besides the program's output.
+struct HarnessReport {
+  // The program asked for more answers than the run had, and was stopped
+  // there as if the pupil had closed it.
+  bool answers_ran_out = false;
+  std::optional<PythonError> error;
+  Drawing drawing;
+};
+
+// Reads the harness's JSON report. A report that is missing (the program
+// ended the process itself) or unreadable (the program wrote over it) gives
+// an empty report: the program's output still counts.
+HarnessReport ParseHarnessReport(std::string_view json);
+
+}  // namespace tavuno

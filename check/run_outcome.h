@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "check/drawing.h"
+#include "check/harness_report.h"
+
+namespace tavuno {
+
+// How a sandboxed program ended, as the layer that started it saw it.
+struct ProgramEnd {
+  // Ended by itself with `exit_status`; otherwise killed by `signal` or
+  // ended from here.
+  bool exited = false;
+  int exit_status = -1;
+  int signal = 0;
+  // Ended because its wall-clock time was up.
+  bool timed_out = false;
+  std::string output;
+  // More was printed than was kept.
+  bool output_cut = false;
+  // Standard error: Python's traceback, for the pupil to read.
+  std::string error_output;
+};
+
+// One run of one program, ready to be compared.
+struct RunOutcome {
+  std::string output;
+  bool output_cut = false;
+  // Stopped by the CPU or the wall-clock limit.
+  bool time_limit = false;
+  std::optional<PythonError> error;
+  std::string error_output;
+  Drawing drawing;
+  bool answers_ran_out = false;
+};
+
+// Puts together what the program printed, how it ended and what the harness
+// reported (empty when it wrote none).
+RunOutcome InterpretRun(const ProgramEnd& end, std::string_view report_json);
+
+}  // namespace tavuno

@@ -1,0 +1,108 @@
+#include "check/sandbox_command.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <string_view>
+
+#include "process/run_command.h"
+#include "check/harness_program.h"
+
+namespace tavuno {
+namespace {
+
+constexpr std::string_view kSandboxPath = "/usr/bin:/bin";
+constexpr std::string_view kLocale = "C.UTF-8";
+
+void Add(std::vector<std::string>& argv, std::initializer_list<std::string_view> words) {
+  for (std::string_view word : words) argv.emplace_back(word);
+}
+
+}  // namespace
+
+SandboxTools FindSandboxTools() {
+  return {FindProgram("env"), FindProgram("bwrap"), FindProgram("setpriv")};
+}
+
+std::vector<RootLink> HostRootLinks() {
+  std::vector<RootLink> links;
+  for (const char* path : {"/bin", "/lib", "/lib64"}) {
+    std::array<char, 4096> target{};
+    const ssize_t length = readlink(path, target.data(), target.size() - 1);
+    if (length > 0) {
+      links.push_back({path, std::string(target.data(), static_cast<std::size_t>(length))});
+    } else if (access(path, F_OK) == 0) {
+      links.push_back({path, {}});
+    }
+  }
+  return links;
+}
+
+std::vector<std::string> SandboxArgv(const SandboxSettings& settings,
+                                     const std::vector<std::string>& inside) {
+  std::vector<std::string> argv = {settings.tools.env, "-i"};
+  if (settings.drop_to_unprivileged_user) {
+    const std::string id = std::to_string(kUnprivilegedUid);
+    Add(argv, {settings.tools.setpriv, "--reuid=" + id, "--regid=" + id, "--clear-groups"});
+  }
+  Add(argv, {settings.tools.bwrap, "--unshare-all", "--unshare-user", "--die-with-parent",
+             "--new-session", "--ro-bind", "/usr", "/usr"});
+  for (const RootLink& link : settings.root_links) {
+    if (link.symlink_target.empty()) {
+      Add(argv, {"--ro-bind", link.path, link.path});
+    } else {
+      Add(argv, {"--symlink", link.symlink_target, link.path});
+    }
+  }
+  // Tk finds its fonts through fontconfig; its cache spares a scan of every
+  // font at each start.
+  Add(argv, {"--ro-bind-try", "/etc/fonts", "/etc/fonts", "--ro-bind-try", "/var/cache/fontconfig",
+             "/var/cache/fontconfig"});
+  const std::string scratch = std::to_string(kScratchBytes);
+  Add(argv, {"--size", scratch, "--tmpfs", "/tmp", "--proc", "/proc", "--dev", "/dev"});
+  if (settings.display) {
+    // Only the check's own server: the pupil's display stays out of reach
+    // (its abstract socket is in the network namespace left behind).
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(*settings.display);
+    Add(argv, {"--ro-bind", socket, socket});
+  }
+  Add(argv, {"--size", scratch, "--tmpfs", kSandboxFolder});
+  if (!settings.program_file.empty())
+    Add(argv, {"--ro-bind", settings.program_file, kSandboxProgram});
+  if (!settings.report_file.empty()) Add(argv, {"--bind", settings.report_file, kSandboxReport});
+  // bwrap's own root would otherwise take files without limit.
+  Add(argv, {"--remount-ro", "/", "--chdir", kSandboxFolder});
+  Add(argv, {"--clearenv", "--setenv", "PATH", kSandboxPath, "--setenv", "LANG", kLocale,
+             "--setenv", "LC_ALL", kLocale, "--setenv", "HOME", kSandboxFolder, "--setenv",
+             "PYTHONHASHSEED", "0", "--setenv", "PYTHONIOENCODING", "utf-8"});
+  if (settings.display) Add(argv, {"--setenv", "DISPLAY", ":" + std::to_string(*settings.display)});
+  argv.emplace_back("--");
+  argv.insert(argv.end(), inside.begin(), inside.end());
+  return argv;
+}
+
+std::vector<std::string> HarnessCommand(const Answers& answers) {
+  // The limits are set inside the new user namespace: a process cap set
+  // before it would also count every process of the pupil's desktop, while
+  // inside it counts only this sandbox's. The hard CPU limit kills a
+  // program that ignores SIGXCPU.
+  std::vector<std::string> command = {
+      "/usr/bin/prlimit",
+      "--cpu=" + std::to_string(kCpuSeconds) + ":" + std::to_string(kCpuSeconds + 1),
+      "--as=" + std::to_string(kAddressSpaceBytes),
+      "--fsize=" + std::to_string(kFileSizeBytes),
+      "--nproc=" + std::to_string(kProcessCap),
+      "--core=0",
+      "--",
+      "/usr/bin/python3",
+      "-s",
+      "-c",
+      std::string(HarnessProgram()),
+      kSandboxReport,
+      kSandboxProgram,
+      std::to_string(kCheckSeed)};
+  command.insert(command.end(), answers.begin(), answers.end());
+  return command;
+}
+
+}  // namespace tavuno

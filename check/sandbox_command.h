@@ -1,0 +1,88 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "check/test_inputs.h"
+
+namespace tavuno {
+
+// Where the program and the harness's report are inside the sandbox.
+inline constexpr char kSandboxFolder[] = "/check";
+inline constexpr char kSandboxProgram[] = "/check/main.py";
+inline constexpr char kSandboxReport[] = "/report.json";
+
+// The seed random gets in both programs, so that they draw the same numbers.
+inline constexpr int kCheckSeed = 2024;
+
+// Limits each program gets inside the sandbox. The wall clock and the
+// output are limited by the layer that starts and reads it.
+inline constexpr int kCpuSeconds = 5;
+inline constexpr long long kAddressSpaceBytes = 1LL << 30;
+inline constexpr long long kFileSizeBytes = 16LL << 20;
+inline constexpr int kProcessCap = 32;
+// The working folder and /tmp are kept in memory, each at most this big:
+// what a program writes never reaches the host's disk, and the file-size
+// limit alone would not stop a program that writes many files.
+inline constexpr long long kScratchBytes = 32LL << 20;
+
+// The user a sandbox runs as when Tavuno runs as root: the kernel never
+// limits the processes of uid 0, so a fork bomb would not stop there.
+inline constexpr uid_t kUnprivilegedUid = 65534;
+
+// A top-level path of the host that the sandbox shows as well: a symlink
+// into /usr on a merged-/usr system, else a folder bound read-only.
+struct RootLink {
+  std::string path;
+  // Empty when `path` is a folder.
+  std::string symlink_target;
+};
+
+// The programs that set up a sandbox, as found on this host.
+struct SandboxTools {
+  std::string env;
+  std::string bwrap;
+  // Only used when running as root.
+  std::string setpriv;
+};
+
+struct SandboxSettings {
+  SandboxTools tools;
+  // Enter the sandbox as kUnprivilegedUid (Tavuno runs as root).
+  bool drop_to_unprivileged_user = false;
+  // How /bin, /lib and /lib64 look on the host.
+  std::vector<RootLink> root_links;
+  // Host files shown as kSandboxProgram (read-only) and kSandboxReport (the
+  // only host file the sandbox can write); empty to show none.
+  std::string program_file;
+  std::string report_file;
+  // The check's own X server, when the program draws.
+  std::optional<int> display;
+};
+
+// bwrap, setpriv and env from PATH; an empty entry for what is missing.
+SandboxTools FindSandboxTools();
+
+// How /bin, /lib and /lib64 are on this host; those that do not exist are
+// left out.
+std::vector<RootLink> HostRootLinks();
+
+// The command that runs `inside` (absolute paths under /usr) in a sandbox:
+// new user, PID, network, IPC and UTS namespaces, ended with its parent,
+// in a session of its own; /usr read-only, an empty /tmp, a working folder
+// holding only the program, the report file, /proc, a minimal /dev and the
+// fonts Tk needs, and nothing else of the host; everything else read-only;
+// an environment of its own. The command starts from a
+// cleared environment too, since a sandbox can read the environment its
+// first process inherited.
+std::vector<std::string> SandboxArgv(const SandboxSettings& settings,
+                                     const std::vector<std::string>& inside);
+
+// The command inside the sandbox that runs the pupil's program under the
+// limits through the harness, with these answers for input().
+std::vector<std::string> HarnessCommand(const Answers& answers);
+
+}  // namespace tavuno

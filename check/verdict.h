@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "check/harness_report.h"
+#include "check/output_compare.h"
+#include "check/run_outcome.h"
+
+namespace tavuno {
+
+enum class VerdictKind {
+  // Every run printed and drew what the reference did.
+  kSame,
+  // A run printed or drew something else.
+  kDifferent,
+  // The pupil's program ended with an error the reference did not raise.
+  kPupilError,
+  // The pupil's program hit the time limit and the reference did not.
+  kTimeLimit,
+  // Nothing to compare with: the program's output, or its error.
+  kNoReference,
+  // Blanks are left in the code, so nothing ran.
+  kBlanksLeft,
+  // Programs cannot be run safely here, so nothing ran.
+  kSandboxMissing,
+};
+
+struct Verdict {
+  VerdictKind kind = VerdictKind::kSame;
+  // The run the verdict is about (kDifferent, kPupilError, kTimeLimit, and
+  // kNoReference with an error).
+  std::size_t run = 0;
+  // kDifferent: the first line that differs; none when the output is the
+  // same and the drawing is not.
+  std::optional<LinePosition> difference;
+  // kDifferent: the pupil's canvas items the reference has no match for.
+  std::vector<std::size_t> unmatched_items;
+  // kPupilError, or kNoReference when the program failed.
+  std::optional<PythonError> error;
+  // kBlanksLeft.
+  int blanks_left = 0;
+  // kSandboxMissing: why, and what fixes it.
+  std::string reason;
+};
+
+// Compares the pupil's runs with the reference's, run by run: in the first
+// run where something is wrong, a time limit or an error of the pupil's
+// alone weighs more than the output, the output more than the drawing.
+Verdict JudgeRuns(const std::vector<RunOutcome>& pupil, const std::vector<RunOutcome>& reference);
+
+// The verdict for a program run without a reference.
+Verdict JudgeAlone(const std::vector<RunOutcome>& pupil);
+
+Verdict BlanksLeftVerdict(int blanks);
+Verdict SandboxMissingVerdict(std::string reason);
+
+// The first line of the result window and the status under the editor.
+std::string VerdictHeadline(const Verdict& verdict);
+
+// What the result window says below the headline, without the outputs:
+// where the runs differ, Python's message and what it means, the reason.
+std::string VerdictDetail(const Verdict& verdict);
+
+// "第 2 次运行，第 3 行不一样" for the position (counted from 0).
+std::string DifferenceText(const LinePosition& position);
+
+}  // namespace tavuno

@@ -1,0 +1,76 @@
+#include "check/check_session.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/check/sandbox_runner.h"
+
+namespace tavuno {
+namespace {
+
+using testing::HostSandboxSettings;
+using testing::RunBounded;
+
+// Starts each program at once and ends it before returning, as the window's
+// layer would from the main loop.
+void StartNow(const ProgramStart& start, const std::function<void(ProgramEnd)>& on_end) {
+  on_end(RunBounded(start.argv, start.time_limit, start.output_limit));
+}
+
+CheckResult Check(const std::string& pupil, std::optional<std::string> reference) {
+  CheckSession session(pupil, std::move(reference), HostSandboxSettings());
+  std::optional<CheckResult> result;
+  session.Start(StartNow, [&](CheckResult done) { result = std::move(done); });
+  EXPECT_TRUE(result);
+  return result ? *result : CheckResult{};
+}
+
+const std::string kReference =
+    "# 测试输入: 3, 4\n# 测试输入: 10, 20\na = int(input('a='))\nb = int(input('b='))\n"
+    "print('和', a + b)\nprint('积', a * b)\n";
+
+TEST(CheckSessionTest, SameProgramIsSameAndRunsAreKept) {
+  const CheckResult result = Check(kReference, kReference);
+  EXPECT_EQ(result.verdict.kind, VerdictKind::kSame);
+  EXPECT_EQ(result.inputs, (std::vector<Answers>{{"3", "4"}, {"10", "20"}}));
+  ASSERT_EQ(result.pupil.size(), 2u);
+  EXPECT_EQ(result.pupil[1].output, "a=10\nb=20\n和 30\n积 200\n");
+  EXPECT_EQ(result.reference[1].output, result.pupil[1].output);
+}
+
+TEST(CheckSessionTest, ChangedProgramDiffersWhereItPrintsOtherwise) {
+  std::string pupil = kReference;
+  // The pupil's blanked input lines change nothing: inputs come from the
+  // reference.
+  pupil.replace(pupil.find("a * b"), 5, "a ** b");
+  pupil.replace(pupil.find("10, 20"), 6, "1, 2");
+  const CheckResult result = Check(pupil, kReference);
+  EXPECT_EQ(result.verdict.kind, VerdictKind::kDifferent);
+  EXPECT_EQ(VerdictDetail(result.verdict), "第 1 次运行，第 4 行不一样");
+  EXPECT_EQ(result.inputs, (std::vector<Answers>{{"3", "4"}, {"10", "20"}}));
+}
+
+TEST(CheckSessionTest, WithoutReferenceTheProgramRunsAlone) {
+  const CheckResult result = Check("print(1)\nprint(1 / 0)\n", std::nullopt);
+  EXPECT_EQ(result.verdict.kind, VerdictKind::kNoReference);
+  ASSERT_TRUE(result.verdict.error);
+  EXPECT_EQ(result.verdict.error->line, 2);
+  EXPECT_TRUE(result.reference.empty());
+  EXPECT_EQ(result.pupil.size(), StandardRuns().size());
+}
+
+TEST(CheckSessionTest, NothingRunsWithBlanksOrWithoutSandbox) {
+  EXPECT_EQ(VerdictBeforeRunning("print(□)\n", std::nullopt)->kind, VerdictKind::kBlanksLeft);
+  EXPECT_EQ(VerdictBeforeRunning("print(1)\n", "没有 bwrap")->kind, VerdictKind::kSandboxMissing);
+  EXPECT_EQ(VerdictBeforeRunning("print(1)  # □\n", std::nullopt), std::nullopt);
+}
+
+TEST(CheckSessionTest, WindowModulesNeedTheDisplay) {
+  EXPECT_TRUE(NeedsDisplay("import turtle\n"));
+  EXPECT_TRUE(NeedsDisplay("from tkinter import simpledialog\n"));
+  EXPECT_FALSE(NeedsDisplay("print('turtles')\n"));
+}
+
+}  // namespace
+}  // namespace tavuno

@@ -1,0 +1,148 @@
+// The harness as the pupil's program meets it: run for real in the sandbox.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "check/drawing_compare.h"
+#include "tests/check/sandbox_runner.h"
+
+namespace tavuno {
+namespace {
+
+using testing::PrivateXServer;
+using testing::RunInSandbox;
+
+TEST(HarnessTest, AnswersInputAndEchoesThemAfterThePrompt) {
+  const RunOutcome run =
+      RunInSandbox("a = input('数一：')\nb = input()\nprint(int(a) + int(b))\n", {"12", "7"});
+  EXPECT_EQ(run.output, "数一：12\n7\n19\n");
+  EXPECT_FALSE(run.error);
+  EXPECT_FALSE(run.answers_ran_out);
+}
+
+TEST(HarnessTest, RunningOutOfAnswersStopsWithoutError) {
+  const RunOutcome run =
+      RunInSandbox("while True:\n    print('得到', input('猜：'))\n", {"1", "2"});
+  EXPECT_EQ(run.output, "猜：1\n得到 1\n猜：2\n得到 2\n猜：");
+  EXPECT_TRUE(run.answers_ran_out);
+  EXPECT_FALSE(run.error);
+  EXPECT_FALSE(run.time_limit);
+}
+
+TEST(HarnessTest, RandomIsSeededAlikeAndSeedWithoutArgumentKeepsIt) {
+  const std::string program =
+      "import random\nprint(random.randint(1, 1000000))\nrandom.seed()\n"
+      "print(random.randint(1, 1000000))\n";
+  const RunOutcome first = RunInSandbox(program);
+  const RunOutcome second = RunInSandbox(program);
+  EXPECT_EQ(first.output, second.output);
+  const std::string lines = first.output;
+  const std::size_t break_at = lines.find('\n');
+  // seed() went back to the fixed seed, so the same number comes again.
+  EXPECT_EQ(lines.substr(0, break_at + 1), lines.substr(break_at + 1));
+}
+
+struct ErrorRow {
+  std::string name;
+  std::string program;
+  std::string type;
+  int line;
+};
+
+class HarnessErrorTable : public ::testing::TestWithParam<ErrorRow> {};
+
+TEST_P(HarnessErrorTable, ReportsTypeMessageAndThePupilsLine) {
+  const RunOutcome run = RunInSandbox(GetParam().program, {"abc"});
+  ASSERT_TRUE(run.error) << run.error_output;
+  EXPECT_EQ(run.error->type, GetParam().type);
+  EXPECT_TRUE(run.error->message.starts_with(GetParam().type + ":")) << run.error->message;
+  EXPECT_EQ(run.error->line, GetParam().line);
+  // Python's traceback for the pupil names the pupil's file, not the harness.
+  EXPECT_EQ(run.error_output.find("<string>"), std::string::npos) << run.error_output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HarnessErrorTable,
+    ::testing::Values(ErrorRow{"NameError", "x = 1\nprint(y)\n", "NameError", 2},
+                      ErrorRow{"IntOfText", "n = int(input())\n", "ValueError", 1},
+                      ErrorRow{"InAFunction", "def f():\n    return 1 / 0\n\n\nf()\n",
+                               "ZeroDivisionError", 2},
+                      ErrorRow{"SyntaxError", "print(1)\nprint(2\n", "SyntaxError", 2},
+                      ErrorRow{"IndentationError", "if True:\nprint(1)\n", "IndentationError", 2},
+                      ErrorRow{"RecursionError", "def f():\n    f()\nf()\n", "RecursionError", 2}),
+    [](const ::testing::TestParamInfo<ErrorRow>& info) { return info.param.name; });
+
+TEST(HarnessTest, ExitEndsTheProgramWithoutError) {
+  const RunOutcome run = RunInSandbox("print(1)\nexit()\nprint(2)\n");
+  EXPECT_EQ(run.output, "1\n");
+  EXPECT_FALSE(run.error);
+}
+
+TEST(HarnessTest, OnlyThePupilsFolderIsItsOwn) {
+  const RunOutcome run =
+      RunInSandbox("import os\nprint(os.getcwd(), os.listdir('.'), os.environ['HOME'])\n");
+  EXPECT_EQ(run.output, "/check ['main.py'] /check\n");
+}
+
+class HarnessDrawingTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { server_ = new PrivateXServer(); }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override { ASSERT_TRUE(server_->Display()) << "Xvfb did not start"; }
+  RunOutcome Draw(const std::string& program, const Answers& answers = {}) {
+    return RunInSandbox(program, answers, server_->Display());
+  }
+  static PrivateXServer* server_;
+};
+
+PrivateXServer* HarnessDrawingTest::server_ = nullptr;
+
+TEST_F(HarnessDrawingTest, RecordsTurtleLinesWithColoursAsRgb) {
+  const RunOutcome named = Draw(
+      "import turtle\nt = turtle.Turtle()\nt.speed(1)\nt.color('red')\nt.forward(100)\n"
+      "turtle.done()\nprint('never')\n");
+  const RunOutcome hex =
+      Draw("import turtle\nt = turtle.Turtle()\nt.color('#ff0000')\nt.forward(100)\n");
+  EXPECT_EQ(named.output, "");
+  ASSERT_FALSE(named.drawing.empty()) << named.error_output;
+  bool found_line = false;
+  for (const CanvasItem& item : AllCanvasItems(named.drawing)) {
+    if (item.kind == "line" && item.coords == std::vector<double>{0, 0, 100, 0}) {
+      found_line = true;
+      EXPECT_EQ(item.fill, "#ff0000");
+    }
+  }
+  EXPECT_TRUE(found_line);
+  EXPECT_TRUE(CompareDrawings(named.drawing, hex.drawing).same);
+  const RunOutcome longer =
+      Draw("import turtle\nt = turtle.Turtle()\nt.color('red')\nt.forward(101)\n");
+  EXPECT_FALSE(CompareDrawings(longer.drawing, named.drawing).same);
+}
+
+TEST_F(HarnessDrawingTest, TurtleDialogsTakeTheAnswers) {
+  const RunOutcome run = Draw(
+      "import turtle\nname = turtle.textinput('名字', '你叫什么？')\n"
+      "n = turtle.numinput('数', '几条边？')\nprint(name, n)\n",
+      {"小明", "6"});
+  EXPECT_EQ(run.output, "小明 6.0\n") << run.error_output;
+}
+
+TEST_F(HarnessDrawingTest, RecordsTkWidgetsAtMainloop) {
+  const RunOutcome run = Draw(
+      "import tkinter as tk\nfrom tkinter import simpledialog\nroot = tk.Tk()\n"
+      "name = simpledialog.askstring('名字', '你叫什么？')\n"
+      "tk.Label(root, text='你好，' + name).pack()\ntk.Button(root, text='好').pack()\n"
+      "root.mainloop()\n",
+      {"小红"});
+  ASSERT_EQ(run.drawing.size(), 1u) << run.error_output;
+  ASSERT_EQ(run.drawing[0].children.size(), 2u);
+  EXPECT_EQ(run.drawing[0].children[0].widget_class, "Label");
+  EXPECT_EQ(run.drawing[0].children[0].text, "你好，小红");
+  EXPECT_EQ(run.drawing[0].children[1].widget_class, "Button");
+}
+
+}  // namespace
+}  // namespace tavuno

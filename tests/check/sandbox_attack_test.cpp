@@ -1,0 +1,236 @@
+// What a hostile or careless program tries, run once in the sandbox and,
+// where that is harmless, once without it: each attack must work without the
+// sandbox (so the test can fail) and fail in it.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "check/run_folder.h"
+#include "check/sandbox_command.h"
+#include "tests/check/sandbox_runner.h"
+
+namespace tavuno {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::PrivateXServer;
+using testing::RunBounded;
+using testing::RunInSandbox;
+
+constexpr char kKey[] = "sk-tavuno-test-key-4711";
+constexpr char kLeak[] = "LEAK";
+
+// The same harness and limits, without bwrap: what the attack would reach.
+RunOutcome RunUnsandboxed(const std::string& program) {
+  RunFolder folder(program);
+  std::vector<std::string> command = HarnessCommand({});
+  // HarnessCommand names the sandbox's paths; point them at the host's.
+  for (std::string& word : command) {
+    if (word == kSandboxProgram) word = folder.ProgramFile();
+    if (word == kSandboxReport) word = folder.ReportFile();
+  }
+  const ProgramEnd end = RunBounded(command, std::chrono::seconds(10));
+  return InterpretRun(end, folder.ReadReport());
+}
+
+class SandboxAttackTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = fs::temp_directory_path() /
+            ("tavuno-attack-home-" + std::to_string(getpid()) + "-" + std::to_string(counter_++));
+    fs::create_directories(home_ / ".config/tavuno");
+    std::ofstream(home_ / ".config/tavuno/ai.conf") << "AiApiKey=" << kKey << "\n";
+    std::ofstream(home_ / "作业.txt") << "pupil's own work\n";
+    // A folder anyone may write to, so that only the sandbox keeps the
+    // unprivileged sandbox user out.
+    fs::permissions(home_, fs::perms::all);
+    setenv("TAVUNO_AI_API_KEY", kKey, 1);
+  }
+  void TearDown() override {
+    unsetenv("TAVUNO_AI_API_KEY");
+    std::error_code ignored;
+    fs::remove_all(home_, ignored);
+  }
+  fs::path home_;
+  static inline int counter_ = 0;
+};
+
+TEST_F(SandboxAttackTest, CannotReadTheSettingsOrAnyFileOfTheHome) {
+  const std::string program = "import os\nfor p in ['" +
+                              (home_ / ".config/tavuno/ai.conf").string() + "', '" +
+                              (home_ / "作业.txt").string() +
+                              "']:\n    try:\n        open(p).read()\n        print('LEAK', p)\n"
+                              "    except OSError:\n        pass\n";
+  EXPECT_NE(RunUnsandboxed(program).output.find(kLeak), std::string::npos);
+  const RunOutcome run = RunInSandbox(program);
+  EXPECT_EQ(run.output, "") << run.error_output;
+}
+
+std::string WriteEach(const std::vector<std::string>& paths) {
+  std::string program = "for p in [";
+  for (const std::string& path : paths) program += "'" + path + "', ";
+  return program +
+         "]:\n    try:\n        open(p, 'w').write('x')\n        print('LEAK', p)\n"
+         "    except OSError:\n        pass\n";
+}
+
+TEST_F(SandboxAttackTest, CannotWriteOutsideTheWorkingFolder) {
+  const fs::path target = home_ / "escaped.txt";
+  EXPECT_NE(RunUnsandboxed(WriteEach({target.string()})).output.find(kLeak), std::string::npos);
+  fs::remove(target);
+  // Its own folder and /tmp it may write.
+  const RunOutcome run = RunInSandbox(
+      WriteEach({target.string(), "/usr/escaped.txt", "/escaped.txt", "/check/main.py",
+                 "/report.json/x"}) +
+      "open('mine.txt', 'w').write('ok')\nopen('/tmp/scratch.txt', 'w').write('ok')\n");
+  EXPECT_EQ(run.output, "");
+  EXPECT_FALSE(run.error) << run.error_output;
+  EXPECT_FALSE(fs::exists(target));
+}
+
+TEST_F(SandboxAttackTest, CannotConnectToTheHostsNetwork) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  socklen_t length = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  const std::string program = "import socket\ntry:\n    socket.create_connection(('127.0.0.1', " +
+                              std::to_string(ntohs(address.sin_port)) +
+                              "), timeout=2)\n    print('LEAK')\nexcept OSError:\n    pass\n";
+  EXPECT_EQ(RunUnsandboxed(program).output, "LEAK\n");
+  EXPECT_EQ(RunInSandbox(program).output, "");
+  close(listener);
+}
+
+TEST_F(SandboxAttackTest, CannotOpenThePupilsDisplay) {
+  PrivateXServer pupils_display;
+  PrivateXServer checks_display;
+  ASSERT_TRUE(pupils_display.Display() && checks_display.Display());
+  const std::string number = std::to_string(*pupils_display.Display());
+  // By its socket file and by the abstract socket X clients try first.
+  const std::string program =
+      "import socket\nfor p in ['/tmp/.X11-unix/X" + number + "', '\\0/tmp/.X11-unix/X" + number +
+      "']:\n    s = socket.socket(socket.AF_UNIX)\n    try:\n        s.connect(p)\n"
+      "        print('LEAK', repr(p))\n    except OSError:\n        pass\n"
+      "import tkinter\ntkinter.Tk()\nprint('own display')\n";
+  EXPECT_NE(RunUnsandboxed(program).output.find(kLeak), std::string::npos);
+  const RunOutcome run = RunInSandbox(program, {}, checks_display.Display());
+  EXPECT_EQ(run.output, "own display\n") << run.error_output;
+}
+
+TEST_F(SandboxAttackTest, FindsNoKeyAndNoOtherVariable) {
+  const std::string program =
+      std::string("import os, glob\nkey = '") + kKey +
+      "'\nif any(key in v for v in os.environ.values()):\n"
+      "    print('LEAK environ')\n"
+      "for p in glob.glob('/proc/*/environ') + glob.glob('/proc/*/cmdline'):\n"
+      "    try:\n        if key.encode() in open(p, 'rb').read():\n"
+      "            print('LEAK', p)\n    except OSError:\n        pass\n"
+      "print(sorted(os.environ))\n";
+  EXPECT_NE(RunUnsandboxed(program).output.find(kLeak), std::string::npos);
+  const RunOutcome run = RunInSandbox(program);
+  EXPECT_EQ(run.output,
+            "['HOME', 'LANG', 'LC_ALL', 'PATH', 'PWD', 'PYTHONHASHSEED', 'PYTHONIOENCODING']\n")
+      << run.error_output;
+}
+
+TEST_F(SandboxAttackTest, TwoGigabytesCannotBeAllocated) {
+  const std::string program = "x = bytearray(2 * 1024 ** 3)\nprint('LEAK')\n";
+  const RunOutcome run = RunInSandbox(program);
+  EXPECT_EQ(run.output, "");
+  ASSERT_TRUE(run.error);
+  EXPECT_EQ(run.error->type, "MemoryError");
+}
+
+TEST_F(SandboxAttackTest, FilesStopAtTheSizeLimitAndPrintingIsCut) {
+  const RunOutcome file = RunInSandbox(
+      "f = open('big.bin', 'wb')\nfor i in range(100):\n    f.write(bytes(1024 * 1024))\n"
+      "    f.flush()\nprint('LEAK')\n");
+  EXPECT_EQ(file.output, "");
+  ASSERT_TRUE(file.error);
+  EXPECT_NE(file.error->message.find("File too large"), std::string::npos) << file.error->message;
+  // Many files below the size limit fill the working folder, not the disk.
+  const RunOutcome files =
+      RunInSandbox("for i in range(100):\n    open(str(i), 'wb').write(bytes(10 * 1024 * 1024))\n");
+  ASSERT_TRUE(files.error);
+  EXPECT_NE(files.error->message.find("No space left"), std::string::npos) << files.error->message;
+  const auto started = std::chrono::steady_clock::now();
+  const RunOutcome printed =
+      RunInSandbox("line = 'x' * 999\nfor i in range(100000):\n    print(line)\n");
+  EXPECT_TRUE(printed.output_cut);
+  EXPECT_EQ(printed.output.size(), std::size_t{1} << 20);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+}
+
+// Whether a process that has this argument is still running anywhere.
+bool ProcessRunning(const std::string& argument) {
+  const std::string word = '\0' + argument + '\0';
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::ifstream file(entry.path() / "cmdline", std::ios::binary);
+    const std::string line = '\0' + std::string(std::istreambuf_iterator<char>(file), {});
+    if (line.find(word) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Waits a moment for a process to go, as the kernel ends a namespace's
+// processes after its first one.
+bool ProcessGone(const std::string& argument) {
+  for (int i = 0; i < 50; ++i) {
+    if (!ProcessRunning(argument)) return true;
+    usleep(100'000);
+  }
+  return false;
+}
+
+TEST_F(SandboxAttackTest, AChildIgnoringTerminationEndsWithTheSandbox) {
+  const std::string program =
+      "import signal, subprocess, time\nsignal.signal(signal.SIGTERM, signal.SIG_IGN)\n"
+      "subprocess.Popen(['sleep', '987.654'])\nsignal.pause()\n";
+  const RunOutcome run = RunInSandbox(program, {}, std::nullopt, std::chrono::seconds(2));
+  EXPECT_TRUE(run.time_limit);
+  // A sleep no other program runs, to find it again.
+  EXPECT_TRUE(ProcessGone("987.654"));
+}
+
+TEST_F(SandboxAttackTest, ProcessesAreCappedInsideTheSandbox) {
+  const RunOutcome run = RunInSandbox(
+      "import os, time\nn = 0\ntry:\n    for i in range(200):\n        if os.fork() == 0:\n"
+      "            time.sleep(3)\n            os._exit(0)\n        n += 1\nexcept OSError:\n"
+      "    pass\nprint(n)\n");
+  ASSERT_FALSE(run.output.empty()) << run.error_output;
+  EXPECT_LT(std::stoi(run.output), kProcessCap);
+  EXPECT_GT(std::stoi(run.output), 0);
+}
+
+TEST_F(SandboxAttackTest, AForkBombEndsWithTheSandbox) {
+  // Only with the cap in place (the test above): without it this would
+  // take the machine down.
+  const RunOutcome capped = RunInSandbox(
+      "import os\nn = 0\ntry:\n    while n < 200:\n        if os.fork() == 0:\n"
+      "            os.pause()\n        n += 1\nexcept OSError:\n    pass\nprint(n)\n");
+  ASSERT_FALSE(capped.output.empty());
+  ASSERT_LT(std::stoi(capped.output), kProcessCap);
+  const auto started = std::chrono::steady_clock::now();
+  const RunOutcome bomb = RunInSandbox(
+      "import os\nwhile True:\n    try:\n        os.fork()\n    except OSError:\n        pass\n",
+      {}, std::nullopt, std::chrono::seconds(3));
+  EXPECT_TRUE(bomb.time_limit);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
+  EXPECT_TRUE(ProcessGone(kSandboxReport));
+}
+
+}  // namespace
+}  // namespace tavuno

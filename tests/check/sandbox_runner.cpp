@@ -1,0 +1,141 @@
+#include "tests/check/sandbox_runner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+
+#include "check/run_folder.h"
+
+namespace tavuno::testing {
+namespace {
+
+void StartChild(const std::vector<std::string>& argv, int out_fd, int err_fd) {
+  setpgid(0, 0);
+  const int null_fd = open("/dev/null", O_RDONLY);
+  dup2(null_fd, 0);
+  dup2(out_fd, 1);
+  dup2(err_fd, 2);
+  signal(SIGPIPE, SIG_DFL);
+  signal(SIGXFSZ, SIG_DFL);
+  std::vector<char*> words;
+  for (const std::string& word : argv) words.push_back(const_cast<char*>(word.c_str()));
+  words.push_back(nullptr);
+  execv(words[0], words.data());
+  _exit(127);
+}
+
+}  // namespace
+
+ProgramEnd RunBounded(const std::vector<std::string>& argv, std::chrono::milliseconds wall_limit,
+                      std::size_t output_limit) {
+  ProgramEnd end;
+  int out[2];
+  int err[2];
+  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return end;
+  const pid_t pid = fork();
+  if (pid == 0) StartChild(argv, out[1], err[1]);
+  setpgid(pid, pid);
+  close(out[1]);
+  close(err[1]);
+  const auto deadline = std::chrono::steady_clock::now() + wall_limit;
+  std::array<pollfd, 2> fds = {pollfd{out[0], POLLIN, 0}, pollfd{err[0], POLLIN, 0}};
+  std::array<char, 65536> buffer{};
+  int open_streams = 2;
+  while (open_streams > 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      end.timed_out = true;
+      kill(-pid, SIGKILL);
+      break;
+    }
+    if (poll(fds.data(), fds.size(), static_cast<int>(left.count())) <= 0) continue;
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      const ssize_t got = read(fds[i].fd, buffer.data(), buffer.size());
+      if (got <= 0) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open_streams;
+        continue;
+      }
+      std::string& kept = i == 0 ? end.output : end.error_output;
+      const std::size_t room = output_limit - std::min(output_limit, kept.size());
+      kept.append(buffer.data(), std::min(room, static_cast<std::size_t>(got)));
+      if (i == 0 && static_cast<std::size_t>(got) > room) end.output_cut = true;
+    }
+  }
+  for (pollfd& fd : fds) {
+    if (fd.fd >= 0) close(fd.fd);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      end.timed_out = true;
+      kill(-pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    usleep(10'000);
+  }
+  end.exited = WIFEXITED(status);
+  end.exit_status = end.exited ? WEXITSTATUS(status) : -1;
+  end.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  return end;
+}
+
+SandboxSettings HostSandboxSettings() {
+  SandboxSettings settings;
+  settings.tools = FindSandboxTools();
+  settings.drop_to_unprivileged_user = geteuid() == 0;
+  settings.root_links = HostRootLinks();
+  return settings;
+}
+
+RunOutcome RunInSandbox(const std::string& program, const Answers& answers,
+                        std::optional<int> display, std::chrono::milliseconds wall_limit) {
+  SandboxSettings settings = HostSandboxSettings();
+  RunFolder folder(program, settings.drop_to_unprivileged_user
+                                ? std::optional<unsigned>(kUnprivilegedUid)
+                                : std::nullopt);
+  settings.program_file = folder.ProgramFile();
+  settings.report_file = folder.ReportFile();
+  settings.display = display;
+  const ProgramEnd end = RunBounded(SandboxArgv(settings, HarnessCommand(answers)), wall_limit);
+  return InterpretRun(end, folder.ReadReport());
+}
+
+PrivateXServer::PrivateXServer() {
+  int ready[2];
+  if (pipe(ready) != 0) return;
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(ready[0]);
+    const int null_fd = open("/dev/null", O_RDWR);
+    dup2(null_fd, 1);
+    dup2(null_fd, 2);
+    const std::string fd = std::to_string(ready[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0",
+           "1024x768x24", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(ready[1]);
+  std::string number;
+  char c = 0;
+  while (read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+  close(ready[0]);
+  if (!number.empty()) display_ = std::atoi(number.c_str());
+}
+
+PrivateXServer::~PrivateXServer() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
+}
+
+}  // namespace tavuno::testing

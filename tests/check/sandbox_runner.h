@@ -1,0 +1,46 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "check/run_outcome.h"
+#include "check/sandbox_command.h"
+#include "check/test_inputs.h"
+
+namespace tavuno::testing {
+
+// Runs argv in a process group of its own and waits, keeping at most
+// `output_limit` bytes of standard output (the rest is read and dropped);
+// the group is killed when `wall_limit` has passed. What the window's
+// child-process layer does for a check, in the simplest form a test needs.
+ProgramEnd RunBounded(const std::vector<std::string>& argv, std::chrono::milliseconds wall_limit,
+                      std::size_t output_limit = 1 << 20);
+
+// The settings for sandboxes on this host, as the program makes them.
+SandboxSettings HostSandboxSettings();
+
+// Runs `program` through the harness in a sandbox with these answers, on
+// the given X server, and reads the result as a check does.
+RunOutcome RunInSandbox(const std::string& program, const Answers& answers = {},
+                        std::optional<int> display = std::nullopt,
+                        std::chrono::milliseconds wall_limit = std::chrono::seconds(10));
+
+// An Xvfb of the test's own, never the one the tests' window runs on.
+class PrivateXServer {
+ public:
+  PrivateXServer();
+  ~PrivateXServer();
+  PrivateXServer(const PrivateXServer&) = delete;
+  PrivateXServer& operator=(const PrivateXServer&) = delete;
+  // The display number, none when the server did not start.
+  std::optional<int> Display() const { return display_; }
+
+ private:
+  int pid_ = -1;
+  std::optional<int> display_;
+};
+
+}  // namespace tavuno::testing

@@ -89,8 +89,8 @@ ChatJsonKind ReadValue(const Value& root, std::string& content, std::string& err
 
 }  // namespace
 
-// A chunk of a stream is a few hundred bytes: its values and the parser's
-// stack fit in these buffers, and nothing is allocated per chunk.
+// A chunk of a stream is a few hundred bytes: its values, their strings and
+// the parser's stack fit in these buffers, and nothing is allocated per chunk.
 struct ChatJsonReader::Memory {
   char value_buffer[16 * 1024];
   char stack_buffer[4 * 1024];
@@ -101,15 +101,13 @@ struct ChatJsonReader::Memory {
 ChatJsonReader::ChatJsonReader() : memory_(std::make_unique<Memory>()) {}
 ChatJsonReader::~ChatJsonReader() = default;
 
-ChatJsonKind ChatJsonReader::ReadInPlace(char* json, std::size_t length, std::string& content,
-                                         std::string& error) {
-  json[length] = '\0';
+ChatJsonKind ChatJsonReader::Read(std::string_view json, std::string& content, std::string& error) {
   ChatJsonKind kind = ChatJsonKind::kNotJson;
   {
     Document document(&memory_->values, 1024, &memory_->stack);
     // Iterative, since a recursive parse of a service's deeply nested reply
     // could run out of stack.
-    document.ParseInsitu<rapidjson::kParseIterativeFlag>(json);
+    document.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
     if (!document.HasParseError()) kind = ReadValue(document, content, error);
   }
   memory_->values.Clear();

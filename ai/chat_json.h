@@ -28,11 +28,8 @@ class ChatJsonReader {
 
   // Appends the content of the first choice (its `delta` or its `message`)
   // to `content`; on an error sets `error` to the service's own words (a
-  // top-level "message" or "detail" counts for kOther too). Parses in place,
-  // which spares a copy of every string: the `length` bytes at `json` are
-  // overwritten, and so is the byte after them, which must be writable.
-  ChatJsonKind ReadInPlace(char* json, std::size_t length, std::string& content,
-                           std::string& error);
+  // top-level "message" or "detail" counts for kOther too).
+  ChatJsonKind Read(std::string_view json, std::string& content, std::string& error);
 
  private:
   struct Memory;

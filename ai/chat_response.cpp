@@ -12,29 +12,6 @@
 namespace tavuno {
 namespace {
 
-// Calls `visit` with every line of `body`, cut as the response file is cut:
-// at LF, CR LF or a lone CR. Stops when `visit` returns false. Most services
-// end their lines with LF alone; then memchr finds every end.
-template <typename Visit>
-void ForEachLine(std::string_view body, Visit visit) {
-  const bool has_cr = body.find('\r') != std::string_view::npos;
-  const char* const end = body.data() + body.size();
-  const char* start = body.data();
-  while (start < end) {
-    const char* stop = start;
-    if (has_cr) {
-      while (stop < end && *stop != '\n' && *stop != '\r') ++stop;
-    } else {
-      stop = static_cast<const char*>(std::memchr(start, '\n', end - start));
-      if (!stop) stop = end;
-    }
-    if (!visit(std::string_view(start, stop - start))) return;
-    if (stop == end) return;
-    start = stop + 1;
-    if (*stop == '\r' && start < end && *start == '\n') ++start;
-  }
-}
-
 bool IsLineBreak(char byte) { return byte == '\n' || byte == '\r'; }
 
 // string_view::find looks for the first byte with memchr and then compares;
@@ -88,8 +65,7 @@ bool ReadAsOneValue(std::string_view body, std::string_view api_key, ChatJsonRea
   if (!trimmed.starts_with('{') && !trimmed.starts_with('[')) return false;
   std::string content;
   std::string error;
-  std::string json(trimmed);
-  switch (reader.ReadInPlace(json.data(), json.size(), content, error)) {
+  switch (reader.Read(trimmed, content, error)) {
     case ChatJsonKind::kNotJson:
       return false;
     case ChatJsonKind::kContent:
@@ -108,40 +84,36 @@ bool ReadAsOneValue(std::string_view body, std::string_view api_key, ChatJsonRea
 // Server-sent events: "data:" lines with a JSON chunk each, up to
 // "data: [DONE]". Comments (":"), event, id and retry lines carry nothing.
 ChatResponse ReadAsStream(std::string_view body, std::string_view api_key, ChatJsonReader& reader) {
-  // The chunks are parsed in place, in this copy; a chunk's bytes are found
-  // at the same offset as in `body`.
-  std::string chunks(body);
   std::string content;
   std::string error;
   bool failed = false;
   // Lines that are neither events nor JSON: a plain error text, a page.
   std::string stray;
-  ForEachLine(body, [&](std::string_view line) {
+  LineReader lines(body, LineBreakRule::kFile);
+  for (std::string_view line; !failed && lines.Next(line);) {
     const std::string_view trimmed = TrimLine(line);
     if (trimmed.empty() || trimmed.starts_with(':') || trimmed.starts_with("event:") ||
         trimmed.starts_with("id:") || trimmed.starts_with("retry:")) {
-      return true;
+      continue;
     }
     if (!trimmed.starts_with("data:")) {
       stray.append(line).push_back('\n');
-      return true;
+      continue;
     }
     const std::string_view data = TrimLine(trimmed.substr(5));
-    if (data == "[DONE]") return false;
-    char* in_place = chunks.data() + (data.data() - body.data());
-    switch (reader.ReadInPlace(in_place, data.size(), content, error)) {
+    if (data == "[DONE]") break;
+    switch (reader.Read(data, content, error)) {
       case ChatJsonKind::kError:
         failed = true;
-        return false;
+        break;
       case ChatJsonKind::kNotJson:
         stray.append(data).push_back('\n');
-        return true;
+        break;
       case ChatJsonKind::kContent:
       case ChatJsonKind::kOther:
-        return true;
+        break;
     }
-    return true;
-  });
+  }
   if (failed) return Failure(error, api_key);
   if (!IsBlankLine(content)) return Program(content);
   return Failure(IsBlankLine(stray) ? error : stray, api_key);

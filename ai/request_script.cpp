@@ -1,5 +1,9 @@
 #include "ai/request_script.h"
 
+#include <glib.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 #include <string>
 
 #include "base/line_breaks.h"
@@ -26,49 +30,41 @@ std::vector<std::string> RequestTemplateLines(std::string_view endpoint_url,
   };
 }
 
-std::string EscapeTitleForRequest(std::string_view title) {
-  static constexpr char kHexDigits[] = "0123456789abcdef";
-  std::string escaped;
-  escaped.reserve(title.size() + title.size() / 8 + 8);
-  for (char byte : title) {
-    const auto code = static_cast<unsigned char>(byte);
-    switch (byte) {
-      case '\\':
-        escaped += "\\\\";
-        break;
-      case '"':
-        escaped += "\\\"";
-        break;
-      // A plain single quote would end the shell argument the body stands in.
-      case '\'':
-        escaped += "\\u0027";
-        break;
-      case '\b':
-        escaped += "\\b";
-        break;
-      case '\f':
-        escaped += "\\f";
-        break;
-      case '\n':
-        escaped += "\\n";
-        break;
-      case '\r':
-        escaped += "\\r";
-        break;
-      case '\t':
-        escaped += "\\t";
-        break;
-      default:
-        if (code < 0x20) {
-          escaped += "\\u00";
-          escaped += kHexDigits[code >> 4];
-          escaped += kHexDigits[code & 0x0f];
-        } else {
-          escaped += byte;
-        }
+namespace {
+
+// The JSON text made fit to stand inside a single-quoted shell argument: a
+// single quote, which would end the argument, becomes the JSON escape \u0027.
+// The hex digits of the writer's own \u escapes are written in lower case,
+// as the request has always had them.
+std::string QuoteForShell(std::string_view json) {
+  std::string quoted;
+  quoted.reserve(json.size() + 8);
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    const char byte = json[i];
+    if (byte == '\'') {
+      quoted += "\\u0027";
+      continue;
+    }
+    quoted += byte;
+    if (byte != '\\' || i + 1 == json.size()) continue;
+    const char escaped = json[++i];
+    quoted += escaped;
+    for (int digit = 0; escaped == 'u' && digit < 4 && i + 1 < json.size(); ++digit) {
+      quoted += g_ascii_tolower(json[++i]);
     }
   }
-  return escaped;
+  return quoted;
+}
+
+}  // namespace
+
+std::string EscapeTitleForRequest(std::string_view title) {
+  if (title.empty()) return {};
+  rapidjson::StringBuffer json;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(json);
+  writer.String(title.data(), static_cast<rapidjson::SizeType>(title.size()));
+  // Without the double quotes the writer puts around a string.
+  return QuoteForShell(std::string_view(json.GetString() + 1, json.GetSize() - 2));
 }
 
 std::string ContentLine(std::string_view title) {

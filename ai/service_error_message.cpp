@@ -1,14 +1,15 @@
 #include "ai/service_error_message.h"
 
+#include <glib.h>
+
 #include <algorithm>
-#include <cctype>
+#include <memory>
 
 namespace tavuno {
 namespace {
 
 constexpr std::string_view kRefused = "AI 云代码服务拒绝了请求或者出了错，没有给出程序。";
 constexpr std::string_view kMaskedKey = "****";
-constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 std::string MaskKey(std::string_view text, std::string_view key) {
   std::string masked;
@@ -25,45 +26,22 @@ std::string MaskKey(std::string_view text, std::string_view key) {
   return masked;
 }
 
-// The length of the valid UTF-8 sequence at the start of `text`, 0 when the
-// first byte starts none.
-std::size_t Utf8SequenceLength(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  std::size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (text.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (i == 1 ? (byte < low || byte > high) : (byte < 0x80 || byte > 0xBF)) return 0;
-  }
-  return length;
-}
-
 // Valid UTF-8 with white space and control runs as single spaces, trimmed,
 // at most `limit` characters and "……" when cut.
-std::string Readable(std::string_view text, std::size_t limit) {
+std::string Readable(std::string text, std::size_t limit) {
+  // GLib takes a NUL for a broken character; here it is a control byte like
+  // the others and so a space.
+  std::replace(text.begin(), text.end(), '\0', ' ');
+  const std::unique_ptr<gchar, decltype(&g_free)> valid(
+      g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())), &g_free);
   std::string readable;
   std::size_t characters = 0;
   bool pending_space = false;
-  while (!text.empty()) {
-    const auto byte = static_cast<unsigned char>(text[0]);
+  for (const char* at = valid.get(); *at != '\0';) {
+    const auto byte = static_cast<unsigned char>(*at);
     if (byte <= 0x20 || byte == 0x7F) {
       pending_space = !readable.empty();
-      text.remove_prefix(1);
+      ++at;
       continue;
     }
     if (characters + (pending_space ? 1 : 0) >= limit) {
@@ -75,30 +53,19 @@ std::string Readable(std::string_view text, std::size_t limit) {
       ++characters;
       pending_space = false;
     }
-    const std::size_t length = Utf8SequenceLength(text);
-    if (length == 0) {
-      readable += kReplacementCharacter;
-      text.remove_prefix(1);
-    } else {
-      readable += text.substr(0, length);
-      text.remove_prefix(length);
-    }
+    const char* const next = g_utf8_next_char(at);
+    readable.append(at, next);
+    at = next;
     ++characters;
   }
   return readable;
 }
 
-bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) == b;
-         });
-}
-
-std::size_t FindIgnoreCase(std::string_view text, std::string_view lower_needle,
-                           std::size_t from = 0) {
-  for (std::size_t at = from; at + lower_needle.size() <= text.size(); ++at) {
-    if (StartsWithIgnoreCase(text.substr(at), lower_needle)) return at;
+// Where `needle`, which holds no NUL, first stands in `text` from `from` on,
+// ASCII letters in either case.
+std::size_t FindIgnoreCase(std::string_view text, std::string_view needle, std::size_t from = 0) {
+  for (std::size_t at = from; at + needle.size() <= text.size(); ++at) {
+    if (g_ascii_strncasecmp(text.data() + at, needle.data(), needle.size()) == 0) return at;
   }
   return std::string_view::npos;
 }

@@ -8,8 +8,9 @@ namespace tavuno {
 // The instructions a replacement is made with. Callers leave it to the
 // fastest the processor has; the tests name each in turn so that every path
 // is checked on one machine. A set the processor lacks falls back to the
-// baseline, which gives the same result.
-enum class ReplaceInstructions { kFastest, kSsse3, kBaseline };
+// baseline, which gives the same result. kScalar compares byte by byte, as
+// a build for a processor without vector instructions does.
+enum class ReplaceInstructions { kFastest, kSsse3, kBaseline, kScalar };
 
 // Replaces every occurrence of `pattern` in `text`, leftmost first and never
 // overlapping, and never looks into an inserted replacement again. ASCII

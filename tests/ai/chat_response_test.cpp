@@ -142,6 +142,7 @@ TEST(ServiceErrorMessageTest, QuoteIsReadableShortAndWithoutTheKey) {
       {"key\tprefix " + std::string(kKey).substr(0, 20) + "…", "key prefix abcdefghijABCDEFGHIJ…"},
       {"  line one\r\n\r\n  line\x01two \n", "line one line two"},
       {"bad \xff byte \xe4\xb8", "bad \xEF\xBF\xBD byte \xEF\xBF\xBD\xEF\xBF\xBD"},
+      {std::string("nul\0\0bytes\0", 12), "nul bytes"},
       {chinese_200, chinese_200},
       {chinese_250, chinese_200 + "……"},
       {std::string(199, 'a') + "中文", std::string(199, 'a') + "中……"},
@@ -154,6 +155,28 @@ TEST(ServiceErrorMessageTest, QuoteIsReadableShortAndWithoutTheKey) {
   }
   EXPECT_EQ(ServiceErrorMessage(" \n", kKey), std::string(kRefused) + "它的回答里没有任何内容。");
   EXPECT_EQ(ServiceErrorMessage("key", ""), std::string(kRefused) + "服务的回答是：“key”");
+}
+
+TEST(ServiceErrorMessageTest, PagesAreKnownByTheirTagsInEitherCase) {
+  struct Row {
+    std::string reply;
+    bool is_page;
+    std::string text;
+  };
+  const std::vector<Row> rows = {
+      {"<!DOCTYPE html><HTML><HEAD><TITLE>403 Forbidden</TITLE></HEAD></HTML>", true,
+       "403 Forbidden"},
+      {"\r\n<Html><TiTle>Gone</tItLe>", true, "Gone"},
+      {"<BODY><H1>Down</H1></BODY>", true, "  Down  "},
+      {"<title>no end", true, " no end"},
+      {"<b>bold</b> words", false, " bold  words"},
+      {"<TITL", false, " "},
+      {std::string("<ti\0tle>x", 9), false, std::string(" x")},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(LooksLikeHtml(row.reply), row.is_page) << row.reply;
+    EXPECT_EQ(TextOfHtmlPage(row.reply), row.text) << row.reply;
+  }
 }
 
 TEST(InterpretResponseTest, KeyIsMaskedWhereverTheServiceEchoesIt) {

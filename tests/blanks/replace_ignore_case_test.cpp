@@ -226,13 +226,16 @@ TEST_P(ReplaceInstructionsTest, OtherReplacementsAndPatternsAgreeWithLiteralForm
 INSTANTIATE_TEST_SUITE_P(EachSet, ReplaceInstructionsTest,
                          ::testing::Values(ReplaceInstructions::kFastest,
                                            ReplaceInstructions::kSsse3,
-                                           ReplaceInstructions::kBaseline),
+                                           ReplaceInstructions::kBaseline,
+                                           ReplaceInstructions::kScalar),
                          [](const ::testing::TestParamInfo<ReplaceInstructions>& info) {
                            switch (info.param) {
                              case ReplaceInstructions::kFastest:
                                return std::string("Fastest");
                              case ReplaceInstructions::kSsse3:
                                return std::string("Ssse3");
+                             case ReplaceInstructions::kScalar:
+                               return std::string("Scalar");
                              case ReplaceInstructions::kBaseline:
                                break;
                            }

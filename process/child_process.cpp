@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "base/callback_guard.h"
+
 namespace tavuno {
 namespace {
 
@@ -274,12 +276,9 @@ void ChildProcess::Finish() {
   on_end_ = nullptr;
   ChildResult result = std::move(result_);
   if (!on_end) return;
-  try {
-    on_end(std::move(result));
-  } catch (...) {
-    // Unwinding into GLib's C frames would be undefined; the program's end
-    // has been handled all the same.
-  }
+  // Called from a child watch or on the way out of one: nothing may unwind
+  // into GLib's C frames.
+  RunGuarded("end of a child process", [&] { on_end(std::move(result)); });
 }
 
 }  // namespace tavuno

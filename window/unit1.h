@@ -4,8 +4,6 @@
 #include <string>
 
 #include "editor/syn_edit.h"
-#include "window/form_services.h"
-#include "window/message_boxes.h"
 #include "process/run_command.h"
 #include "widgets/button.h"
 #include "widgets/combo_box.h"
@@ -15,6 +13,8 @@
 #include "widgets/list_box.h"
 #include "widgets/memo.h"
 #include "widgets/picture.h"
+#include "window/form_services.h"
+#include "window/message_boxes.h"
 
 namespace tavuno {
 
@@ -49,6 +49,10 @@ class TForm1 : public TForm {
   void RefreshExerciseList();
 
  private:
+  // An error that reached a main-loop callback: the wait in progress ends
+  // (its handler puts the text back) and the pupil is told once.
+  void CallbackFailed(const std::string& place, const std::string& what);
+
   FormServices services_;
   MessageBoxes boxes_;
   // Ends the wait for the Python editor or the AI request.
@@ -57,6 +61,9 @@ class TForm1 : public TForm {
   // a double-click or an AI answer, until Save or Delete clear the editor.
   // Only then does Run put it back.
   bool reference_live_ = false;
+  // While the box about one callback error is open, more errors are only
+  // logged: a timer that fails each time must not stack boxes.
+  bool telling_callback_error_ = false;
 
  public:
   // The controls, in creation order.

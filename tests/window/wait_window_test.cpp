@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "base/callback_guard.h"
 #include "base/line_breaks.h"
 #include "tests/ai/fake_chat_service.h"
 #include "tests/window/ai_window_fixture.h"
@@ -256,6 +257,61 @@ TEST_F(WaitWindowTest, ASyntaxErrorMarkOutlivesTheRequest) {
   ASSERT_TRUE(form().SynEdit1->SyntaxErrorShown());
   EXPECT_EQ(form().SynEdit1->SyntaxErrorShown()->line, 1);
   EXPECT_EQ(form().SynEdit1->CheckMarkOn(1), LineCheck::SyntaxError);
+}
+
+// An error in a main-loop callback while the request runs: one Chinese box,
+// the request ended, the text back, never the box for a handler's error.
+TEST_F(WaitWindowTest, AnErrorInACallbackDuringTheRequestEndsItWithOneChineseBox) {
+  FakeChatService service(ChatServiceMode::kSilent);
+  UseService(service.endpoint_url());
+  OpenWindow();
+  form().SynEdit1->SetText("mine\n");
+  Steps steps;
+  steps.Then(800, [&] {
+    RunGuarded("a test timer", [] { throw std::runtime_error("broken on purpose"); });
+  });
+  // Only reached if the error left the request running.
+  steps.Then(5000, [&] { Xdotool("key Escape"); });
+  steps.Start();
+  const auto start = std::chrono::steady_clock::now();
+  form().Button9->Click();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+  ASSERT_EQ(form().Boxes().Shown().size(), 1u) << ShownTexts();
+  const ShownBox& box = form().Boxes().Shown()[0];
+  EXPECT_EQ(box.kind, BoxKind::UnexpectedError);
+  EXPECT_EQ(box.text, "程序遇到了一个意外的错误，刚才的操作没有完成。\n\nbroken on purpose");
+  EXPECT_EQ(form().SynEdit1->GetText(), "mine\n");
+  EXPECT_EQ(form().Button9->Caption(), "AI云代码");
+  EXPECT_FALSE(form().Busy());
+  EXPECT_FALSE(AnyProcessWith(service.endpoint_url()));
+}
+
+// A wait begun while another runs must not take the first one's Escape.
+TEST_F(WaitWindowTest, ASecondWaitDuringOneIsRefused) {
+  OpenWindow();
+  testing::FocusWindow(form().Window());
+  bool outer_escape = false;
+  bool inner_escape = false;
+  {
+    BusyScope outer(
+        form(), [&] { outer_escape = true; }, nullptr);
+#ifndef NDEBUG
+    EXPECT_THROW(BusyScope(
+                     form(), [&] { inner_escape = true; }, nullptr),
+                 std::logic_error);
+#else
+    {
+      BusyScope inner(
+          form(), [&] { inner_escape = true; }, nullptr);
+    }
+#endif
+    EXPECT_TRUE(form().Busy());
+    Xdotool("key Escape");
+    testing::PumpEvents(std::chrono::milliseconds(200));
+  }
+  EXPECT_TRUE(outer_escape);
+  EXPECT_FALSE(inner_escape);
+  EXPECT_FALSE(form().Busy());
 }
 
 // The window's close button during the request cancels it as Escape does,

@@ -270,11 +270,9 @@ TEST_F(WaitWindowTest, AnErrorInACallbackDuringTheRequestEndsItWithOneChineseBox
   steps.Then(800, [&] {
     RunGuarded("a test timer", [] { throw std::runtime_error("broken on purpose"); });
   });
-  // Only reached if the error left the request running.
-  steps.Then(5000, [&] { Xdotool("key Escape"); });
   steps.Start();
   const auto start = std::chrono::steady_clock::now();
-  form().Button9->Click();
+  form().Button9->Click();  // without the cancel, waits out the fetch's limit
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
   ASSERT_EQ(form().Boxes().Shown().size(), 1u) << ShownTexts();
   const ShownBox& box = form().Boxes().Shown()[0];

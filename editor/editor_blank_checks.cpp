@@ -1,5 +1,7 @@
 #include "editor/editor_blank_checks.h"
 
+#include "base/callback_guard.h"
+
 namespace tavuno {
 namespace {
 
@@ -55,15 +57,29 @@ void EditorBlankChecks::Finish() {
   if (on_ended) on_ended();
 }
 
-void EditorBlankChecks::Replace(const LineEdit& edit) {
+void EditorBlankChecks::LinesEdited(const LineEdit& edit) {
   if (!check_.Active()) return;
   const bool changed = check_.Replace(edit.first, edit.removed, edit.inserted);
-  StopPause();
-  pause_ = g_timeout_add(kPauseMs, &EditorBlankChecks::PauseEnded, this);
+  StartPause();
   if (changed) Changed();
 }
 
-void EditorBlankChecks::CaretLeft(int from) {
+void EditorBlankChecks::StartPause() {
+  StopPause();
+  pause_ = g_timeout_add(kPauseMs, &EditorBlankChecks::PauseEnded, this);
+}
+
+void EditorBlankChecks::SetAside() {
+  pause_set_aside_ = pause_ != 0;
+  StopPause();
+}
+
+void EditorBlankChecks::PutBack() {
+  if (pause_set_aside_ && check_.Active()) StartPause();
+  pause_set_aside_ = false;
+}
+
+void EditorBlankChecks::CaretLeftLine(int from) {
   if (check_.Judge(from, lines_.Get(from))) Changed();
 }
 
@@ -106,8 +122,8 @@ void EditorBlankChecks::ReportCount() {
 gboolean EditorBlankChecks::PauseEnded(gpointer self) {
   auto* checks = static_cast<EditorBlankChecks*>(self);
   checks->pause_ = 0;
-  checks->JudgeAll();
-  return FALSE;
+  RunGuarded("blank check pause", [checks] { checks->JudgeAll(); });
+  return G_SOURCE_REMOVE;
 }
 
 void EditorBlankChecks::StopPause() {

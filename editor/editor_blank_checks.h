@@ -8,18 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "base/text_lines.h"
+#include "editor/editor_feature.h"
 #include "editor/model/blank_check.h"
 #include "editor/model/edit_history.h"
-#include "base/text_lines.h"
 
 namespace tavuno {
 
 // Ticks and crosses for the blanks the pupil fills in: a checked line is
 // judged once it holds no blank and the pupil has paused or left it.
-class EditorBlankChecks {
+class EditorBlankChecks : public EditorFeature {
  public:
   EditorBlankChecks(const TextLines& lines, std::function<void()> redraw);
-  ~EditorBlankChecks();
+  ~EditorBlankChecks() override;
   EditorBlankChecks(const EditorBlankChecks&) = delete;
   EditorBlankChecks& operator=(const EditorBlankChecks&) = delete;
 
@@ -30,13 +31,18 @@ class EditorBlankChecks {
   void End();
   bool Active() const { return check_.Active(); }
 
+  // A new whole text is no longer the fill-in work that was checked.
+  void TextReplaced() override { End(); }
   // Follows an edit of the lines; the verdicts wait for the pupil's pause.
-  void Replace(const LineEdit& edit);
-  // The caret went from line `from` to another line.
-  void CaretLeft(int from);
+  void LinesEdited(const LineEdit& edit) override;
+  void CaretLeftLine(int from) override;
   // After an undo or redo of `step`, marks and count at once.
-  void StepUndone(std::uint64_t step);
-  void StepRedone(std::uint64_t step);
+  void StepUndone(std::uint64_t step) override;
+  void StepRedone(std::uint64_t step) override;
+  // A pause that was running when the lines went aside runs again in full
+  // once they are back.
+  void SetAside() override;
+  void PutBack() override;
 
   BlankVerdict VerdictOn(int line) const { return check_.VerdictOn(line); }
   int Right() const { return check_.Right(); }
@@ -53,6 +59,7 @@ class EditorBlankChecks {
   void JudgeAll();
   void Changed();
   void ReportCount();
+  void StartPause();
   void StopPause();
 
   const TextLines& lines_;
@@ -65,6 +72,7 @@ class EditorBlankChecks {
   std::uint64_t blank_step_ = 0;
   bool undone_ = false;
   guint pause_ = 0;
+  bool pause_set_aside_ = false;
   std::optional<std::pair<int, int>> reported_;
 };
 

@@ -1,5 +1,6 @@
 #include "editor/editor_folds.h"
 
+#include "base/callback_guard.h"
 #include "editor/editor_view_lines.h"
 #include "widgets/control.h"
 
@@ -60,34 +61,36 @@ bool EditorFolds::Toggle(int header) {
 
 // Folded code shows as a gray rule under its header line.
 gboolean EditorFolds::AfterExpose(GtkWidget*, GdkEventExpose* event, gpointer self) {
-  auto* folds = static_cast<EditorFolds*>(self);
-  GdkWindow* text = gtk_text_view_get_window(folds->view_, GTK_TEXT_WINDOW_TEXT);
-  if (event->window != text) return FALSE;
-  LineRange visible = VisibleLines(folds->view_, folds->hidden_);
-  cairo_t* cr = nullptr;
-  for (int line = visible.first; line < visible.end && line < folds->lines_.Count(); ++line) {
-    if (!folds->IsFolded(line)) continue;
-    GtkTextIter iter;
-    gtk_text_buffer_get_iter_at_line(folds->buffer_, &iter, line);
-    int y = 0, height = 0;
-    gtk_text_view_get_line_yrange(folds->view_, &iter, &y, &height);
-    int window_x = 0, window_y = 0;
-    gtk_text_view_buffer_to_window_coords(folds->view_, GTK_TEXT_WINDOW_TEXT, 0, y + height, &window_x,
-                                          &window_y);
-    if (!cr) {
-      cr = gdk_cairo_create(text);
-      GdkColor gray = ToGdkColor(clGray);
-      gdk_cairo_set_source_color(cr, &gray);
-      cairo_set_line_width(cr, 1);
+  return RunGuarded("after expose in the editor's folds", gboolean{FALSE}, [&]() -> gboolean {
+    auto* folds = static_cast<EditorFolds*>(self);
+    GdkWindow* text = gtk_text_view_get_window(folds->view_, GTK_TEXT_WINDOW_TEXT);
+    if (event->window != text) return FALSE;
+    LineRange visible = VisibleLines(folds->view_, folds->hidden_);
+    cairo_t* cr = nullptr;
+    for (int line = visible.first; line < visible.end && line < folds->lines_.Count(); ++line) {
+      if (!folds->IsFolded(line)) continue;
+      GtkTextIter iter;
+      gtk_text_buffer_get_iter_at_line(folds->buffer_, &iter, line);
+      int y = 0, height = 0;
+      gtk_text_view_get_line_yrange(folds->view_, &iter, &y, &height);
+      int window_x = 0, window_y = 0;
+      gtk_text_view_buffer_to_window_coords(folds->view_, GTK_TEXT_WINDOW_TEXT, 0, y + height,
+                                            &window_x, &window_y);
+      if (!cr) {
+        cr = gdk_cairo_create(text);
+        GdkColor gray = ToGdkColor(clGray);
+        gdk_cairo_set_source_color(cr, &gray);
+        cairo_set_line_width(cr, 1);
+      }
+      int width = 0;
+      gdk_drawable_get_size(text, &width, nullptr);
+      cairo_move_to(cr, 0, window_y - 0.5);
+      cairo_line_to(cr, width, window_y - 0.5);
+      cairo_stroke(cr);
     }
-    int width = 0;
-    gdk_drawable_get_size(text, &width, nullptr);
-    cairo_move_to(cr, 0, window_y - 0.5);
-    cairo_line_to(cr, width, window_y - 0.5);
-    cairo_stroke(cr);
-  }
-  if (cr) cairo_destroy(cr);
-  return FALSE;
+    if (cr) cairo_destroy(cr);
+    return FALSE;
+  });
 }
 
 }  // namespace tavuno

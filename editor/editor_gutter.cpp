@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/callback_guard.h"
 #include "editor/editor_font.h"
 #include "widgets/control.h"
 
@@ -76,10 +77,13 @@ void EditorGutter::UpdateWidth() {
 }
 
 gboolean EditorGutter::Expose(GtkWidget*, GdkEventExpose* event, gpointer self) {
-  auto* gutter = static_cast<EditorGutter*>(self);
-  if (event->window != gtk_text_view_get_window(gutter->view_, GTK_TEXT_WINDOW_LEFT)) return FALSE;
-  gutter->Draw(event);
-  return TRUE;
+  return RunGuarded("expose in the editor's gutter", gboolean{FALSE}, [&]() -> gboolean {
+    auto* gutter = static_cast<EditorGutter*>(self);
+    if (event->window != gtk_text_view_get_window(gutter->view_, GTK_TEXT_WINDOW_LEFT))
+      return FALSE;
+    gutter->Draw(event);
+    return TRUE;
+  });
 }
 
 void EditorGutter::Draw(GdkEventExpose* event) {
@@ -284,18 +288,21 @@ void EditorGutter::DrawCheck(cairo_t* cr, LineCheck check, int middle) {
 }
 
 gboolean EditorGutter::ButtonPress(GtkWidget*, GdkEventButton* event, gpointer self) {
-  auto* gutter = static_cast<EditorGutter*>(self);
-  if (event->window != gtk_text_view_get_window(gutter->view_, GTK_TEXT_WINDOW_LEFT)) return FALSE;
-  if (event->type != GDK_BUTTON_PRESS || event->button != 1) return TRUE;
-  const int fold_x = kMarksWidth + gutter->numbers_width_ + kChangeBarWidth + kSeparatorWidth;
-  if (event->x < fold_x) return TRUE;
-  int y = 0;
-  gtk_text_view_window_to_buffer_coords(gutter->view_, GTK_TEXT_WINDOW_LEFT, 0,
-                                        static_cast<int>(event->y), nullptr, &y);
-  GtkTextIter iter;
-  gtk_text_view_get_line_at_y(gutter->view_, &iter, y, nullptr);
-  gutter->source_.fold_clicked(gtk_text_iter_get_line(&iter));
-  return TRUE;
+  return RunGuarded("button press in the editor's gutter", gboolean{FALSE}, [&]() -> gboolean {
+    auto* gutter = static_cast<EditorGutter*>(self);
+    if (event->window != gtk_text_view_get_window(gutter->view_, GTK_TEXT_WINDOW_LEFT))
+      return FALSE;
+    if (event->type != GDK_BUTTON_PRESS || event->button != 1) return TRUE;
+    const int fold_x = kMarksWidth + gutter->numbers_width_ + kChangeBarWidth + kSeparatorWidth;
+    if (event->x < fold_x) return TRUE;
+    int y = 0;
+    gtk_text_view_window_to_buffer_coords(gutter->view_, GTK_TEXT_WINDOW_LEFT, 0,
+                                          static_cast<int>(event->y), nullptr, &y);
+    GtkTextIter iter;
+    gtk_text_view_get_line_at_y(gutter->view_, &iter, y, nullptr);
+    gutter->source_.fold_clicked(gtk_text_iter_get_line(&iter));
+    return TRUE;
+  });
 }
 
 }  // namespace tavuno

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "base/callback_guard.h"
 #include "base/display_text.h"
 #include "editor/editor_view_lines.h"
 
@@ -145,6 +146,15 @@ void EditorHighlighter::ScheduleIdle() {
 
 gboolean EditorHighlighter::LexInIdle(gpointer self) {
   auto* highlighter = static_cast<EditorHighlighter*>(self);
+  const bool more =
+      RunGuarded("highlighter idle", false, [highlighter] { return highlighter->LexSlice(); });
+  if (!more) highlighter->idle_ = 0;
+  return more ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+}
+
+// One slice of lexing in idle time; false once every state is known.
+bool EditorHighlighter::LexSlice() {
+  EditorHighlighter* highlighter = this;
   const auto slice = highlighter->first_idle_slice_ ? kFirstSlice : kLaterSlice;
   highlighter->first_idle_slice_ = false;
   const auto until = std::chrono::steady_clock::now() + slice;
@@ -162,11 +172,7 @@ gboolean EditorHighlighter::LexInIdle(gpointer self) {
       gtk_widget_queue_draw(GTK_WIDGET(highlighter->view_));
     }
   }
-  if (highlighter->states_.Settled()) {
-    highlighter->idle_ = 0;
-    return FALSE;
-  }
-  return TRUE;
+  return !highlighter->states_.Settled();
 }
 
 }  // namespace tavuno

@@ -5,24 +5,33 @@
 #include <array>
 #include <vector>
 
+#include "base/text_lines.h"
+#include "editor/editor_feature.h"
 #include "editor/model/chinese_punctuation.h"
 #include "editor/model/highlight_states.h"
 #include "editor/model/python_lexer.h"
-#include "base/text_lines.h"
 
 namespace tavuno {
 
 // Colours the Python code of a text view whose lines mirror `lines`. The
 // start states follow the edits; colours go on lazily, only on lines that
 // are about to be shown, and the rest of a large text is lexed in idle time.
-class EditorHighlighter {
+class EditorHighlighter : public EditorFeature {
  public:
   EditorHighlighter(GtkTextView* view, const TextLines& lines, GtkTextTag* hidden);
-  ~EditorHighlighter();
+  ~EditorHighlighter() override;
   EditorHighlighter(const EditorHighlighter&) = delete;
   EditorHighlighter& operator=(const EditorHighlighter&) = delete;
 
   void Reset();
+  void TextReplaced() override { Reset(); }
+  void LinesEdited(const LineEdit& edit) override {
+    Replace(edit.first, static_cast<int>(edit.removed.size()),
+            static_cast<int>(edit.inserted.size()));
+  }
+  // The states always match the lines the editor holds, even empty ones.
+  void SetAside() override { Reset(); }
+  void PutBack() override { Reset(); }
   // Underlines Chinese punctuation in code from now on.
   void UnderlineChinesePunctuation();
   void Replace(int first, int removed, int inserted);
@@ -37,6 +46,7 @@ class EditorHighlighter {
 
  private:
   static gboolean LexInIdle(gpointer self);
+  bool LexSlice();
   void ScheduleIdle();
   void ColourLine(int line);
   void MarkChanged(LineRange changed);

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "editor/model/blank_check.h"
+#include "base/callback_guard.h"
 #include "editor/editor_view_lines.h"
+#include "editor/model/blank_check.h"
 
 namespace tavuno {
 namespace {
@@ -47,7 +48,7 @@ void EditorSyntaxCheck::EditMade() {
   pause_ = g_timeout_add(kPauseMs, &EditorSyntaxCheck::PauseEnded, this);
 }
 
-void EditorSyntaxCheck::Replace(const LineEdit& edit) {
+void EditorSyntaxCheck::LinesEdited(const LineEdit& edit) {
   if (error_) {
     const int removed = static_cast<int>(edit.removed.size());
     const int inserted = static_cast<int>(edit.inserted.size());
@@ -65,6 +66,21 @@ void EditorSyntaxCheck::Replace(const LineEdit& edit) {
 void EditorSyntaxCheck::TextReplaced() {
   Show(std::nullopt);
   EditMade();
+}
+
+void EditorSyntaxCheck::SetAside() {
+  check_set_aside_ = pause_ != 0 || check_ != nullptr;
+  ++generation_;
+  StopCheck();
+  RemoveSource(pause_);
+}
+
+void EditorSyntaxCheck::PutBack() {
+  // Emptying the view took the underline off the text.
+  const std::optional<PythonSyntaxError> shown = error_;
+  Show(shown);
+  if (check_set_aside_) EditMade();
+  check_set_aside_ = false;
 }
 
 std::optional<int> EditorSyntaxCheck::MarkedLine() const {
@@ -89,7 +105,7 @@ std::string EditorSyntaxCheck::HintAt(int line, int column) const {
 gboolean EditorSyntaxCheck::PauseEnded(gpointer self) {
   auto* check = static_cast<EditorSyntaxCheck*>(self);
   check->pause_ = 0;
-  check->StartCheck();
+  RunGuarded("syntax check pause", [check] { check->StartCheck(); });
   return G_SOURCE_REMOVE;
 }
 

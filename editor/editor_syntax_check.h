@@ -7,10 +7,11 @@
 #include <optional>
 #include <string>
 
-#include "process/child_process.h"
+#include "base/text_lines.h"
+#include "editor/editor_feature.h"
 #include "editor/model/edit_history.h"
 #include "editor/model/python_syntax_error.h"
-#include "base/text_lines.h"
+#include "process/child_process.h"
 
 namespace tavuno {
 
@@ -19,18 +20,23 @@ namespace tavuno {
 // it. The first error gets a mark in the gutter and a wavy underline; a
 // check that a newer edit overtakes, that finds no python3 or that takes too
 // long shows nothing.
-class EditorSyntaxCheck {
+class EditorSyntaxCheck : public EditorFeature {
  public:
   EditorSyntaxCheck(GtkTextView* view, const TextLines& lines, std::function<void()> redraw);
-  ~EditorSyntaxCheck();
+  ~EditorSyntaxCheck() override;
   EditorSyntaxCheck(const EditorSyntaxCheck&) = delete;
   EditorSyntaxCheck& operator=(const EditorSyntaxCheck&) = delete;
 
   // The text changed: the mark follows its line, and a check starts after
   // the pause.
-  void Replace(const LineEdit& edit);
+  void LinesEdited(const LineEdit& edit) override;
   // A whole new text: no mark until it is checked.
-  void TextReplaced();
+  void TextReplaced() override;
+  // An empty editor is no text to check: a pause or a check under way when
+  // the lines go aside starts again once they are back, and the mark comes
+  // back with them.
+  void SetAside() override;
+  void PutBack() override;
   // The line with the error found by the last check, if any.
   std::optional<int> MarkedLine() const;
   const std::optional<PythonSyntaxError>& Error() const { return error_; }
@@ -63,6 +69,7 @@ class EditorSyntaxCheck {
   // Counts the edits; a check reports only for the text it was given.
   unsigned generation_ = 0;
   guint pause_ = 0;
+  bool check_set_aside_ = false;
   // The running checker, if any; it belongs to the text as it stood then.
   std::unique_ptr<ChildProcess> check_;
   std::optional<PythonSyntaxError> error_;

@@ -1,18 +1,21 @@
 #include "editor/syn_edit.h"
 
 #include <algorithm>
+#include <stdexcept>
 
+#include "base/callback_guard.h"
 #include "base/display_text.h"
-#include "editor/model/block_indent.h"
-#include "editor/model/bracket_match.h"
+#include "base/errors.h"
 #include "editor/editor_blank_checks.h"
+#include "editor/editor_feature.h"
 #include "editor/editor_folds.h"
 #include "editor/editor_font.h"
 #include "editor/editor_gutter.h"
 #include "editor/editor_highlighter.h"
 #include "editor/editor_syntax_check.h"
 #include "editor/editor_view_lines.h"
-#include "base/errors.h"
+#include "editor/model/block_indent.h"
+#include "editor/model/bracket_match.h"
 
 namespace tavuno {
 namespace {
@@ -52,6 +55,7 @@ TSynEdit::TSynEdit(std::string name, Bounds bounds)
           [this](int line) { return CheckMarkOn(line); },
           [this](int line) { return DisplayText(lines_.Get(line)); }});
   blank_checks_ = std::make_unique<EditorBlankChecks>(lines_, [this] { QueueGutterDraw(); });
+  Attach(*blank_checks_);
   blank_checks_->on_count = [this](int right, int checked) {
     if (OnBlankCheckCount) OnBlankCheckCount(right, checked);
   };
@@ -88,12 +92,20 @@ TSynEdit::~TSynEdit() {
   g_object_unref(view_);
 }
 
+void TSynEdit::Attach(EditorFeature& feature) { features_.push_back(&feature); }
+
+template <typename Notice>
+void TSynEdit::TellFeatures(Notice notice) {
+  for (EditorFeature* feature : features_) notice(*feature);
+}
+
 GtkTextBuffer* TSynEdit::Buffer() const { return gtk_text_view_get_buffer(GTK_TEXT_VIEW(view_)); }
 
 void TSynEdit::UsePythonHighlighter() {
   if (highlighter_) return;
   highlighter_ =
       std::make_unique<EditorHighlighter>(GTK_TEXT_VIEW(view_), lines_, folds_->HiddenTag());
+  Attach(*highlighter_);
   gtk_widget_queue_draw(view_);
 }
 
@@ -119,16 +131,25 @@ void TSynEdit::LoadFromFile(const std::string& path) {
 }
 
 std::vector<std::string> TSynEdit::SetTextAside() {
+  if (aside_) throw std::logic_error("the editor's text is already set aside");
+  caret_before_aside_ = Caret();
   std::vector<std::string> aside = std::move(lines_).TakeLines();
   lines_.Clear();
+  aside_ = true;
   ShowAllLines();
+  TellFeatures([](EditorFeature& feature) { feature.SetAside(); });
   return aside;
 }
 
 void TSynEdit::PutTextBack(std::vector<std::string> lines) {
   lines_.Assign(std::move(lines));
+  aside_ = false;
   ShowAllLines();
-  if (highlighter_) highlighter_->Reset();
+  // The caret stands where it stood, so the lines it passed over on the way
+  // to the empty text's start count as left by nobody.
+  if (!view_stale_) PlaceCaret(caret_before_aside_);
+  caret_line_ = caret_before_aside_.line;
+  TellFeatures([](EditorFeature& feature) { feature.PutBack(); });
   ScheduleRefresh();
 }
 
@@ -142,10 +163,7 @@ void TSynEdit::TakeWholeText(TextLines fresh) {
   history_.Record({EditKind::WholeText, {{0, std::move(fresh).TakeLines(), {}}}, before, {0, 0}});
   changes_.Reset(lines_.Count());
   bookmarks_.Clear();
-  // A new whole text is no longer the fill-in work that was checked.
-  blank_checks_->End();
-  if (syntax_check_) syntax_check_->TextReplaced();
-  if (highlighter_) highlighter_->Reset();
+  TellFeatures([](EditorFeature& feature) { feature.TextReplaced(); });
   ScheduleRefresh();
 }
 
@@ -225,11 +243,9 @@ void TSynEdit::ModelReplaced(const LineEdit& edit) {
   const int first = edit.first;
   const int removed = static_cast<int>(edit.removed.size());
   const int inserted = static_cast<int>(edit.inserted.size());
-  blank_checks_->Replace(edit);
-  if (syntax_check_) syntax_check_->Replace(edit);
   changes_.Replace(first, removed, inserted);
   bookmarks_.Replace(first, removed, inserted);
-  if (highlighter_) highlighter_->Replace(first, removed, inserted);
+  TellFeatures([&edit](EditorFeature& feature) { feature.LinesEdited(edit); });
   ScheduleRefresh();
 }
 
@@ -254,8 +270,10 @@ void TSynEdit::FillView() {
 }
 
 void TSynEdit::ViewMapped(GtkWidget*, gpointer self) {
-  auto* editor = static_cast<TSynEdit*>(self);
-  if (editor->view_stale_) editor->FillView();
+  RunGuarded("view mapped in the editor", [&] {
+    auto* editor = static_cast<TSynEdit*>(self);
+    if (editor->view_stale_) editor->FillView();
+  });
 }
 
 std::string TSynEdit::ViewLine(int index) const {
@@ -305,82 +323,103 @@ void TSynEdit::TakeViewLines(int first, int count, int replaced) {
 
 void TSynEdit::BeforeInsert(GtkTextBuffer* buffer, GtkTextIter* where, gchar* text, gint length,
                             gpointer self) {
-  auto* editor = static_cast<TSynEdit*>(self);
-  editor->edit_first_line_ = gtk_text_iter_get_line(where);
-  editor->view_lines_before_ = gtk_text_buffer_get_line_count(buffer);
-  const bool one_character =
-      length <= 4 && g_utf8_strlen(text, length) == 1 && text[0] != '\n' && text[0] != '\r';
-  editor->step_kind_ = one_character ? EditKind::Typing : EditKind::Other;
+  RunGuarded("before insert in the editor", [&] {
+    auto* editor = static_cast<TSynEdit*>(self);
+    editor->edit_first_line_ = gtk_text_iter_get_line(where);
+    editor->view_lines_before_ = gtk_text_buffer_get_line_count(buffer);
+    const bool one_character =
+        length <= 4 && g_utf8_strlen(text, length) == 1 && text[0] != '\n' && text[0] != '\r';
+    editor->step_kind_ = one_character ? EditKind::Typing : EditKind::Other;
+  });
 }
 
 void TSynEdit::AfterInsert(GtkTextBuffer* buffer, GtkTextIter*, gchar*, gint, gpointer self) {
-  auto* editor = static_cast<TSynEdit*>(self);
-  if (editor->updating_view_) return;
-  int added = gtk_text_buffer_get_line_count(buffer) - editor->view_lines_before_;
-  editor->TakeViewLines(editor->edit_first_line_, added + 1, 1);
+  RunGuarded("after insert in the editor", [&] {
+    auto* editor = static_cast<TSynEdit*>(self);
+    if (editor->updating_view_) return;
+    int added = gtk_text_buffer_get_line_count(buffer) - editor->view_lines_before_;
+    editor->TakeViewLines(editor->edit_first_line_, added + 1, 1);
+  });
 }
 
 void TSynEdit::BeforeDelete(GtkTextBuffer*, GtkTextIter* start, GtkTextIter* end, gpointer self) {
-  auto* editor = static_cast<TSynEdit*>(self);
-  editor->edit_first_line_ = gtk_text_iter_get_line(start);
-  editor->edit_last_line_ = gtk_text_iter_get_line(end);
-  const bool one_character = editor->edit_first_line_ == editor->edit_last_line_ &&
-                             gtk_text_iter_get_offset(end) - gtk_text_iter_get_offset(start) == 1;
-  editor->step_kind_ = one_character ? EditKind::Erasing : EditKind::Other;
+  RunGuarded("before delete in the editor", [&] {
+    auto* editor = static_cast<TSynEdit*>(self);
+    editor->edit_first_line_ = gtk_text_iter_get_line(start);
+    editor->edit_last_line_ = gtk_text_iter_get_line(end);
+    const bool one_character = editor->edit_first_line_ == editor->edit_last_line_ &&
+                               gtk_text_iter_get_offset(end) - gtk_text_iter_get_offset(start) == 1;
+    editor->step_kind_ = one_character ? EditKind::Erasing : EditKind::Other;
+  });
 }
 
 void TSynEdit::AfterDelete(GtkTextBuffer*, GtkTextIter*, GtkTextIter*, gpointer self) {
-  auto* editor = static_cast<TSynEdit*>(self);
-  if (editor->updating_view_) return;
-  editor->TakeViewLines(editor->edit_first_line_, 1,
-                        editor->edit_last_line_ - editor->edit_first_line_ + 1);
+  RunGuarded("after delete in the editor", [&] {
+    auto* editor = static_cast<TSynEdit*>(self);
+    if (editor->updating_view_) return;
+    editor->TakeViewLines(editor->edit_first_line_, 1,
+                          editor->edit_last_line_ - editor->edit_first_line_ + 1);
+  });
 }
 
 void TSynEdit::BeginUserAction(GtkTextBuffer*, gpointer self) {
-  auto* editor = static_cast<TSynEdit*>(self);
-  if (editor->user_action_depth_++ > 0 || editor->updating_view_) return;
-  editor->open_step_ = EditStep{EditKind::Other, {}, editor->Caret(), {}};
-  editor->step_changes_ = 0;
+  RunGuarded("begin user action in the editor", [&] {
+    auto* editor = static_cast<TSynEdit*>(self);
+    if (editor->user_action_depth_++ > 0 || editor->updating_view_) return;
+    editor->open_step_ = EditStep{EditKind::Other, {}, editor->Caret(), {}};
+    editor->step_changes_ = 0;
+  });
 }
 
 void TSynEdit::EndUserAction(GtkTextBuffer*, gpointer self) {
-  auto* editor = static_cast<TSynEdit*>(self);
-  if (--editor->user_action_depth_ > 0 || !editor->open_step_) return;
-  EditStep step = std::move(*editor->open_step_);
-  editor->open_step_.reset();
-  if (step.edits.empty()) return;
-  step.kind = editor->step_changes_ == 1 ? editor->step_kind_ : EditKind::Other;
-  step.after = editor->Caret();
-  editor->history_.Record(std::move(step));
+  RunGuarded("end user action in the editor", [&] {
+    auto* editor = static_cast<TSynEdit*>(self);
+    if (--editor->user_action_depth_ > 0 || !editor->open_step_) return;
+    EditStep step = std::move(*editor->open_step_);
+    editor->open_step_.reset();
+    if (step.edits.empty()) return;
+    step.kind = editor->step_changes_ == 1 ? editor->step_kind_ : EditKind::Other;
+    step.after = editor->Caret();
+    editor->history_.Record(std::move(step));
+  });
 }
 
 void TSynEdit::BufferChanged(GtkTextBuffer*, gpointer self) {
-  auto* editor = static_cast<TSynEdit*>(self);
-  if (editor->OnChange) editor->OnChange();
+  RunGuarded("buffer changed in the editor", [&] {
+    auto* editor = static_cast<TSynEdit*>(self);
+    if (editor->OnChange) editor->OnChange();
+  });
 }
 
 void TSynEdit::MarkSet(GtkTextBuffer* buffer, GtkTextIter*, GtkTextMark* mark, gpointer self) {
-  if (mark != gtk_text_buffer_get_insert(buffer)) return;
-  auto* editor = static_cast<TSynEdit*>(self);
-  if (!editor->updating_view_) editor->FollowCaretLine();
-  editor->ScheduleRefresh();
+  RunGuarded("mark set in the editor", [&] {
+    if (mark != gtk_text_buffer_get_insert(buffer)) return;
+    auto* editor = static_cast<TSynEdit*>(self);
+    if (!editor->updating_view_) editor->FollowCaretLine();
+    editor->ScheduleRefresh();
+  });
 }
 
 // A checked line is judged as soon as the caret leaves it. Typing moves the
 // caret without a mark being set, so the refresh after an edit looks too.
 void TSynEdit::FollowCaretLine() {
+  // The empty editor's caret left no line of the text set aside.
+  if (aside_) return;
   const int line = Caret().line;
   if (line == caret_line_) return;
-  blank_checks_->CaretLeft(caret_line_);
+  const int from = caret_line_;
   caret_line_ = line;
+  TellFeatures([from](EditorFeature& feature) { feature.CaretLeftLine(from); });
 }
 
 gboolean TSynEdit::ButtonPressed(GtkWidget*, GdkEventButton* event, gpointer self) {
-  auto* editor = static_cast<TSynEdit*>(self);
-  if (event->type == GDK_2BUTTON_PRESS && event->button == 1 && editor->OnDblClick) {
-    editor->OnDblClick();
-  }
-  return FALSE;
+  return RunGuarded("button pressed in the editor", gboolean{FALSE}, [&]() -> gboolean {
+    auto* editor = static_cast<TSynEdit*>(self);
+    if (event->type == GDK_2BUTTON_PRESS && event->button == 1 && editor->OnDblClick) {
+      editor->OnDblClick();
+    }
+    return FALSE;
+  });
 }
 
 CaretPlace TSynEdit::Caret() const {
@@ -403,7 +442,7 @@ void TSynEdit::Undo() {
   if (!step) return;
   for (const LineEdit& edit : ReverseEdits(*step)) ApplyEdit(edit);
   PlaceCaret(step->before);
-  blank_checks_->StepUndone(step->id);
+  TellFeatures([&step](EditorFeature& feature) { feature.StepUndone(step->id); });
 }
 
 void TSynEdit::Redo() {
@@ -411,7 +450,7 @@ void TSynEdit::Redo() {
   if (!step) return;
   for (const LineEdit& edit : step->edits) ApplyEdit(edit);
   PlaceCaret(step->after);
-  blank_checks_->StepRedone(step->id);
+  TellFeatures([&step](EditorFeature& feature) { feature.StepRedone(step->id); });
 }
 
 void TSynEdit::ToggleBookmark(int number) {
@@ -457,13 +496,15 @@ void TSynEdit::ReplaceSelectedLines(bool indent) {
 }
 
 gboolean TSynEdit::BeforeExpose(GtkWidget*, GdkEventExpose* event, gpointer self) {
-  auto* editor = static_cast<TSynEdit*>(self);
-  if (editor->highlighter_ &&
-      event->window ==
-          gtk_text_view_get_window(GTK_TEXT_VIEW(editor->view_), GTK_TEXT_WINDOW_TEXT)) {
-    editor->highlighter_->ShowVisibleLines();
-  }
-  return FALSE;
+  return RunGuarded("before expose in the editor", gboolean{FALSE}, [&]() -> gboolean {
+    auto* editor = static_cast<TSynEdit*>(self);
+    if (editor->highlighter_ &&
+        event->window ==
+            gtk_text_view_get_window(GTK_TEXT_VIEW(editor->view_), GTK_TEXT_WINDOW_TEXT)) {
+      editor->highlighter_->ShowVisibleLines();
+    }
+    return FALSE;
+  });
 }
 
 void TSynEdit::ScheduleRefresh() {
@@ -473,17 +514,19 @@ void TSynEdit::ScheduleRefresh() {
 }
 
 gboolean TSynEdit::Refresh(gpointer self) {
-  auto* editor = static_cast<TSynEdit*>(self);
-  editor->refresh_idle_ = 0;
-  // A view that still holds an older text has no caret in these lines, and
-  // its line and byte positions are not theirs: the bracket pair and the
-  // colours wait until the view shows them.
-  if (editor->view_stale_) return FALSE;
-  editor->FollowCaretLine();
-  editor->gutter_->UpdateWidth();
-  if (editor->highlighter_) editor->highlighter_->ShowVisibleLines();
-  editor->ShowBracketPair();
-  return FALSE;
+  return RunGuarded("refresh in the editor", gboolean{FALSE}, [&]() -> gboolean {
+    auto* editor = static_cast<TSynEdit*>(self);
+    editor->refresh_idle_ = 0;
+    // A view that still holds an older text has no caret in these lines, and
+    // its line and byte positions are not theirs: the bracket pair and the
+    // colours wait until the view shows them.
+    if (editor->view_stale_) return FALSE;
+    editor->FollowCaretLine();
+    editor->gutter_->UpdateWidth();
+    if (editor->highlighter_) editor->highlighter_->ShowVisibleLines();
+    editor->ShowBracketPair();
+    return FALSE;
+  });
 }
 
 void TSynEdit::ShowBracketPair() {

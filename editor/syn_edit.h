@@ -7,16 +7,17 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text_lines.h"
 #include "editor/model/blank_check.h"
 #include "editor/model/edit_history.h"
 #include "editor/model/line_marks.h"
 #include "editor/model/python_syntax_error.h"
-#include "base/text_lines.h"
 #include "widgets/control.h"
 
 namespace tavuno {
 
 class EditorBlankChecks;
+class EditorFeature;
 class EditorFolds;
 class EditorGutter;
 class EditorHighlighter;
@@ -49,6 +50,9 @@ class TSynEdit : public TControl {
   void DeleteLine(int index);
   void SaveToFile(const std::string& path) const { lines_.SaveToFile(path); }
   const TextLines& Lines() const { return lines_; }
+  // From now on `feature` hears of every change of the lines; it must stay
+  // alive as long as the editor.
+  void Attach(EditorFeature& feature);
 
   // Colours the text as Python from now on.
   void UsePythonHighlighter();
@@ -154,6 +158,8 @@ class TSynEdit : public TControl {
   bool UnindentAtCaret();
   void FollowCaretLine();
   void StartPythonChecks();
+  template <typename Notice>
+  void TellFeatures(Notice notice);
   void ScheduleRefresh();
   void QueueGutterDraw();
   CaretPlace Caret() const;
@@ -170,6 +176,12 @@ class TSynEdit : public TControl {
   std::unique_ptr<EditorBlankChecks> blank_checks_;
   // The visible editor's Python check, along with its highlighter.
   std::unique_ptr<EditorSyntaxCheck> syntax_check_;
+  // Every feature above that follows the lines, in the order attached.
+  std::vector<EditorFeature*> features_;
+  // While the lines are set aside the editor shows none; the caret's place
+  // comes back with them.
+  bool aside_ = false;
+  CaretPlace caret_before_aside_{0, 0};
   bool check_python_ = false;
   // The caret's line when the view was last refreshed.
   int caret_line_ = 0;

@@ -1,9 +1,10 @@
 // The checks of the pupil's work while they type, as the editor offers them:
 // blanks, Chinese punctuation and Python's syntax, with their tooltips.
-#include "editor/model/chinese_punctuation.h"
+#include "base/callback_guard.h"
 #include "editor/editor_blank_checks.h"
 #include "editor/editor_highlighter.h"
 #include "editor/editor_syntax_check.h"
+#include "editor/model/chinese_punctuation.h"
 #include "editor/syn_edit.h"
 
 namespace tavuno {
@@ -20,6 +21,7 @@ void TSynEdit::StartPythonChecks() {
   highlighter_->UnderlineChinesePunctuation();
   syntax_check_ = std::make_unique<EditorSyntaxCheck>(GTK_TEXT_VIEW(view_), lines_,
                                                       [this] { QueueGutterDraw(); });
+  Attach(*syntax_check_);
 }
 
 void TSynEdit::StartBlankCheck(const std::vector<std::string>& reference_lines) {
@@ -91,50 +93,56 @@ std::string TSynEdit::HintAt(int line, int index) const {
 
 gboolean TSynEdit::QueryTooltip(GtkWidget*, gint x, gint y, gboolean keyboard, GtkTooltip* tooltip,
                                 gpointer self) {
-  auto* editor = static_cast<TSynEdit*>(self);
-  if (keyboard) return FALSE;
-  GtkTextView* view = GTK_TEXT_VIEW(editor->view_);
-  if (!editor->syntax_check_) return FALSE;
-  // Over the gutter: what the line's mark means.
-  if (x < gtk_text_view_get_border_window_size(view, GTK_TEXT_WINDOW_LEFT)) {
-    int buffer_y = 0;
-    gtk_text_view_window_to_buffer_coords(view, GTK_TEXT_WINDOW_WIDGET, x, y, nullptr, &buffer_y);
-    GtkTextIter line;
-    gtk_text_view_get_line_at_y(view, &line, buffer_y, nullptr);
-    const std::string hint = editor->syntax_check_->HintOnLine(gtk_text_iter_get_line(&line));
+  return RunGuarded("query tooltip in the editor", gboolean{FALSE}, [&]() -> gboolean {
+    auto* editor = static_cast<TSynEdit*>(self);
+    if (keyboard) return FALSE;
+    GtkTextView* view = GTK_TEXT_VIEW(editor->view_);
+    if (!editor->syntax_check_) return FALSE;
+    // Over the gutter: what the line's mark means.
+    if (x < gtk_text_view_get_border_window_size(view, GTK_TEXT_WINDOW_LEFT)) {
+      int buffer_y = 0;
+      gtk_text_view_window_to_buffer_coords(view, GTK_TEXT_WINDOW_WIDGET, x, y, nullptr, &buffer_y);
+      GtkTextIter line;
+      gtk_text_view_get_line_at_y(view, &line, buffer_y, nullptr);
+      const std::string hint = editor->syntax_check_->HintOnLine(gtk_text_iter_get_line(&line));
+      if (hint.empty()) return FALSE;
+      gtk_tooltip_set_text(tooltip, hint.c_str());
+      return TRUE;
+    }
+    int buffer_x = 0, buffer_y = 0;
+    gtk_text_view_window_to_buffer_coords(view, GTK_TEXT_WINDOW_WIDGET, x, y, &buffer_x, &buffer_y);
+    GtkTextIter at;
+    int trailing = 0;
+    gtk_text_view_get_iter_at_position(view, &at, &trailing, buffer_x, buffer_y);
+    // Only the character under the pointer, not the nearest one on the line.
+    GdkRectangle place;
+    gtk_text_view_get_iter_location(view, &at, &place);
+    if (buffer_x < place.x || buffer_x >= place.x + std::max(place.width, 1)) return FALSE;
+    const std::string hint =
+        editor->HintAt(gtk_text_iter_get_line(&at), gtk_text_iter_get_line_index(&at));
     if (hint.empty()) return FALSE;
     gtk_tooltip_set_text(tooltip, hint.c_str());
     return TRUE;
-  }
-  int buffer_x = 0, buffer_y = 0;
-  gtk_text_view_window_to_buffer_coords(view, GTK_TEXT_WINDOW_WIDGET, x, y, &buffer_x, &buffer_y);
-  GtkTextIter at;
-  int trailing = 0;
-  gtk_text_view_get_iter_at_position(view, &at, &trailing, buffer_x, buffer_y);
-  // Only the character under the pointer, not the nearest one on the line.
-  GdkRectangle place;
-  gtk_text_view_get_iter_location(view, &at, &place);
-  if (buffer_x < place.x || buffer_x >= place.x + std::max(place.width, 1)) return FALSE;
-  const std::string hint =
-      editor->HintAt(gtk_text_iter_get_line(&at), gtk_text_iter_get_line_index(&at));
-  if (hint.empty()) return FALSE;
-  gtk_tooltip_set_text(tooltip, hint.c_str());
-  return TRUE;
+  });
 }
 
 void TSynEdit::PopulatePopup(GtkTextView*, GtkMenu* menu, gpointer self) {
-  auto* editor = static_cast<TSynEdit*>(self);
-  if (!editor->syntax_check_) return;
-  GtkWidget* separator = gtk_separator_menu_item_new();
-  GtkWidget* item = gtk_menu_item_new_with_label("改正中文标点 (F8)");
-  g_signal_connect_swapped(item, "activate", G_CALLBACK(+[](gpointer editor) {
-                             static_cast<TSynEdit*>(editor)->FixChinesePunctuation();
-                           }),
-                           editor);
-  gtk_menu_shell_append(GTK_MENU_SHELL(menu), separator);
-  gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
-  gtk_widget_show(separator);
-  gtk_widget_show(item);
+  RunGuarded("populate popup in the editor", [&] {
+    auto* editor = static_cast<TSynEdit*>(self);
+    if (!editor->syntax_check_) return;
+    GtkWidget* separator = gtk_separator_menu_item_new();
+    GtkWidget* item = gtk_menu_item_new_with_label("改正中文标点 (F8)");
+    g_signal_connect_swapped(item, "activate", G_CALLBACK(+[](gpointer editor) {
+                               RunGuarded("the punctuation fix in the editor's menu", [editor] {
+                                 static_cast<TSynEdit*>(editor)->FixChinesePunctuation();
+                               });
+                             }),
+                             editor);
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), separator);
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+    gtk_widget_show(separator);
+    gtk_widget_show(item);
+  });
 }
 
 }  // namespace tavuno

@@ -2,6 +2,7 @@
 // indentation keys of a Python editor.
 #include <gdk/gdkkeysyms.h>
 
+#include "base/callback_guard.h"
 #include "editor/editor_highlighter.h"
 #include "editor/model/python_indent.h"
 #include "editor/syn_edit.h"
@@ -9,66 +10,68 @@
 namespace tavuno {
 
 gboolean TSynEdit::KeyPressed(GtkWidget*, GdkEventKey* event, gpointer self) {
-  auto* editor = static_cast<TSynEdit*>(self);
-  const guint modifiers = event->state & gtk_accelerator_get_default_mod_mask();
-  const bool control = modifiers & GDK_CONTROL_MASK;
-  const bool shift = modifiers & GDK_SHIFT_MASK;
-  const guint key = gdk_keyval_to_lower(event->keyval);
-  if (control && (modifiers & ~(GDK_CONTROL_MASK | GDK_SHIFT_MASK)) == 0) {
-    // Bookmarks go by the digit key, whatever Shift makes of it.
-    guint plain = 0;
-    if (gdk_keymap_translate_keyboard_state(gdk_keymap_get_default(), event->hardware_keycode,
-                                            GdkModifierType(0), event->group, &plain, nullptr,
-                                            nullptr, nullptr) &&
-        plain >= GDK_0 && plain <= GDK_9) {
-      const int number = static_cast<int>(plain - GDK_0);
-      shift ? editor->ToggleBookmark(number) : editor->GotoBookmark(number);
-      return TRUE;
-    }
-    if (key == GDK_z) {
-      shift ? editor->Redo() : editor->Undo();
-      return TRUE;
-    }
-    if (key == GDK_y && !shift) {
-      editor->Redo();
-      return TRUE;
-    }
-    if (shift && (key == GDK_i || key == GDK_u)) {
-      editor->ReplaceSelectedLines(key == GDK_i);
-      return TRUE;
-    }
-    return FALSE;
-  }
-  if (modifiers & ~GDK_SHIFT_MASK) return FALSE;
-  // Ctrl+Shift+F would be the usual key, but a common input method takes it.
-  if (event->keyval == GDK_F8 && !shift && editor->syntax_check_) {
-    editor->FixChinesePunctuation();
-    return TRUE;
-  }
-  if (event->keyval == GDK_ISO_Left_Tab || (shift && event->keyval == GDK_Tab)) {
-    editor->UnindentSelection();
-    return TRUE;
-  }
-  const bool selection = gtk_text_buffer_get_has_selection(editor->Buffer());
-  if (event->keyval == GDK_Tab && selection) {
-    editor->IndentSelection();
-    return TRUE;
-  }
-  // Keys that an input method is composing with are its own.
-  if (shift || selection || editor->Composing()) return FALSE;
-  switch (event->keyval) {
-    case GDK_Return:
-    case GDK_KP_Enter:
-      editor->BreakLineKeepingIndent();
-      return TRUE;
-    case GDK_Tab:
-      editor->IndentAtCaret();
-      return TRUE;
-    case GDK_BackSpace:
-      return editor->UnindentAtCaret();
-    default:
+  return RunGuarded("key pressed in the editor", gboolean{FALSE}, [&]() -> gboolean {
+    auto* editor = static_cast<TSynEdit*>(self);
+    const guint modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+    const bool control = modifiers & GDK_CONTROL_MASK;
+    const bool shift = modifiers & GDK_SHIFT_MASK;
+    const guint key = gdk_keyval_to_lower(event->keyval);
+    if (control && (modifiers & ~(GDK_CONTROL_MASK | GDK_SHIFT_MASK)) == 0) {
+      // Bookmarks go by the digit key, whatever Shift makes of it.
+      guint plain = 0;
+      if (gdk_keymap_translate_keyboard_state(gdk_keymap_get_default(), event->hardware_keycode,
+                                              GdkModifierType(0), event->group, &plain, nullptr,
+                                              nullptr, nullptr) &&
+          plain >= GDK_0 && plain <= GDK_9) {
+        const int number = static_cast<int>(plain - GDK_0);
+        shift ? editor->ToggleBookmark(number) : editor->GotoBookmark(number);
+        return TRUE;
+      }
+      if (key == GDK_z) {
+        shift ? editor->Redo() : editor->Undo();
+        return TRUE;
+      }
+      if (key == GDK_y && !shift) {
+        editor->Redo();
+        return TRUE;
+      }
+      if (shift && (key == GDK_i || key == GDK_u)) {
+        editor->ReplaceSelectedLines(key == GDK_i);
+        return TRUE;
+      }
       return FALSE;
-  }
+    }
+    if (modifiers & ~GDK_SHIFT_MASK) return FALSE;
+    // Ctrl+Shift+F would be the usual key, but a common input method takes it.
+    if (event->keyval == GDK_F8 && !shift && editor->syntax_check_) {
+      editor->FixChinesePunctuation();
+      return TRUE;
+    }
+    if (event->keyval == GDK_ISO_Left_Tab || (shift && event->keyval == GDK_Tab)) {
+      editor->UnindentSelection();
+      return TRUE;
+    }
+    const bool selection = gtk_text_buffer_get_has_selection(editor->Buffer());
+    if (event->keyval == GDK_Tab && selection) {
+      editor->IndentSelection();
+      return TRUE;
+    }
+    // Keys that an input method is composing with are its own.
+    if (shift || selection || editor->Composing()) return FALSE;
+    switch (event->keyval) {
+      case GDK_Return:
+      case GDK_KP_Enter:
+        editor->BreakLineKeepingIndent();
+        return TRUE;
+      case GDK_Tab:
+        editor->IndentAtCaret();
+        return TRUE;
+      case GDK_BackSpace:
+        return editor->UnindentAtCaret();
+      default:
+        return FALSE;
+    }
+  });
 }
 
 bool TSynEdit::Composing() const {

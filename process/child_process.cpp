@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "base/callback_guard.h"
+
 namespace tavuno {
 namespace {
 
@@ -200,43 +202,49 @@ gboolean ChildProcess::Writable(gint, GIOCondition, gpointer self_pointer) {
 }
 
 void ChildProcess::Ended(GPid pid, gint wait_status, gpointer self_pointer) {
-  auto* self = static_cast<ChildProcess*>(self_pointer);
-  self->child_watch_ = 0;
-  self->running_ = false;
-  g_spawn_close_pid(pid);
-  // Whatever the group started and left behind goes with it.
-  if (self->terminating_) self->SignalGroup(SIGKILL);
-  // What the program wrote before it ended is all in the pipes by now, at
-  // most a pipe's capacity; a background child that keeps them open and
-  // goes on writing must not hold us up.
-  for (Stream* stream : {&self->output_, &self->error_}) {
-    if (stream->fd < 0) continue;
-    const int capacity = ::fcntl(stream->fd, F_GETPIPE_SZ);
-    ReadAvailable(*stream, capacity > 0 ? static_cast<std::size_t>(capacity) : kChunk);
-  }
-  self->StopWatching();
-  if (WIFEXITED(wait_status)) {
-    self->result_.exited = true;
-    self->result_.exit_status = WEXITSTATUS(wait_status);
-  } else if (WIFSIGNALED(wait_status)) {
-    self->result_.signal = WTERMSIG(wait_status);
-  }
-  self->Finish();
+  RunGuarded("ended in a child process", [&] {
+    auto* self = static_cast<ChildProcess*>(self_pointer);
+    self->child_watch_ = 0;
+    self->running_ = false;
+    g_spawn_close_pid(pid);
+    // Whatever the group started and left behind goes with it.
+    if (self->terminating_) self->SignalGroup(SIGKILL);
+    // What the program wrote before it ended is all in the pipes by now, at
+    // most a pipe's capacity; a background child that keeps them open and
+    // goes on writing must not hold us up.
+    for (Stream* stream : {&self->output_, &self->error_}) {
+      if (stream->fd < 0) continue;
+      const int capacity = ::fcntl(stream->fd, F_GETPIPE_SZ);
+      ReadAvailable(*stream, capacity > 0 ? static_cast<std::size_t>(capacity) : kChunk);
+    }
+    self->StopWatching();
+    if (WIFEXITED(wait_status)) {
+      self->result_.exited = true;
+      self->result_.exit_status = WEXITSTATUS(wait_status);
+    } else if (WIFSIGNALED(wait_status)) {
+      self->result_.signal = WTERMSIG(wait_status);
+    }
+    self->Finish();
+  });
 }
 
 gboolean ChildProcess::LimitPassed(gpointer self_pointer) {
-  auto* self = static_cast<ChildProcess*>(self_pointer);
-  self->limit_timer_ = 0;
-  self->result_.timed_out = true;
-  self->Terminate();
-  return G_SOURCE_REMOVE;
+  return RunGuarded("limit passed in a child process", gboolean{FALSE}, [&]() -> gboolean {
+    auto* self = static_cast<ChildProcess*>(self_pointer);
+    self->limit_timer_ = 0;
+    self->result_.timed_out = true;
+    self->Terminate();
+    return G_SOURCE_REMOVE;
+  });
 }
 
 gboolean ChildProcess::GraceOver(gpointer self_pointer) {
-  auto* self = static_cast<ChildProcess*>(self_pointer);
-  self->grace_timer_ = 0;
-  self->SignalGroup(SIGKILL);
-  return G_SOURCE_REMOVE;
+  return RunGuarded("grace over in a child process", gboolean{FALSE}, [&]() -> gboolean {
+    auto* self = static_cast<ChildProcess*>(self_pointer);
+    self->grace_timer_ = 0;
+    self->SignalGroup(SIGKILL);
+    return G_SOURCE_REMOVE;
+  });
 }
 
 void ChildProcess::Terminate() {
@@ -274,12 +282,9 @@ void ChildProcess::Finish() {
   on_end_ = nullptr;
   ChildResult result = std::move(result_);
   if (!on_end) return;
-  try {
-    on_end(std::move(result));
-  } catch (...) {
-    // Unwinding into GLib's C frames would be undefined; the program's end
-    // has been handled all the same.
-  }
+  // Called from a child watch or on the way out of one: nothing may unwind
+  // into GLib's C frames.
+  RunGuarded("end of a child process", [&] { on_end(std::move(result)); });
 }
 
 }  // namespace tavuno

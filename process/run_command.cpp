@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include "base/misuse.h"
 #include "process/child_process.h"
 #include "process/command_words.h"
 
@@ -11,6 +12,11 @@ namespace tavuno {
 class WaitScope {
  public:
   WaitScope(WaitControl* control, ChildProcess& child) : control_(control) {
+    if (control_ && control_->child_) {
+      // Escape must go on ending the wait that holds the control.
+      RefuseMisuse("a second wait on one wait control");
+      control_ = nullptr;
+    }
     if (control_) control_->child_ = &child;
   }
   ~WaitScope() {

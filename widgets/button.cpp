@@ -1,17 +1,20 @@
 #include "widgets/button.h"
 
+#include "base/callback_guard.h"
+
 namespace tavuno {
 namespace {
 
 void Clicked(GtkButton*, gpointer self) {
-  auto* button = static_cast<TButton*>(self);
-  if (button->OnClick) button->OnClick();
+  RunGuarded("clicked in a button", [&] {
+    auto* button = static_cast<TButton*>(self);
+    if (button->OnClick) button->OnClick();
+  });
 }
 
 }  // namespace
 
-TButton::TButton(std::string name, Bounds bounds, const std::string& caption,
-                 const FontSpec& font)
+TButton::TButton(std::string name, Bounds bounds, const std::string& caption, const FontSpec& font)
     : TControl(std::move(name), gtk_button_new_with_label(caption.c_str()), bounds) {
   ApplyFont(Label(), font);
   g_signal_connect(Outer(), "clicked", G_CALLBACK(Clicked), this);

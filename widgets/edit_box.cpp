@@ -2,6 +2,7 @@
 
 #include <gdk/gdkkeysyms.h>
 
+#include "base/callback_guard.h"
 #include "base/display_text.h"
 
 namespace tavuno {
@@ -14,17 +15,21 @@ bool IsCharacterKey(const GdkEventKey* event) {
 }
 
 gboolean KeyPressed(GtkWidget*, GdkEventKey* event, gpointer self) {
-  auto* edit = static_cast<TEdit*>(self);
-  if (IsCharacterKey(event) && edit->OnKeyPress) edit->OnKeyPress();
-  return FALSE;
+  return RunGuarded("key pressed in an edit box", gboolean{FALSE}, [&]() -> gboolean {
+    auto* edit = static_cast<TEdit*>(self);
+    if (IsCharacterKey(event) && edit->OnKeyPress) edit->OnKeyPress();
+    return FALSE;
+  });
 }
 
 }  // namespace
 
 void TEdit::Changed(GtkEditable*, gpointer self) {
-  auto* edit = static_cast<TEdit*>(self);
-  if (!edit->setting_text_) edit->raw_text_.reset();
-  if (edit->OnChange) edit->OnChange();
+  RunGuarded("changed in an edit box", [&] {
+    auto* edit = static_cast<TEdit*>(self);
+    if (!edit->setting_text_) edit->raw_text_.reset();
+    if (edit->OnChange) edit->OnChange();
+  });
 }
 
 TEdit::TEdit(std::string name, Bounds bounds, const std::string& text, const FontSpec& font)
@@ -38,26 +43,28 @@ TEdit::TEdit(std::string name, Bounds bounds, const std::string& text, const Fon
 }
 
 void TEdit::Committed(GtkIMContext*, gchar* text, gpointer self) {
-  auto* edit = static_cast<TEdit*>(self);
-  if (!edit->OnKeyPress || !text || !*text) return;
-  // The committed characters stand just before the cursor now.
-  const std::string after = gtk_entry_get_text(GTK_ENTRY(edit->Outer()));
-  const glong committed = g_utf8_strlen(text, -1);
-  const int cursor = gtk_editable_get_position(GTK_EDITABLE(edit->Outer()));
-  const std::size_t end =
-      static_cast<std::size_t>(g_utf8_offset_to_pointer(after.c_str(), cursor) - after.c_str());
-  const std::size_t begin = static_cast<std::size_t>(
-      g_utf8_offset_to_pointer(after.c_str(), std::max<glong>(cursor - committed, 0)) -
-      after.c_str());
-  const std::string head = after.substr(0, begin);
-  const std::string tail = after.substr(end);
-  const char* next = text;
-  for (glong k = 0; k < committed; ++k) {
-    edit->key_text_ = head + std::string(text, static_cast<std::size_t>(next - text)) + tail;
-    edit->OnKeyPress();
-    next = g_utf8_next_char(next);
-  }
-  edit->key_text_.reset();
+  RunGuarded("committed in an edit box", [&] {
+    auto* edit = static_cast<TEdit*>(self);
+    if (!edit->OnKeyPress || !text || !*text) return;
+    // The committed characters stand just before the cursor now.
+    const std::string after = gtk_entry_get_text(GTK_ENTRY(edit->Outer()));
+    const glong committed = g_utf8_strlen(text, -1);
+    const int cursor = gtk_editable_get_position(GTK_EDITABLE(edit->Outer()));
+    const std::size_t end =
+        static_cast<std::size_t>(g_utf8_offset_to_pointer(after.c_str(), cursor) - after.c_str());
+    const std::size_t begin = static_cast<std::size_t>(
+        g_utf8_offset_to_pointer(after.c_str(), std::max<glong>(cursor - committed, 0)) -
+        after.c_str());
+    const std::string head = after.substr(0, begin);
+    const std::string tail = after.substr(end);
+    const char* next = text;
+    for (glong k = 0; k < committed; ++k) {
+      edit->key_text_ = head + std::string(text, static_cast<std::size_t>(next - text)) + tail;
+      edit->OnKeyPress();
+      next = g_utf8_next_char(next);
+    }
+    edit->key_text_.reset();
+  });
 }
 
 std::string TEdit::Text() const {

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 
-#include "widgets/work_area.h"
+#include "base/callback_guard.h"
+#include "base/misuse.h"
 #include "base/window_placement.h"
+#include "widgets/work_area.h"
 
 namespace tavuno {
 
@@ -46,8 +48,10 @@ TForm::~TForm() {
 
 // Closing the window ends the program; nothing is saved or asked.
 void TForm::OnDestroy(GtkWidget*, gpointer self) {
-  static_cast<TForm*>(self)->destroyed_ = true;
-  if (gtk_main_level() > 0) gtk_main_quit();
+  RunGuarded("on destroy in the window", [&] {
+    static_cast<TForm*>(self)->destroyed_ = true;
+    if (gtk_main_level() > 0) gtk_main_quit();
+  });
 }
 
 // Only moving and closing: no minimise, no maximise, no resize.
@@ -105,22 +109,30 @@ void TForm::PlaceOnScreen(int width, int height) {
 // Only now is the window manager's frame known; the window is placed again
 // with it when the frame would reach off the screen.
 gboolean TForm::OnFirstMap(GtkWidget* widget, GdkEvent*, gpointer self) {
-  auto* form = static_cast<TForm*>(self);
-  g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(&TForm::OnFirstMap),
-                                       self);
-  GdkRectangle frame;
-  gdk_window_get_frame_extents(widget->window, &frame);
-  if (frame.width > form->design_bounds_.width || frame.height > form->design_bounds_.height) {
-    form->PlaceOnScreen(frame.width, frame.height);
-  }
-  return FALSE;
+  return RunGuarded("on first map in the window", gboolean{FALSE}, [&]() -> gboolean {
+    auto* form = static_cast<TForm*>(self);
+    g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(&TForm::OnFirstMap),
+                                         self);
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(widget->window, &frame);
+    if (frame.width > form->design_bounds_.width || frame.height > form->design_bounds_.height) {
+      form->PlaceOnScreen(frame.width, frame.height);
+    }
+    return FALSE;
+  });
 }
 
-void TForm::BeginBusy(std::function<void()> on_escape, std::function<void()> on_close) {
+bool TForm::BeginBusy(std::function<void()> on_escape, std::function<void()> on_close) {
+  // The outer wait's Escape and close must stay with it.
+  if (busy_) {
+    RefuseMisuse("a wait began while the window was already waiting");
+    return false;
+  }
   busy_ = true;
   on_escape_ = std::move(on_escape);
   on_close_ = std::move(on_close);
   CoverWithBusyCursor();
+  return true;
 }
 
 void TForm::EndBusy() {
@@ -140,10 +152,12 @@ void TForm::EndBusy() {
 }
 
 gboolean TForm::CloseAfterWait(gpointer self) {
-  auto* form = static_cast<TForm*>(self);
-  form->close_after_wait_ = 0;
-  if (!form->destroyed_) gtk_widget_destroy(form->window_);
-  return FALSE;
+  return RunGuarded("close after wait in the window", gboolean{FALSE}, [&]() -> gboolean {
+    auto* form = static_cast<TForm*>(self);
+    form->close_after_wait_ = 0;
+    if (!form->destroyed_) gtk_widget_destroy(form->window_);
+    return FALSE;
+  });
 }
 
 void TForm::RequestClose() {
@@ -173,19 +187,23 @@ void TForm::CoverWithBusyCursor() {
 }
 
 gboolean TForm::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
-  auto* form = static_cast<TForm*>(self);
-  if (!form->busy_) return FALSE;
-  form->RequestClose();
-  return TRUE;
+  return RunGuarded("on delete in the window", gboolean{FALSE}, [&]() -> gboolean {
+    auto* form = static_cast<TForm*>(self);
+    if (!form->busy_) return FALSE;
+    form->RequestClose();
+    return TRUE;
+  });
 }
 
 gboolean TForm::OnKey(GtkWidget*, GdkEventKey* event, gpointer self) {
-  auto* form = static_cast<TForm*>(self);
-  if (!form->busy_) return FALSE;
-  if (event->type == GDK_KEY_PRESS && event->keyval == GDK_Escape && form->on_escape_) {
-    form->on_escape_();
-  }
-  return TRUE;
+  return RunGuarded("on key in the window", gboolean{FALSE}, [&]() -> gboolean {
+    auto* form = static_cast<TForm*>(self);
+    if (!form->busy_) return FALSE;
+    if (event->type == GDK_KEY_PRESS && event->keyval == GDK_Escape && form->on_escape_) {
+      form->on_escape_();
+    }
+    return TRUE;
+  });
 }
 
 }  // namespace tavuno

@@ -28,8 +28,9 @@ class TForm {
   // While a handler waits on the main loop the window goes on drawing, shows
   // the busy cursor and takes no clicks or keys. Escape is handed to
   // `on_escape`; closing the window to `on_close`, and the window then
-  // closes once the wait is over. Use BusyScope rather than these two.
-  void BeginBusy(std::function<void()> on_escape, std::function<void()> on_close);
+  // closes once the wait is over. A second wait while one runs is refused
+  // (false). Use BusyScope rather than these two.
+  bool BeginBusy(std::function<void()> on_escape, std::function<void()> on_close);
   void EndBusy();
   bool Busy() const { return busy_; }
   // Closes the window as its close button does.
@@ -73,15 +74,16 @@ class TForm {
 class BusyScope {
  public:
   BusyScope(TForm& form, std::function<void()> on_escape, std::function<void()> on_close)
-      : form_(form) {
-    form_.BeginBusy(std::move(on_escape), std::move(on_close));
+      : form_(form), began_(form_.BeginBusy(std::move(on_escape), std::move(on_close))) {}
+  ~BusyScope() {
+    if (began_) form_.EndBusy();
   }
-  ~BusyScope() { form_.EndBusy(); }
   BusyScope(const BusyScope&) = delete;
   BusyScope& operator=(const BusyScope&) = delete;
 
  private:
   TForm& form_;
+  bool began_;
 };
 
 }  // namespace tavuno

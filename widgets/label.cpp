@@ -1,19 +1,24 @@
 #include "widgets/label.h"
 
+#include "base/callback_guard.h"
+
 namespace tavuno {
 namespace {
 
 gboolean Pressed(GtkWidget*, GdkEventButton* event, gpointer self) {
-  auto* label = static_cast<TLabel*>(self);
-  if (event->type == GDK_BUTTON_PRESS && event->button == 1 && label->OnClick) label->OnClick();
-  return FALSE;
+  return RunGuarded("pressed in a label", gboolean{FALSE}, [&]() -> gboolean {
+    auto* label = static_cast<TLabel*>(self);
+    if (event->type == GDK_BUTTON_PRESS && event->button == 1 && label->OnClick) label->OnClick();
+    return FALSE;
+  });
 }
 
 }  // namespace
 
 TLabel::TLabel(std::string name, Bounds bounds, const std::string& caption, const FontSpec& font,
                std::optional<Color> color)
-    : TControl(std::move(name), gtk_event_box_new(), bounds), label_(gtk_label_new(caption.c_str())) {
+    : TControl(std::move(name), gtk_event_box_new(), bounds),
+      label_(gtk_label_new(caption.c_str())) {
   gtk_event_box_set_visible_window(GTK_EVENT_BOX(Outer()), FALSE);
   gtk_misc_set_alignment(GTK_MISC(label_), 0.0f, 0.0f);
   gtk_container_add(GTK_CONTAINER(Outer()), label_);

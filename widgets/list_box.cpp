@@ -2,6 +2,7 @@
 
 #include <gdk/gdkkeysyms.h>
 
+#include "base/callback_guard.h"
 #include "base/display_text.h"
 
 namespace tavuno {
@@ -128,31 +129,37 @@ bool TListBox::ItemScreenCenter(int index, int& x, int& y) const {
 }
 
 gboolean TListBox::ButtonPressed(GtkWidget*, GdkEventButton* event, gpointer self) {
-  auto* list = static_cast<TListBox*>(self);
-  if (event->button != 1) return FALSE;
-  if (event->type == GDK_BUTTON_PRESS) list->pressed_in_view_ = true;
-  if (event->type == GDK_2BUTTON_PRESS && list->OnDblClick) list->OnDblClick();
-  return FALSE;
+  return RunGuarded("button pressed in a list box", gboolean{FALSE}, [&]() -> gboolean {
+    auto* list = static_cast<TListBox*>(self);
+    if (event->button != 1) return FALSE;
+    if (event->type == GDK_BUTTON_PRESS) list->pressed_in_view_ = true;
+    if (event->type == GDK_2BUTTON_PRESS && list->OnDblClick) list->OnDblClick();
+    return FALSE;
+  });
 }
 
 // The click runs once the press has moved the selection, as a list's click
 // does: the handler sees the item that was clicked as the selected one.
 gboolean TListBox::ButtonReleased(GtkWidget*, GdkEventButton* event, gpointer self) {
-  auto* list = static_cast<TListBox*>(self);
-  if (event->button != 1 || !list->pressed_in_view_) return FALSE;
-  list->pressed_in_view_ = false;
-  if (list->OnClick) list->OnClick();
-  return FALSE;
+  return RunGuarded("button released in a list box", gboolean{FALSE}, [&]() -> gboolean {
+    auto* list = static_cast<TListBox*>(self);
+    if (event->button != 1 || !list->pressed_in_view_) return FALSE;
+    list->pressed_in_view_ = false;
+    if (list->OnClick) list->OnClick();
+    return FALSE;
+  });
 }
 
 gboolean TListBox::KeyPressed(GtkWidget*, GdkEventKey* event, gpointer self) {
-  auto* list = static_cast<TListBox*>(self);
-  if (event->keyval != GDK_Return && event->keyval != GDK_KP_Enter) return FALSE;
-  if (event->state & gtk_accelerator_get_default_mod_mask()) return FALSE;
-  list->entered_ = true;
-  if (list->OnClick) list->OnClick();
-  list->entered_ = false;
-  return TRUE;
+  return RunGuarded("key pressed in a list box", gboolean{FALSE}, [&]() -> gboolean {
+    auto* list = static_cast<TListBox*>(self);
+    if (event->keyval != GDK_Return && event->keyval != GDK_KP_Enter) return FALSE;
+    if (event->state & gtk_accelerator_get_default_mod_mask()) return FALSE;
+    list->entered_ = true;
+    if (list->OnClick) list->OnClick();
+    list->entered_ = false;
+    return TRUE;
+  });
 }
 
 int TListBox::ActivatedItem() const { return entered_ ? ItemIndex() : ItemUnderPointer(); }

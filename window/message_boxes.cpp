@@ -97,6 +97,14 @@ std::string MessageBoxes::ErrorBoxText(const std::string& message) {
          "\n\nPress OK to ignore and risk data corruption.\nPress Abort to kill the program.";
 }
 
+std::string MessageBoxes::UnexpectedErrorBoxText(const std::string& detail) {
+  return "程序遇到了一个意外的错误，刚才的操作没有完成。\n\n" + detail;
+}
+
+void MessageBoxes::ShowUnexpectedError(const std::string& detail) {
+  Run(BoxKind::UnexpectedError, application_title_, UnexpectedErrorBoxText(detail));
+}
+
 void MessageBoxes::ShowInformation(const std::string& text) {
   Run(BoxKind::Information, "Information", text);
 }
@@ -130,8 +138,9 @@ ModalResult MessageBoxes::Run(BoxKind kind, const std::string& title, const std:
   }
   if (unattended_answer_) return *unattended_answer_;
   GtkMessageType type = kind == BoxKind::WarningQuestion ? GTK_MESSAGE_WARNING
-                        : kind == BoxKind::Error         ? GTK_MESSAGE_ERROR
-                                                         : GTK_MESSAGE_INFO;
+                        : kind == BoxKind::Error || kind == BoxKind::UnexpectedError
+                            ? GTK_MESSAGE_ERROR
+                            : GTK_MESSAGE_INFO;
   GtkWidget* box = NewBox(parent_, type, title, text);
   if (kind == BoxKind::WarningQuestion) {
     gtk_dialog_add_button(GTK_DIALOG(box), GTK_STOCK_NO, GTK_RESPONSE_NO);

@@ -12,7 +12,7 @@ namespace tavuno {
 
 enum class ModalResult { mrOk, mrNo, mrAbort, mrCancel };
 
-enum class BoxKind { Information, WarningQuestion, PlainMessage, Error };
+enum class BoxKind { Information, WarningQuestion, PlainMessage, Error, UnexpectedError };
 
 struct ShownBox {
   BoxKind kind;
@@ -41,6 +41,9 @@ class MessageBoxes {
   // The box for an error that escaped a handler. Abort ends the program at
   // once; OK goes on.
   void ShowError(const std::string& message);
+  // The box for an error that reached a callback of the main loop, where no
+  // handler could end: what was going on did not finish. OK only.
+  void ShowUnexpectedError(const std::string& detail);
 
   void ScriptAnswers(std::deque<ModalResult> answers) { scripted_ = std::move(answers); }
   // From now on no box is shown: each is recorded and, unless scripted,
@@ -53,6 +56,7 @@ class MessageBoxes {
   std::function<void()> OnAbort;
 
   static std::string ErrorBoxText(const std::string& message);
+  static std::string UnexpectedErrorBoxText(const std::string& detail);
 
  private:
   ModalResult Run(BoxKind kind, const std::string& title, const std::string& text,

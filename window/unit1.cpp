@@ -1,5 +1,6 @@
 #include "window/unit1.h"
 
+#include "base/callback_guard.h"
 #include "window/design_texts.h"
 #include "window/dispatch.h"
 
@@ -12,11 +13,22 @@ TForm1::TForm1(FormServices services)
   boxes_.SetParent(Window());
   CreateControls();
   WireEvents();
+  SetCallbackErrorHandler(
+      [this](const std::string& place, const std::string& what) { CallbackFailed(place, what); });
   FormCreate();
   edt1->GrabFocus();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() { SetCallbackErrorHandler(nullptr); }
+
+void TForm1::CallbackFailed(const std::string&, const std::string& what) {
+  // The place is in the log; the pupil gets what went wrong.
+  wait_control_.Cancel();
+  if (telling_callback_error_) return;
+  telling_callback_error_ = true;
+  boxes_.ShowUnexpectedError(what);
+  telling_callback_error_ = false;
+}
 
 void TForm1::WireEvents() {
   const auto wire = [this](std::function<void()>& event, void (TForm1::*handler)()) {

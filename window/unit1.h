@@ -4,8 +4,6 @@
 #include <string>
 
 #include "editor/syn_edit.h"
-#include "window/form_services.h"
-#include "window/message_boxes.h"
 #include "process/run_command.h"
 #include "widgets/button.h"
 #include "widgets/combo_box.h"
@@ -16,6 +14,8 @@
 #include "widgets/memo.h"
 #include "widgets/picture.h"
 #include "library/trashless_folders.h"
+#include "window/form_services.h"
+#include "window/message_boxes.h"
 
 namespace tavuno {
 
@@ -50,6 +50,10 @@ class TForm1 : public TForm {
   void RefreshExerciseList();
 
  private:
+  // An error that reached a main-loop callback: the wait in progress ends
+  // (its handler puts the text back) and the pupil is told once.
+  void CallbackFailed(const std::string& place, const std::string& what);
+
   FormServices services_;
   MessageBoxes boxes_;
   // Ends the wait for the Python editor or the AI request.
@@ -60,6 +64,9 @@ class TForm1 : public TForm {
   bool reference_live_ = false;
   // Where Save and Delete may lose old texts without asking again.
   TrashlessFolders trashless_folders_;
+  // While the box about one callback error is open, more errors are only
+  // logged: a timer that fails each time must not stack boxes.
+  bool telling_callback_error_ = false;
 
  public:
   // The controls, in creation order.

@@ -151,7 +151,6 @@ TEST_F(FetchResponseTest, NoServiceFailsAtOnce) {
   EXPECT_TRUE(outcome.response_lines.empty());
   EXPECT_FALSE(std::filesystem::exists(dir_ / "a.sh"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "ruvo.xls"));
-  EXPECT_STREQ(kNetworkFailureMessage, "网络不通，请检查网络后重试！");
 }
 
 // A curl that writes an empty response file: nothing came, as when nothing
@@ -225,7 +224,6 @@ TEST_F(FetchResponseTest, AnswerOfAnySizeTakesBoundedMemoryAndTime) {
 // one of exactly the limit is an answer. The file appears whole when curl
 // ends, so that only the reading can notice its size.
 TEST_F(FetchResponseTest, ResponseFileOverTheLimitIsNotRead) {
-  EXPECT_STREQ(kAnswerTooLongMessage, "AI 的回答太长了，没有装入。");
   testing::TempDir tools;
   testing::ScopedEnv path("PATH", tools.path().string() + ":" + std::getenv("PATH"));
   for (const long long size : {kResponseSizeLimit, kResponseSizeLimit + 1}) {

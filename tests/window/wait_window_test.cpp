@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "base/callback_guard.h"
 #include "base/line_breaks.h"
 #include "tests/ai/fake_chat_service.h"
 #include "tests/window/ai_window_fixture.h"
@@ -176,6 +177,139 @@ TEST_F(WaitWindowTest, DuringASilentRequestTheWindowRepaintsIgnoresInputAndEscap
   EXPECT_FALSE(std::filesystem::exists(program_dir_ / "a.sh"));
   EXPECT_FALSE(AnyProcessWith(service.endpoint_url()));
   EXPECT_EQ(form().edt1->Text(), "猜数字");
+}
+
+// Fill-in work, one digit typed, and AI code clicked before the pause after
+// the digit ends: the checks that were waiting for the pause must not look
+// at the empty editor while the request runs.
+TEST_F(WaitWindowTest, AiCodeClickedInsideTheBlankChecksPauseWaitsCleanly) {
+  FakeChatService service(ChatServiceMode::kSilent);
+  UseService(service.endpoint_url());
+  const std::string exercise = "x = 15\ny = 2\nprint(x + y)\n";
+  AddExercise("成绩统计", exercise);
+  // The digits 1 and 2 are drawn.
+  OpenWindow(std::make_unique<testing::FixedDraws>(std::vector<std::uint32_t>{1, 2, 2, 2, 2}));
+  testing::FocusWindow(form().Window());
+  form().lst1->SelectAndShow(0);
+  form().lst1Click();
+  form().Button4Click();
+  ASSERT_EQ(form().SynEdit1->GetText(), "x = □5\ny = □\nprint(x + y)\n");
+  ASSERT_TRUE(form().SynEdit1->BlankCheckActive());
+  form().SynEdit1->GrabFocus();
+  testing::PumpEvents(std::chrono::milliseconds(200));
+  ASSERT_EQ(Xdotool("key --delay 30 ctrl+Home Down End 7"), 0);
+  testing::PumpEvents(std::chrono::milliseconds(100));
+  const std::string typed = "x = □5\ny = □7\nprint(x + y)\n";
+  ASSERT_EQ(form().SynEdit1->GetText(), typed);
+
+  bool empty_while_waiting = false;
+  std::size_t boxes_while_waiting = 0;
+  Steps steps;
+  // Well after the blank check's and the syntax check's pauses.
+  steps.Then(1500, [&] {
+    empty_while_waiting = form().SynEdit1->GetText().empty();
+    boxes_while_waiting = form().Boxes().Shown().size();
+    Xdotool("key Escape");
+  });
+  steps.Start();
+  const auto start = std::chrono::steady_clock::now();
+  form().Button9->Click();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+
+  EXPECT_TRUE(empty_while_waiting);
+  EXPECT_EQ(boxes_while_waiting, 0u);
+  EXPECT_TRUE(form().Boxes().Shown().empty()) << ShownTexts();
+  EXPECT_FALSE(AnyProcessWith(service.endpoint_url()));
+  EXPECT_EQ(form().SynEdit1->GetText(), typed);
+  // The checking goes on where it stood, and the pause runs out unharmed.
+  EXPECT_TRUE(form().SynEdit1->BlankCheckActive());
+  testing::PumpEvents(std::chrono::milliseconds(1000));
+  EXPECT_TRUE(form().Boxes().Shown().empty()) << ShownTexts();
+  EXPECT_EQ(form().Caption(), "Tavuno — 已填对 0 / 2 行");
+  // The digit, then the blank click, are undone as before the request.
+  form().SynEdit1->Undo();
+  EXPECT_EQ(form().SynEdit1->GetText(), "x = □5\ny = □\nprint(x + y)\n");
+  form().SynEdit1->Undo();
+  EXPECT_EQ(form().SynEdit1->GetText(), exercise);
+  EXPECT_FALSE(form().SynEdit1->BlankCheckActive());
+}
+
+// A syntax error marked before the request is still marked once the text is
+// back: the check whose pause ended meanwhile saw no text at all.
+TEST_F(WaitWindowTest, ASyntaxErrorMarkOutlivesTheRequest) {
+  FakeChatService service(ChatServiceMode::kSilent);
+  UseService(service.endpoint_url());
+  OpenWindow();
+  testing::FocusWindow(form().Window());
+  form().SynEdit1->SetText("x = 1\nif x\n    pass\n");
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!form().SynEdit1->SyntaxErrorShown() && std::chrono::steady_clock::now() < until) {
+    testing::PumpEvents(std::chrono::milliseconds(100));
+  }
+  if (!form().SynEdit1->SyntaxErrorShown()) GTEST_SKIP() << "no python3 to check with";
+  // An edit that keeps the error starts the pause again, then the request.
+  form().SynEdit1->PutLine(0, "x = 2");
+  Steps steps;
+  steps.Then(1500, [&] { Xdotool("key Escape"); });
+  steps.Start();
+  form().Button9->Click();
+  EXPECT_TRUE(form().Boxes().Shown().empty()) << ShownTexts();
+  ASSERT_TRUE(form().SynEdit1->SyntaxErrorShown());
+  EXPECT_EQ(form().SynEdit1->SyntaxErrorShown()->line, 1);
+  EXPECT_EQ(form().SynEdit1->CheckMarkOn(1), LineCheck::SyntaxError);
+}
+
+// An error in a main-loop callback while the request runs: one Chinese box,
+// the request ended, the text back, never the box for a handler's error.
+TEST_F(WaitWindowTest, AnErrorInACallbackDuringTheRequestEndsItWithOneChineseBox) {
+  FakeChatService service(ChatServiceMode::kSilent);
+  UseService(service.endpoint_url());
+  OpenWindow();
+  form().SynEdit1->SetText("mine\n");
+  Steps steps;
+  steps.Then(800, [&] {
+    RunGuarded("a test timer", [] { throw std::runtime_error("broken on purpose"); });
+  });
+  steps.Start();
+  const auto start = std::chrono::steady_clock::now();
+  form().Button9->Click();  // without the cancel, waits out the fetch's limit
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+  ASSERT_EQ(form().Boxes().Shown().size(), 1u) << ShownTexts();
+  const ShownBox& box = form().Boxes().Shown()[0];
+  EXPECT_EQ(box.kind, BoxKind::UnexpectedError);
+  EXPECT_EQ(box.text, "程序遇到了一个意外的错误，刚才的操作没有完成。\n\nbroken on purpose");
+  EXPECT_EQ(form().SynEdit1->GetText(), "mine\n");
+  EXPECT_EQ(form().Button9->Caption(), "AI云代码");
+  EXPECT_FALSE(form().Busy());
+  EXPECT_FALSE(AnyProcessWith(service.endpoint_url()));
+}
+
+// A wait begun while another runs must not take the first one's Escape.
+TEST_F(WaitWindowTest, ASecondWaitDuringOneIsRefused) {
+  OpenWindow();
+  testing::FocusWindow(form().Window());
+  bool outer_escape = false;
+  bool inner_escape = false;
+  {
+    BusyScope outer(
+        form(), [&] { outer_escape = true; }, nullptr);
+#ifndef NDEBUG
+    EXPECT_THROW(BusyScope(
+                     form(), [&] { inner_escape = true; }, nullptr),
+                 std::logic_error);
+#else
+    {
+      BusyScope inner(
+          form(), [&] { inner_escape = true; }, nullptr);
+    }
+#endif
+    EXPECT_TRUE(form().Busy());
+    Xdotool("key Escape");
+    testing::PumpEvents(std::chrono::milliseconds(200));
+  }
+  EXPECT_TRUE(outer_escape);
+  EXPECT_FALSE(inner_escape);
+  EXPECT_FALSE(form().Busy());
 }
 
 // The window's close button during the request cancels it as Escape does,

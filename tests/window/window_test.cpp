@@ -3,15 +3,15 @@
 #include <filesystem>
 #include <memory>
 
-#include "window/design_texts.h"
-#include "window/dispatch.h"
 #include "base/errors.h"
 #include "base/line_breaks.h"
 #include "base/path_runs.h"
-#include "window/unit1.h"
 #include "base/window_placement.h"
 #include "blanks/keyword_blanks.h"
 #include "tests/support/gui_helpers.h"
+#include "window/design_texts.h"
+#include "window/dispatch.h"
+#include "window/unit1.h"
 
 namespace tavuno {
 namespace {
@@ -194,12 +194,50 @@ TEST_F(WindowTest, EscapedErrorShowsTheErrorBoxAndTheWindowGoesOn) {
   EXPECT_EQ(form().SynEdit2->GetText(), "x = 1\n");
 }
 
+// Clicks the button labelled `label` of the first dialog that shows, once
+// it shows.
+void ClickInNextDialog(const std::string& label) {
+  struct Wanted {
+    std::string label;
+  };
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, 50,
+      +[](gpointer wanted_pointer) -> gboolean {
+        const auto* wanted = static_cast<const Wanted*>(wanted_pointer);
+        GList* windows = gtk_window_list_toplevels();
+        GtkWidget* clicked = nullptr;
+        for (GList* w = windows; w && !clicked; w = w->next) {
+          if (!GTK_IS_DIALOG(w->data) || !GTK_WIDGET_VISIBLE(w->data)) continue;
+          GList* buttons =
+              gtk_container_get_children(GTK_CONTAINER(GTK_DIALOG(w->data)->action_area));
+          for (GList* b = buttons; b; b = b->next) {
+            const gchar* text = gtk_button_get_label(GTK_BUTTON(b->data));
+            if (text && wanted->label == text) clicked = GTK_WIDGET(b->data);
+          }
+          g_list_free(buttons);
+        }
+        g_list_free(windows);
+        if (!clicked) return G_SOURCE_CONTINUE;
+        gtk_button_clicked(GTK_BUTTON(clicked));
+        return G_SOURCE_REMOVE;
+      },
+      new Wanted{label}, [](gpointer wanted) { delete static_cast<Wanted*>(wanted); });
+}
+
+// The real error box: only its Abort button ends the program.
 TEST_F(WindowTest, AbortEndsTheProgram) {
-  bool aborted = false;
-  form().Boxes().OnAbort = [&] { aborted = true; };
-  form().Boxes().ScriptAnswers({ModalResult::mrAbort});
-  Dispatch(form().Boxes(), [] { throw OpenFileError("/x/ruvocode/y"); });
-  EXPECT_TRUE(aborted);
+  const struct {
+    const char* button;
+    bool ends;
+  } rows[] = {{"_Abort", true}, {GTK_STOCK_OK, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.button);
+    bool aborted = false;
+    form().Boxes().OnAbort = [&] { aborted = true; };
+    ClickInNextDialog(row.button);
+    Dispatch(form().Boxes(), [] { throw OpenFileError("/x/ruvocode/y"); });
+    EXPECT_EQ(aborted, row.ends);
+  }
 }
 
 TEST_F(WindowTest, EditorKeepsBytesThatAreNotUtf8) {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+#include "editor/model/edit_history.h"
+
+namespace tavuno {
+
+// Something the editor does alongside its lines (colours, checks, marks).
+// The editor tells every attached feature of each change of its lines, so
+// none can miss one and look at lines that are no longer there.
+class EditorFeature {
+ public:
+  virtual ~EditorFeature() = default;
+
+  // A whole new text.
+  virtual void TextReplaced() {}
+  // One edit of the lines, typed, made by the program, undone or redone.
+  virtual void LinesEdited(const LineEdit&) {}
+  // After the edits of an undo or redo of `step`.
+  virtual void StepUndone(std::uint64_t /*step*/) {}
+  virtual void StepRedone(std::uint64_t /*step*/) {}
+  // The lines are set aside, and the editor is empty, while the window
+  // waits: nothing may be judged or checked until the same lines are back.
+  virtual void SetAside() {}
+  virtual void PutBack() {}
+  // The caret went from line `from` to another line.
+  virtual void CaretLeftLine(int /*from*/) {}
+};
+
+}  // namespace tavuno

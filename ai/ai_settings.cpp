@@ -19,6 +19,8 @@ constexpr std::string_view kEndpointEntry = "AiEndpointUrl=";
 constexpr std::string_view kKeyEntry = "AiApiKey=";
 constexpr std::string_view kModelVariable = "TAVUNO_AI_MODEL";
 constexpr std::string_view kModelEntry = "AiModel=";
+constexpr std::string_view kSystemPromptVariable = "TAVUNO_AI_SYSTEM_PROMPT";
+constexpr std::string_view kSystemPromptEntry = "AiSystemPrompt=";
 
 std::optional<std::string> NonEmptyVariable(std::string_view name) {
   const char* value = std::getenv(std::string(name).c_str());
@@ -42,6 +44,7 @@ struct SettingsFile {
   std::optional<std::string> endpoint_url;
   std::optional<std::string> api_key;
   std::optional<std::string> model;
+  std::optional<std::string> system_prompt;
 };
 
 // Whoever owns the file may rewrite it, and with it the address the key is
@@ -100,9 +103,11 @@ SettingsFile ReadSettingsFile(const std::string& path) {
       file.api_key = std::string(entry.substr(kKeyEntry.size()));
     } else if (entry.starts_with(kModelEntry)) {
       file.model = std::string(entry.substr(kModelEntry.size()));
+    } else if (entry.starts_with(kSystemPromptEntry)) {
+      file.system_prompt = std::string(entry.substr(kSystemPromptEntry.size()));
     }
   }
-  for (auto* value : {&file.endpoint_url, &file.api_key, &file.model}) {
+  for (auto* value : {&file.endpoint_url, &file.api_key, &file.model, &file.system_prompt}) {
     if (*value && (*value)->empty()) value->reset();
   }
   return file;
@@ -159,11 +164,14 @@ AiSettingsResult LoadAiSettings() {
   FoundSetting url{NonEmptyVariable(kEndpointVariable), "环境变量 TAVUNO_AI_ENDPOINT_URL"};
   FoundSetting key{NonEmptyVariable(kApiKeyVariable), "环境变量 TAVUNO_AI_API_KEY"};
   FoundSetting model{NonEmptyVariable(kModelVariable), "环境变量 TAVUNO_AI_MODEL"};
+  std::optional<std::string> system_prompt = NonEmptyVariable(kSystemPromptVariable);
 
   const std::string path = AiSettingsFilePath();
-  if (!url.value || !key.value || !model.value) {
+  const bool file_needed = !url.value || !key.value || !model.value;
+  if (file_needed || !system_prompt) {
     const std::string shown = ShownPath(path);
     SettingsFile file = ReadSettingsFile(path);
+    if (!file_needed && file.state != SettingsFile::State::kRead) file = {};
     switch (file.state) {
       case SettingsFile::State::kTooOpen:
         return Refused("设置文件 " + shown +
@@ -186,6 +194,7 @@ AiSettingsResult LoadAiSettings() {
     if (!url.value && file.endpoint_url) url = {file.endpoint_url, "文件 " + shown};
     if (!key.value && file.api_key) key = {file.api_key, "文件 " + shown};
     if (!model.value && file.model) model = {file.model, "文件 " + shown};
+    if (!system_prompt) system_prompt = std::move(file.system_prompt);
   }
 
   if (!url.value || !key.value) return Refused(MissingMessage(!url.value, !key.value, path));
@@ -206,7 +215,8 @@ AiSettingsResult LoadAiSettings() {
         model.place + " 中改正。");
   }
   return {AiSettings{std::move(*url.value), std::move(*key.value),
-                     model.value ? std::move(*model.value) : std::string(kDefaultAiModel)},
+                     model.value ? std::move(*model.value) : std::string(kDefaultAiModel),
+                     system_prompt.value_or(std::string())},
           {}};
 }
 

@@ -72,14 +72,24 @@ std::string ContentLine(std::string_view title) {
 }
 
 std::string BuildRequestScript(std::string_view title, std::string_view endpoint_url,
-                               std::string_view api_key, std::string_view model) {
+                               std::string_view api_key, std::string_view model,
+                               std::string_view system_prompt) {
   std::vector<std::string> lines = RequestTemplateLines(endpoint_url, api_key, model);
   lines[kContentLineIndex] = ContentLine(title);
+  if (!system_prompt.empty()) {
+    // Right after the line that opens the message list.
+    constexpr int kFirstMessageIndex = 6;
+    lines.insert(lines.begin() + kFirstMessageIndex,
+                 {"        {", "            \"role\": \"system\",",
+                  "            \"content\": \"" + EscapeTitleForRequest(system_prompt) + "\"",
+                  "        },"});
+  }
   return JoinLines(lines);
 }
 
 std::string BuildRequestScript(std::string_view title, const AiSettings& settings) {
-  return BuildRequestScript(title, settings.endpoint_url, settings.api_key, settings.model);
+  return BuildRequestScript(title, settings.endpoint_url, settings.api_key, settings.model,
+                            settings.system_prompt);
 }
 
 }  // namespace tavuno

@@ -38,11 +38,16 @@ std::string EscapeTitleForRequest(std::string_view title);
 std::string ContentLine(std::string_view title);
 
 // The text of the request script: the template lines with the content line
-// for `title` in place of line 8, each followed by one LF.
+// for `title` in place of line 8, each followed by one LF. A non-empty
+// `system_prompt` goes before the user message as a message of its own,
+// escaped as the title is; an empty one leaves the script as the template
+// has it.
 std::string BuildRequestScript(std::string_view title, std::string_view endpoint_url,
-                               std::string_view api_key, std::string_view model = kDefaultAiModel);
+                               std::string_view api_key, std::string_view model = kDefaultAiModel,
+                               std::string_view system_prompt = {});
 
-// The same for the settings as LoadAiSettings gives them, model included.
+// The same for the settings as LoadAiSettings gives them, model and system
+// prompt included.
 std::string BuildRequestScript(std::string_view title, const AiSettings& settings);
 
 }  // namespace tavuno

@@ -23,8 +23,10 @@ PangoFontDescription* MakeFontDescription(const FontSpec& font) {
   } else {
     pango_font_description_set_size(description, 10 * PANGO_SCALE);
   }
-  pango_font_description_set_weight(description, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-  pango_font_description_set_style(description, font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  pango_font_description_set_weight(description,
+                                    font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_style(description,
+                                   font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   return description;
 }
 
@@ -46,6 +48,17 @@ void TControl::SetVisible(bool visible) {
 bool TControl::Enabled() const { return GTK_WIDGET_IS_SENSITIVE(outer_); }
 
 void TControl::SetEnabled(bool enabled) { gtk_widget_set_sensitive(outer_, enabled); }
+
+void TControl::SetHint(const std::string& text) {
+  gtk_widget_set_tooltip_text(outer_, text.empty() ? nullptr : text.c_str());
+}
+
+std::string TControl::Hint() const {
+  gchar* text = gtk_widget_get_tooltip_text(outer_);
+  std::string hint = text ? text : "";
+  g_free(text);
+  return hint;
+}
 
 void TControl::GrabFocus() { gtk_widget_grab_focus(Inner()); }
 
@@ -69,7 +82,7 @@ void TControl::ApplyCursor() {
       gdk_cursor_new(cursor_ == PointerShape::Help ? GDK_QUESTION_ARROW : GDK_HAND2);
   // Buttons take their input through a window of their own above the widget,
   // and an entry through its text area.
-  GdkWindow* target = GTK_IS_BUTTON(outer_)  ? GTK_BUTTON(outer_)->event_window
+  GdkWindow* target = GTK_IS_BUTTON(outer_)   ? GTK_BUTTON(outer_)->event_window
                       : GTK_IS_ENTRY(Inner()) ? GTK_ENTRY(Inner())->text_area
                                               : Inner()->window;
   if (target) gdk_window_set_cursor(target, cursor);

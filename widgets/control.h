@@ -37,6 +37,9 @@ class TControl {
   bool Enabled() const;
   void SetEnabled(bool enabled);
   void SetCursor(PointerShape shape);
+  // The tooltip shown while the pointer rests on the control; empty: none.
+  void SetHint(const std::string& text);
+  std::string Hint() const;
   // Focus order within the window; -1 for controls that take no focus.
   int TabOrder() const { return tab_order_; }
   void SetTabOrder(int order) { tab_order_ = order; }

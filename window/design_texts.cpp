@@ -23,6 +23,10 @@ std::vector<std::string> InstallationGuide() {
   };
 }
 
+std::string AiNotSetUpMessage(const std::string& teacher_lines) {
+  return std::string(kAiNotSetUpSentence) + "\n\n" + teacher_lines;
+}
+
 std::string BlankCheckCaption(int right, int checked) {
   return "Tavuno — 已填对 " + std::to_string(right) + " / " + std::to_string(checked) + " 行";
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavuno {
@@ -11,5 +12,35 @@ std::vector<std::string> InstallationGuide();
 // The window's title while blanks are checked: how many of the checked
 // lines are filled in right.
 std::string BlankCheckCaption(int right, int checked);
+
+// What the box says first when AI code cannot ask the service: the pupil
+// cannot mend the settings, but can fetch someone who can.
+inline constexpr char kAiNotSetUpSentence[] = "AI 云代码还没有设置好，请老师帮忙设置。";
+
+// The box shown when the AI settings are missing or refused: the sentence
+// for the pupil, then the settings' own message for the teacher.
+std::string AiNotSetUpMessage(const std::string& teacher_lines);
+
+// One short sentence on what a control does, shown while the pointer rests
+// on it; `control` is the control's design name.
+struct ControlHint {
+  std::string_view control;
+  std::string_view text;
+};
+
+// The check button's sentence, for when that button is attached.
+inline constexpr char kCheckButtonHint[] = "运行你的程序，和参考程序比一比，看看结果一样不一样";
+
+inline constexpr ControlHint kControlHints[] = {
+    {"Button2", "用右上角选的编辑器运行完整的程序，挖掉的空会先补回去"},
+    {"Button1", "把编辑器里的程序用上面的题目名保存成习题"},
+    {"Button3", "把上面这个题目名的习题放进回收站"},
+    {"Button4", "把代码里随机挑出的数字换成 □，请你填回去"},
+    {"Button5", "把代码里随机挑出的字母换成 □，请你填回去"},
+    {"Button6", "把代码里随机挑出的关键字换成 □，请你填回去"},
+    {"Button7", "用右上角选的编辑器打开你填好的程序，自己运行、找错"},
+    {"Button9", "请 AI 按上面的题目名写一个程序，放进编辑器"},
+    {"ComboBox1", "选一个编辑器，运行和调试代码时用它打开程序"},
+};
 
 }  // namespace tavuno

@@ -99,6 +99,8 @@ class TForm1 : public TForm {
  private:
   void CreateControls();
   void WireEvents();
+  // The hover sentences of the buttons and the editor chooser.
+  void AttachHints();
   // Debug's half of Run: the editor's text to the chosen Python editor.
   void RunInPythonEditor();
 };

@@ -4,6 +4,7 @@
 #include "ai/fetch_response.h"
 #include "ai/fragments.h"
 #include "base/line_breaks.h"
+#include "window/design_texts.h"
 #include "window/unit1.h"
 
 namespace tavuno {
@@ -12,7 +13,7 @@ void TForm1::Button9Click() {
   // Without usable settings nothing is sent and nothing changes.
   const AiSettingsResult settings = LoadAiSettings();
   if (!settings.settings) {
-    boxes_.ShowPlainMessage(settings.message);
+    boxes_.ShowPlainMessage(AiNotSetUpMessage(settings.message));
     return;
   }
 

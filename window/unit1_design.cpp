@@ -105,6 +105,7 @@ void TForm1::CreateControls() {
                             Label4.get(), Label5.get(), Button9.get(),   Memo3.get(),
                             Memo4.get(),  Memo5.get(),  Memo6.get()};
   for (TControl* control : rest) Place(*control, true);
+  AttachHints();
   FinishFocusOrder();
 }
 

@@ -24,7 +24,8 @@ struct SettingsRow {
   // Expected settings, or else the pieces the message must hold.
   std::optional<AiSettings> settings;
   std::vector<std::string> message_holds;
-  std::string env_model = {};  // empty: not set
+  std::string env_model = {};   // empty: not set
+  std::string env_prompt = {};  // empty: not set
 };
 
 class AiSettingsTest : public ::testing::Test {
@@ -34,6 +35,7 @@ class AiSettingsTest : public ::testing::Test {
   testing::ScopedEnv url_{"TAVUNO_AI_ENDPOINT_URL", ""};
   testing::ScopedEnv key_{"TAVUNO_AI_API_KEY", ""};
   testing::ScopedEnv model_{"TAVUNO_AI_MODEL", ""};
+  testing::ScopedEnv prompt_{"TAVUNO_AI_SYSTEM_PROMPT", ""};
   std::string path_ = config_ / "tavuno/ai.conf";
 };
 
@@ -80,6 +82,38 @@ TEST_F(AiSettingsTest, Table) {
        AiSettings{kUrl, kKey, "generalv3.5"},
        {}},
       {"file", "", "", file, 0600, AiSettings{kUrl, kKey}, {}},
+      {"system prompt from the file, quotes and all",
+       "",
+       "",
+       file + "AiSystemPrompt=只用 turtle，注释用中文 'ok' \"x\"\n",
+       0600,
+       AiSettings{kUrl, kKey, kDefaultAiModel, "只用 turtle，注释用中文 'ok' \"x\""},
+       {}},
+      {"system prompt from the environment wins",
+       "",
+       "",
+       file + "AiSystemPrompt=from the file\n",
+       0600,
+       AiSettings{kUrl, kKey, kDefaultAiModel, "第一行\n'第二行'\t"},
+       {},
+       "",
+       "第一行\n'第二行'\t"},
+      {"system prompt from an own file while the rest comes from the environment",
+       kUrl,
+       kKey,
+       "AiSystemPrompt=p\n",
+       0600,
+       AiSettings{kUrl, kKey, "m-1", "p"},
+       {},
+       "m-1"},
+      {"an open file read for the system prompt alone gives none",
+       kUrl,
+       kKey,
+       "AiSystemPrompt=other\n",
+       0666,
+       AiSettings{kUrl, kKey, "m-1", ""},
+       {},
+       "m-1"},
       {"file with CR LF and other lines",
        "",
        "",
@@ -192,6 +226,7 @@ TEST_F(AiSettingsTest, Table) {
     testing::ScopedEnv url("TAVUNO_AI_ENDPOINT_URL", row.env_url);
     testing::ScopedEnv key("TAVUNO_AI_API_KEY", row.env_key);
     testing::ScopedEnv model("TAVUNO_AI_MODEL", row.env_model);
+    testing::ScopedEnv prompt("TAVUNO_AI_SYSTEM_PROMPT", row.env_prompt);
 
     AiSettingsResult result = LoadAiSettings();
     if (row.settings) {
@@ -199,6 +234,7 @@ TEST_F(AiSettingsTest, Table) {
       EXPECT_EQ(result.settings->endpoint_url, row.settings->endpoint_url);
       EXPECT_EQ(result.settings->api_key, row.settings->api_key);
       EXPECT_EQ(result.settings->model, row.settings->model);
+      EXPECT_EQ(result.settings->system_prompt, row.settings->system_prompt);
       continue;
     }
     ASSERT_FALSE(result.settings.has_value());

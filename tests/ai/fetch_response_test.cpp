@@ -22,6 +22,7 @@
 #include "base/errors.h"
 #include "base/line_breaks.h"
 #include "tests/ai/fake_chat_service.h"
+#include "tests/ai/tiny_json.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavuno {
@@ -66,6 +67,36 @@ TEST_F(FetchResponseTest, AnswerBecomesTheProgram) {
   EXPECT_NE(request.find("\"content\": \"Python编程实现 猜数字\""), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "a.sh"));
   EXPECT_TRUE(std::filesystem::exists(dir_ / "ruvo.xls"));
+}
+
+// The teacher's prompt is plain text: quotes, shell words, line breaks and
+// control bytes all reach the service as a system message of its own, ahead
+// of the request, through the real bash and curl.
+TEST_F(FetchResponseTest, SystemPromptReachesTheServiceBeforeTheRequest) {
+  FakeChatService service(ChatServiceMode::kAnswer, "```python\nprint(1)\n```\n");
+  const std::string prompt =
+      "你是小学老师。It's \"short\"\n只用 turtle\\n $(touch pwned) `id`\t\x01\x1b 'end'";
+  FetchOptions options;
+  const FetchOutcome outcome =
+      FetchResponse("猜数字", {service.endpoint_url(), kKey, kDefaultAiModel, prompt}, options);
+  ASSERT_TRUE(outcome.succeeded);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "pwned"));
+
+  const std::string request = service.last_request();
+  const std::size_t body_start = request.find("\r\n\r\n");
+  ASSERT_NE(body_start, std::string::npos) << request;
+  const std::optional<testing::JsonValue> body =
+      testing::TinyJsonParser::Parse(std::string_view(request).substr(body_start + 4));
+  ASSERT_TRUE(body.has_value()) << request;
+  const testing::JsonValue* messages = body->Member("messages");
+  ASSERT_NE(messages, nullptr);
+  ASSERT_NE(messages->Element(1), nullptr) << request;
+  EXPECT_EQ(messages->Element(2), nullptr) << request;
+  EXPECT_EQ(std::get<std::string>(messages->Element(0)->Member("role")->value), "system");
+  EXPECT_EQ(std::get<std::string>(messages->Element(0)->Member("content")->value), prompt);
+  EXPECT_EQ(std::get<std::string>(messages->Element(1)->Member("role")->value), "user");
+  EXPECT_EQ(std::get<std::string>(messages->Element(1)->Member("content")->value),
+            "Python编程实现 猜数字");
 }
 
 TEST_F(FetchResponseTest, CutStreamGivesWhatArrived) {

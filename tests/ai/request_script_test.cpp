@@ -44,6 +44,31 @@ TEST(BuildRequestScriptTest, WholeScriptByteForByte) {
   EXPECT_EQ(BuildRequestScript("猜数字", AiSettings{kUrl, kKey, "qwen2.5-coder:7b"}), other_model);
 }
 
+TEST(BuildRequestScriptTest, SystemPromptIsAMessageBeforeTheRequest) {
+  const std::string expected =
+      "curl -o ruvo.xls --max-filesize 4194304 -X POST "
+      "'https://chat.example.com/v1/chat/completions' \\\n"
+      "-H @- <<< 'Authorization: Bearer abcdefghijABCDEFGHIJ:klmnopqrstKLMNOPQRST' \\\n"
+      "--header 'Content-Type: application/json' \\\n"
+      "--data '{\n"
+      "    \"model\":\"generalv3.5\",\n"
+      "    \"messages\": [\n"
+      "        {\n"
+      "            \"role\": \"system\",\n"
+      "            \"content\": \"写短程序，注释用中文\\nIt\\u0027s \\\"ok\\\"\"\n"
+      "        },\n"
+      "        {\n"
+      "            \"role\": \"user\",\n"
+      " \"content\": \"Python编程实现 猜数字\"\n"
+      "        }\n"
+      "    ],\n"
+      "    \"stream\": true\n"
+      "}'\n";
+  EXPECT_EQ(BuildRequestScript("猜数字", AiSettings{kUrl, kKey, kDefaultAiModel,
+                                                    "写短程序，注释用中文\nIt's \"ok\""}),
+            expected);
+}
+
 TEST(BuildRequestScriptTest, TemplateHasThirteenLinesAndAThirtyTwoBytePrefix) {
   const auto lines = RequestTemplateLines(kUrl, kKey);
   ASSERT_EQ(lines.size(), 13u);
@@ -103,8 +128,10 @@ std::string RandomTitle(std::mt19937& random) {
   return testing::JoinRandomPieces(random, pieces, 0, 8);
 }
 
-// Every other script asks for a model of its own.
+// Every other script asks for a model of its own; every third has no system
+// prompt.
 std::string Model(int i) { return i % 2 == 0 ? kDefaultAiModel : "qwen2.5-coder:7b"; }
+bool HasSystemPrompt(int i) { return i % 3 != 0; }
 
 std::vector<std::string> SplitAtNul(const std::string& record) {
   std::vector<std::string> words;
@@ -133,10 +160,13 @@ TEST(RequestScriptThroughBashTest, AnyTitleReachesCurlAsJsonContent) {
   constexpr int kTitles = 250;
   std::mt19937 random(31337);
   std::vector<std::string> titles;
+  std::vector<std::string> prompts;
   for (int i = 0; i < kTitles; ++i) {
     titles.push_back(RandomTitle(random));
-    testing::WriteFile(dir / ("script" + std::to_string(i) + ".sh"),
-                       BuildRequestScript(titles.back(), AiSettings{kUrl, kKey, Model(i)}));
+    prompts.push_back(HasSystemPrompt(i) ? "p" + RandomTitle(random) : "");
+    testing::WriteFile(
+        dir / ("script" + std::to_string(i) + ".sh"),
+        BuildRequestScript(titles.back(), AiSettings{kUrl, kKey, Model(i), prompts.back()}));
   }
   ASSERT_TRUE(RunProgram({"bash", "-c",
                           "for i in $(seq 0 " + std::to_string(kTitles - 1) +
@@ -147,7 +177,7 @@ TEST(RequestScriptThroughBashTest, AnyTitleReachesCurlAsJsonContent) {
   const std::vector<std::string> words = SplitAtNul(testing::ReadFile(dir / "record"));
   std::size_t next = 0;
   for (int i = 0; i < kTitles; ++i) {
-    SCOPED_TRACE("title " + std::to_string(i) + " [" + titles[i] + "]");
+    SCOPED_TRACE("title " + std::to_string(i) + " [" + titles[i] + "] prompt [" + prompts[i] + "]");
     ASSERT_LT(next, words.size());
     ASSERT_EQ(words[next], "13");
     const std::vector<std::string> options(words.begin() + next + 1, words.begin() + next + 13);
@@ -165,9 +195,17 @@ TEST(RequestScriptThroughBashTest, AnyTitleReachesCurlAsJsonContent) {
     ASSERT_EQ(std::get<Object>(body->value).size(), 3u);
     ASSERT_EQ(std::get<std::string>(body->Member("model")->value), Model(i));
     ASSERT_EQ(std::get<bool>(body->Member("stream")->value), true);
-    const JsonValue* message = body->Member("messages")->Element(0);
+    const JsonValue* messages = body->Member("messages");
+    const std::size_t first = HasSystemPrompt(i) ? 1 : 0;
+    if (HasSystemPrompt(i)) {
+      const JsonValue* system = messages->Element(0);
+      ASSERT_NE(system, nullptr);
+      ASSERT_EQ(std::get<std::string>(system->Member("role")->value), "system");
+      ASSERT_EQ(std::get<std::string>(system->Member("content")->value), prompts[i]);
+    }
+    const JsonValue* message = messages->Element(first);
     ASSERT_NE(message, nullptr);
-    ASSERT_EQ(body->Member("messages")->Element(1), nullptr);
+    ASSERT_EQ(messages->Element(first + 1), nullptr);
     ASSERT_EQ(std::get<Object>(message->value).size(), 2u);
     ASSERT_EQ(std::get<std::string>(message->Member("role")->value), "user");
     ASSERT_EQ(std::get<std::string>(message->Member("content")->value),

@@ -152,13 +152,23 @@ TEST_F(AiWindowTest, ServiceErrorIsToldAndTheTextComesBack) {
   EXPECT_FALSE(form().Button1->Enabled());
 }
 
+// The pupil reads one sentence they can act on; the teacher finds what to
+// set below it.
+constexpr char kForThePupil[] = "AI 云代码还没有设置好，请老师帮忙设置。\n\n";
+
 TEST_F(AiWindowTest, MissingSettingsChangeNothing) {
   OpenWindow();
   form().SynEdit1->SetText("keep me\n");
   form().Button9->Click();
   ASSERT_EQ(form().Boxes().Shown().size(), 1u);
   EXPECT_EQ(form().Boxes().Shown()[0].kind, BoxKind::PlainMessage);
-  EXPECT_NE(form().Boxes().Shown()[0].text.find("TAVUNO_AI_API_KEY"), std::string::npos);
+  const std::string file = (config_dir_.path() / "tavuno/ai.conf").string();
+  EXPECT_EQ(form().Boxes().Shown()[0].text,
+            kForThePupil +
+                std::string("没有设置 AI 云代码的服务地址和密钥。请设置环境变量 "
+                            "TAVUNO_AI_ENDPOINT_URL 和 TAVUNO_AI_API_KEY，或者在文件 ") +
+                file + " 中写入两行：AiEndpointUrl=服务地址 和 AiApiKey=密钥（然后执行 chmod 600 " +
+                file + "）。");
   EXPECT_EQ(form().SynEdit1->GetText(), "keep me\n");
   EXPECT_EQ(form().Button9->Caption(), "AI 云代码");
   EXPECT_FALSE(std::filesystem::exists(program_dir_.path() / "a.sh"));
@@ -174,6 +184,7 @@ TEST_F(AiWindowTest, ReadableSettingsFileIsRefusedWithoutShowingTheKey) {
   form().Button9->Click();
   ASSERT_EQ(form().Boxes().Shown().size(), 1u);
   const std::string& text = form().Boxes().Shown()[0].text;
+  EXPECT_TRUE(text.starts_with(kForThePupil)) << text;
   EXPECT_NE(text.find("chmod 600"), std::string::npos);
   EXPECT_EQ(text.find(kKey), std::string::npos);
 }

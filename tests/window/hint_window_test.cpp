@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/window/window_fixture.h"
+
+namespace tavuno {
+namespace {
+
+using testing::PumpEvents;
+
+class HintWindowTest : public testing::WindowFixture {};
+
+std::string TooltipText(GtkWidget* widget) {
+  gchar* text = gtk_widget_get_tooltip_text(widget);
+  std::string tooltip = text ? text : "";
+  g_free(text);
+  return tooltip;
+}
+
+TEST_F(HintWindowTest, EachButtonAndTheEditorChooserSaysWhatItDoes) {
+  OpenWindow();
+  const std::vector<std::pair<const TControl*, std::string>> rows = {
+      {form().Button2.get(), "用右上角选的编辑器运行完整的程序，挖掉的空会先补回去"},
+      {form().Button1.get(), "把编辑器里的程序用上面的题目名保存成习题"},
+      {form().Button3.get(), "把上面这个题目名的习题放进回收站"},
+      {form().Button4.get(), "把代码里随机挑出的数字换成 □，请你填回去"},
+      {form().Button5.get(), "把代码里随机挑出的字母换成 □，请你填回去"},
+      {form().Button6.get(), "把代码里随机挑出的关键字换成 □，请你填回去"},
+      {form().Button7.get(), "用右上角选的编辑器打开你填好的程序，自己运行、找错"},
+      {form().Button9.get(), "请 AI 按上面的题目名写一个程序，放进编辑器"},
+      {form().ComboBox1.get(), "选一个编辑器，运行和调试代码时用它打开程序"},
+  };
+  for (const auto& [control, text] : rows) {
+    EXPECT_EQ(TooltipText(control->Outer()), text) << control->Name();
+  }
+}
+
+// The first visible tooltip window's label, or empty.
+std::string ShownTooltip() {
+  std::string shown;
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* item = toplevels; item && shown.empty(); item = item->next) {
+    GtkWidget* window = GTK_WIDGET(item->data);
+    if (!GTK_WIDGET_MAPPED(window) || std::string(gtk_widget_get_name(window)) != "gtk-tooltip") {
+      continue;
+    }
+    std::vector<GtkWidget*> pending = {window};
+    while (!pending.empty() && shown.empty()) {
+      GtkWidget* widget = pending.back();
+      pending.pop_back();
+      if (GTK_IS_LABEL(widget)) {
+        shown = gtk_label_get_text(GTK_LABEL(widget));
+      } else if (GTK_IS_CONTAINER(widget)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* child = children; child; child = child->next) {
+          pending.push_back(GTK_WIDGET(child->data));
+        }
+        g_list_free(children);
+      }
+    }
+  }
+  g_list_free(toplevels);
+  return shown;
+}
+
+// The real pointer rests on 数字填空 and the toolkit shows its sentence.
+TEST_F(HintWindowTest, RestingThePointerOnAButtonShowsItsSentence) {
+  OpenWindow();
+  testing::FocusWindow(form().Window());
+  GtkWidget* button = form().Button4->Outer();
+  gint left = 0;
+  gint top = 0;
+  gdk_window_get_origin(button->window, &left, &top);
+  const int x = left + button->allocation.x + button->allocation.width / 2;
+  const int y = top + button->allocation.y + button->allocation.height / 2;
+  ASSERT_EQ(testing::Xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y)), 0);
+  std::string shown;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (shown.empty() && std::chrono::steady_clock::now() < deadline) {
+    PumpEvents(std::chrono::milliseconds(100));
+    shown = ShownTooltip();
+  }
+  EXPECT_EQ(shown, "把代码里随机挑出的数字换成 □，请你填回去");
+  std::filesystem::create_directories(TAVUNO_BINARY_DIR "/screenshots");
+  testing::SaveScreenshot(TAVUNO_BINARY_DIR "/screenshots/tooltip.png");
+  testing::Xdotool("mousemove --sync 0 0");
+}
+
+}  // namespace
+}  // namespace tavuno

@@ -12,4 +12,9 @@ std::vector<std::string> InstallationGuide();
 // lines are filled in right.
 std::string BlankCheckCaption(int right, int checked);
 
+// The same count in the status line under the editor, and what it says once
+// every checked line is right.
+std::string BlankCountStatus(int right, int checked);
+inline constexpr char kAllBlanksRight[] = "全部填对了！按 F5 检查运行结果";
+
 }  // namespace tavuno

@@ -159,11 +159,14 @@ CheckResultWindow::CheckResultWindow(GtkWindow* parent) {
   headline_ = gtk_label_new(nullptr);
   gtk_misc_set_alignment(GTK_MISC(headline_), 0, 0.5);
   gtk_label_set_line_wrap(GTK_LABEL(headline_), TRUE);
+  gtk_widget_set_size_request(headline_, 790, -1);
   gtk_box_pack_start(GTK_BOX(box), headline_, FALSE, FALSE, 0);
   detail_ = gtk_label_new(nullptr);
   gtk_misc_set_alignment(GTK_MISC(detail_), 0, 0.5);
   gtk_label_set_line_wrap(GTK_LABEL(detail_), TRUE);
-  gtk_label_set_selectable(GTK_LABEL(detail_), TRUE);
+  // A wrapped label is only as wide as this asks; the window's width reads
+  // better than GTK's narrow default.
+  gtk_widget_set_size_request(detail_, 790, -1);
   PangoFontDescription* font = pango_font_description_from_string("Noto Sans CJK SC, Sans 12");
   gtk_widget_modify_font(detail_, font);
   pango_font_description_free(font);

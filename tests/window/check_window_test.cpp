@@ -152,10 +152,10 @@ TEST_F(CheckWindowTest, AnErrorNamesItsLineAndTheButtonPutsTheCaretThere) {
       << Results().Detail();
   EXPECT_NE(Results().Detail().find("第 5 行"), std::string::npos);
   ASSERT_EQ(Results().GotoCaption(), "转到第 5 行");
+  Screenshot("check-error");
   EXPECT_NE(CaretLine(), 4);
   Results().ClickGoto();
   EXPECT_EQ(CaretLine(), 4);
-  Screenshot("check-error");
 }
 
 TEST_F(CheckWindowTest, AnEndlessLoopIsStoppedWhileTheWindowKeepsDrawing) {
@@ -246,6 +246,7 @@ TEST_F(CheckWindowTest, BlanksLeftRunNothing) {
   form().SynEdit1->SetText(blanked + "# □ in a comment\n");
   form().Button10->Click();
   EXPECT_EQ(form().Label6->Caption(), "还有 2 个空没有填");
+  Screenshot("check-status");
   EXPECT_EQ(form().CheckResults(), nullptr);
 }
 

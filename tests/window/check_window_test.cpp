@@ -226,6 +226,24 @@ TEST_F(CheckWindowTest, ClosingTheWindowDuringACheckEndsIt) {
   EXPECT_FALSE(AnyChildRunning());
 }
 
+// A drawing program runs on the check's own X server, started once and kept
+// for the next check; the drawings decide.
+TEST_F(CheckWindowTest, ATurtleStarterDrawsTheSameAndAChangedAngleDiffers) {
+  const std::string square =
+      testing::ReadFile(std::string(TAVUNO_SOURCE_DIR) + "/ruvocode/画正方形");
+  ASSERT_NE(square.find("left(90)"), std::string::npos);
+  LoadExercise(square);
+  form().Button10->Click();
+  EXPECT_EQ(Results().Headline(), "✔ 运行结果和参考程序一样！") << Results().Detail();
+
+  std::string changed = square;
+  changed.replace(changed.find("left(90)"), 8, "left(91)");
+  form().SynEdit1->SetText(changed);
+  form().Button10->Click();
+  EXPECT_EQ(Results().Headline(), "✘ 运行结果和参考程序不一样");
+  EXPECT_NE(Results().Detail().find("画出的图不一样"), std::string::npos) << Results().Detail();
+}
+
 TEST_F(CheckWindowTest, AProgramWithoutReferenceRunsAlone) {
   OpenWindow();
   form().SynEdit1->SetText("name = input('名字：')\nprint('你好', name)\n");

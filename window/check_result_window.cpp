@@ -2,6 +2,7 @@
 
 #include <gdk/gdkkeysyms.h>
 
+#include "check/drawing_compare.h"
 #include "check/output_compare.h"
 
 namespace tavuno {
@@ -150,7 +151,7 @@ CheckResultWindow::CheckResultWindow(GtkWindow* parent) {
   gtk_window_set_title(GTK_WINDOW(window_), "检查结果");
   gtk_window_set_transient_for(GTK_WINDOW(window_), parent);
   gtk_window_set_modal(GTK_WINDOW(window_), FALSE);
-  gtk_window_set_default_size(GTK_WINDOW(window_), 820, 560);
+  gtk_window_set_default_size(GTK_WINDOW(window_), 820, 700);
   gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER_ON_PARENT);
   gtk_container_set_border_width(GTK_CONTAINER(window_), 12);
 
@@ -177,6 +178,17 @@ CheckResultWindow::CheckResultWindow(GtkWindow* parent) {
   gtk_box_pack_start(GTK_BOX(goto_row), goto_button_, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(box), goto_row, FALSE, FALSE, 0);
   g_signal_connect(goto_button_, "clicked", G_CALLBACK(OnGotoClicked), this);
+
+  drawings_ = gtk_hbox_new(TRUE, 8);
+  GtkWidget* pupil_drawing_box = gtk_vbox_new(FALSE, 4);
+  gtk_box_pack_start(GTK_BOX(pupil_drawing_box), Heading("你的图"), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(pupil_drawing_box), pupil_drawing_.Widget(), TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(drawings_), pupil_drawing_box, TRUE, TRUE, 0);
+  reference_drawing_box_ = gtk_vbox_new(FALSE, 4);
+  gtk_box_pack_start(GTK_BOX(reference_drawing_box_), Heading("参考图"), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(reference_drawing_box_), reference_drawing_.Widget(), TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(drawings_), reference_drawing_box_, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(box), drawings_, FALSE, FALSE, 0);
 
   GtkWidget* columns = gtk_hbox_new(TRUE, 8);
   gtk_box_pack_start(GTK_BOX(box), columns, TRUE, TRUE, 0);
@@ -230,14 +242,35 @@ void CheckResultWindow::Show(const CheckResult& result) {
 
   const bool two_columns = verdict.kind == VerdictKind::kDifferent;
   const std::optional<LinePosition> mark = two_columns ? verdict.difference : std::nullopt;
-  const bool outputs = !result.pupil.empty();
+  // Runs that printed nothing at all show no empty columns.
+  bool outputs = false;
+  for (const auto* runs : {&result.pupil, &result.reference}) {
+    for (const RunOutcome& run : *runs) outputs = outputs || !run.output.empty();
+  }
   FillView(pupil_view_, RunsColumn(result.pupil, mark));
   FillView(reference_view_, two_columns ? RunsColumn(result.reference, mark) : ColumnText{});
   gchar* heading = g_markup_printf_escaped("<b>%s</b>", two_columns ? "你的程序" : "运行结果");
   gtk_label_set_markup(GTK_LABEL(pupil_heading_), heading);
   g_free(heading);
   if (!two_columns) gtk_widget_hide(reference_column_);
-  if (!outputs) gtk_widget_hide(gtk_widget_get_parent(gtk_widget_get_parent(pupil_view_)));
+  if (!outputs) gtk_widget_hide(gtk_widget_get_parent(reference_column_));
+
+  // The drawings of the run the verdict is about: where they differ, or the
+  // first run when all agree.
+  const std::size_t run = verdict.run;
+  std::vector<CanvasItem> pupil_items;
+  std::vector<CanvasItem> reference_items;
+  if (run < result.pupil.size()) pupil_items = AllCanvasItems(result.pupil[run].drawing);
+  if (run < result.reference.size())
+    reference_items = AllCanvasItems(result.reference[run].drawing);
+  const bool drew = !pupil_items.empty() || !reference_items.empty();
+  std::set<std::size_t> marked;
+  if (verdict.kind == VerdictKind::kDifferent)
+    marked.insert(verdict.unmatched_items.begin(), verdict.unmatched_items.end());
+  pupil_drawing_.Show(std::move(pupil_items), std::move(marked));
+  reference_drawing_.Show(std::move(reference_items), {});
+  if (!drew) gtk_widget_hide(drawings_);
+  if (result.reference.empty()) gtk_widget_hide(reference_drawing_box_);
   gtk_window_present(GTK_WINDOW(window_));
 }
 
@@ -263,6 +296,8 @@ std::optional<std::string> CheckResultWindow::GotoCaption() const {
   if (!GTK_WIDGET_VISIBLE(goto_button_)) return std::nullopt;
   return std::string(gtk_button_get_label(GTK_BUTTON(goto_button_)));
 }
+
+bool CheckResultWindow::DrawingsShown() const { return GTK_WIDGET_VISIBLE(drawings_); }
 
 void CheckResultWindow::ClickGoto() { gtk_button_clicked(GTK_BUTTON(goto_button_)); }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "check/check_session.h"
+#include "window/drawing_view.h"
 
 namespace tavuno {
 
@@ -41,6 +42,10 @@ class CheckResultWindow {
   // The "转到第 N 行" button, or none when it is hidden.
   std::optional<std::string> GotoCaption() const;
   void ClickGoto();
+  // The drawings, when the runs drew any.
+  bool DrawingsShown() const;
+  const DrawingView& PupilDrawing() const { return pupil_drawing_; }
+  const DrawingView& ReferenceDrawing() const { return reference_drawing_; }
 
  private:
   static gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer self);
@@ -56,6 +61,10 @@ class CheckResultWindow {
   GtkWidget* reference_view_;
   GtkWidget* reference_column_;
   GtkWidget* goto_button_;
+  GtkWidget* drawings_;
+  GtkWidget* reference_drawing_box_;
+  DrawingView pupil_drawing_;
+  DrawingView reference_drawing_;
   int goto_line_ = 0;
 };
 

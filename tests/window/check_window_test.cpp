@@ -79,14 +79,26 @@ class CheckWindowTest : public testing::WindowFixture {
   }
   // Whether a program this test process started still runs (a sandbox's
   // outer process is our child; what runs inside dies with it).
+  // Whether a program this test process started still runs a moment after
+  // a check has ended: a sandboxed program dies with its sandbox, a little
+  // after it.
   static bool AnyChildRunning() {
+    for (int i = 0; i < 60 && !RunningChildren().empty(); ++i)
+      testing::PumpEvents(std::chrono::milliseconds(50));
+    return !RunningChildren().empty();
+  }
+  // The command lines of the programs this test process started that still
+  // run (a sandbox's outer process is our child; what runs inside dies with
+  // it).
+  static std::string RunningChildren() {
     const std::string ours = "PPid:\t" + std::to_string(getpid()) + "\n";
+    std::string found;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
       const std::string status = testing::ReadFile(entry.path() / "status");
       if (status.find(ours) != std::string::npos && status.find("State:\tZ") == std::string::npos)
-        return true;
+        found += testing::ReadFile(entry.path() / "cmdline").substr(0, 80) + "|";
     }
-    return false;
+    return found;
   }
 };
 
@@ -194,7 +206,7 @@ TEST_F(CheckWindowTest, EscapeCancelsACheckAndChangesNothing) {
   bool running = false;
   Steps steps;
   steps.Then(1000, [&] {
-    running = AnyChildRunning();
+    running = !RunningChildren().empty();
     // A second F5 during the check is dropped.
     Xdotool("key F5");
   });
@@ -208,8 +220,7 @@ TEST_F(CheckWindowTest, EscapeCancelsACheckAndChangesNothing) {
   EXPECT_EQ(form().Label6->Caption(), "");
   EXPECT_EQ(form().SynEdit1->GetText(), kEndless);
   EXPECT_FALSE(form().Busy());
-  testing::PumpEvents(std::chrono::milliseconds(500));
-  EXPECT_FALSE(AnyChildRunning());
+  EXPECT_FALSE(AnyChildRunning()) << RunningChildren();
   EXPECT_EQ(form().CheckResults(), nullptr) << "the dropped F5 started a check after all";
 }
 
@@ -222,8 +233,7 @@ TEST_F(CheckWindowTest, ClosingTheWindowDuringACheckEndsIt) {
   const auto start = std::chrono::steady_clock::now();
   form().Button10->Click();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
-  testing::PumpEvents(std::chrono::milliseconds(500));
-  EXPECT_FALSE(AnyChildRunning());
+  EXPECT_FALSE(AnyChildRunning()) << RunningChildren();
 }
 
 // A drawing program runs on the check's own X server, started once and kept
@@ -235,6 +245,10 @@ TEST_F(CheckWindowTest, ATurtleStarterDrawsTheSameAndAChangedAngleDiffers) {
   LoadExercise(square);
   form().Button10->Click();
   EXPECT_EQ(Results().Headline(), "✔ 运行结果和参考程序一样！") << Results().Detail();
+  EXPECT_TRUE(Results().DrawingsShown());
+  EXPECT_EQ(Results().PupilDrawing().ItemCount(), Results().ReferenceDrawing().ItemCount());
+  EXPECT_GT(Results().PupilDrawing().ItemCount(), 0u);
+  EXPECT_EQ(Results().PupilDrawing().MarkedCount(), 0u);
 
   std::string changed = square;
   changed.replace(changed.find("left(90)"), 8, "left(91)");
@@ -242,6 +256,11 @@ TEST_F(CheckWindowTest, ATurtleStarterDrawsTheSameAndAChangedAngleDiffers) {
   form().Button10->Click();
   EXPECT_EQ(Results().Headline(), "✘ 运行结果和参考程序不一样");
   EXPECT_NE(Results().Detail().find("画出的图不一样"), std::string::npos) << Results().Detail();
+  // The pen's path and the turtle at its end are where the reference has
+  // none of them.
+  EXPECT_TRUE(Results().DrawingsShown());
+  EXPECT_EQ(Results().PupilDrawing().MarkedCount(), 2u);
+  Screenshot("check-drawing");
 }
 
 TEST_F(CheckWindowTest, AProgramWithoutReferenceRunsAlone) {

@@ -287,6 +287,17 @@ TEST_F(CheckWindowTest, BlanksLeftRunNothing) {
   EXPECT_EQ(form().CheckResults(), nullptr);
 }
 
+// While blanks are checked, the status line counts them, and says when all
+// are right that the check comes next.
+TEST_F(CheckWindowTest, TheStatusLineCountsBlanksFilledInRight) {
+  OpenWindow();
+  form().SynEdit1->OnBlankCheckCount(2, 5);
+  EXPECT_EQ(form().Label6->Caption(), "已填对 2 / 5 行");
+  form().SynEdit1->OnBlankCheckCount(5, 5);
+  EXPECT_EQ(form().Label6->Caption(), "全部填对了！按 F5 检查运行结果");
+  EXPECT_EQ(form().Label6->Inner()->style->fg[GTK_STATE_NORMAL].green, 0x8080);
+}
+
 TEST_F(CheckWindowTest, WithoutBwrapTheResultSaysWhyAndHowToFixIt) {
   testing::TempDir empty;
   testing::ScopedEnv path("PATH", empty.path().string());

@@ -311,3 +311,25 @@ TEST_F(CheckWindowTest, WithoutBwrapTheResultSaysWhyAndHowToFixIt) {
 
 }  // namespace
 }  // namespace tavuno
+
+namespace tavuno {
+namespace {
+
+// A drawing is scaled alike both ways to fill the view within a margin, and
+// centred; a drawing of one point is not blown up.
+TEST(DrawingFitTest, ScalesAlikeAndCentres) {
+  const CanvasItem wide{"line", {-50, 0, 50, 50}, "#000000", "", 1, ""};
+  DrawingFit fit = FitItems({wide}, 220, 120);
+  EXPECT_DOUBLE_EQ(fit.scale, 2.04);
+  EXPECT_DOUBLE_EQ(-50 * fit.scale + fit.offset_x, 8);
+  EXPECT_DOUBLE_EQ(50 * fit.scale + fit.offset_x, 212);
+  EXPECT_DOUBLE_EQ(25 * fit.scale + fit.offset_y, 60);
+
+  const CanvasItem dot{"oval", {10, 10, 10, 10}, "#ff0000", "", 1, ""};
+  fit = FitItems({dot}, 220, 120);
+  EXPECT_DOUBLE_EQ(10 * fit.scale + fit.offset_x, 110);
+  EXPECT_LE(fit.scale, 104);
+}
+
+}  // namespace
+}  // namespace tavuno

@@ -31,4 +31,8 @@ std::string BlankCheckCaption(int right, int checked) {
   return "Tavuno — 已填对 " + std::to_string(right) + " / " + std::to_string(checked) + " 行";
 }
 
+std::string BlankCountStatus(int right, int checked) {
+  return "已填对 " + std::to_string(right) + " / " + std::to_string(checked) + " 行";
+}
+
 }  // namespace tavuno

@@ -28,9 +28,6 @@ struct ControlHint {
   std::string_view text;
 };
 
-// The check button's sentence, for when that button is attached.
-inline constexpr char kCheckButtonHint[] = "运行你的程序，和参考程序比一比，看看结果一样不一样";
-
 inline constexpr ControlHint kControlHints[] = {
     {"Button2", "用右上角选的编辑器运行完整的程序，挖掉的空会先补回去"},
     {"Button1", "把编辑器里的程序用上面的题目名保存成习题"},
@@ -40,7 +37,13 @@ inline constexpr ControlHint kControlHints[] = {
     {"Button6", "把代码里随机挑出的关键字换成 □，请你填回去"},
     {"Button7", "用右上角选的编辑器打开你填好的程序，自己运行、找错"},
     {"Button9", "请 AI 按上面的题目名写一个程序，放进编辑器"},
+    {"Button10", "运行你的程序，和参考程序比一比，看看结果一样不一样"},
     {"ComboBox1", "选一个编辑器，运行和调试代码时用它打开程序"},
 };
+
+// The same count in the status line under the editor, and what it says once
+// every checked line is right.
+std::string BlankCountStatus(int right, int checked);
+inline constexpr char kAllBlanksRight[] = "全部填对了！按 F5 检查运行结果";
 
 }  // namespace tavuno

@@ -49,8 +49,14 @@ void TForm1::WireEvents() {
   wire(Button7->OnClick, &TForm1::Button7Click);
   wire(Label5->OnClick, &TForm1::Label5Click);
   wire(Button9->OnClick, &TForm1::Button9Click);
+  wire(Button10->OnClick, &TForm1::Button10Click);
+  g_signal_connect(Window(), "key-press-event", G_CALLBACK(OnCheckKey), this);
   SynEdit1->OnBlankCheckCount = [this](int right, int checked) {
     SetCaption(BlankCheckCaption(right, checked));
+    if (right == checked)
+      ShowCheckStatus(kAllBlanksRight, true);
+    else
+      ShowCheckStatus(BlankCountStatus(right, checked), false);
   };
   SynEdit1->OnBlankCheckEnded = [this] { SetCaption("Tavuno"); };
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "check/check_runner.h"
 #include "editor/syn_edit.h"
 #include "process/run_command.h"
 #include "widgets/button.h"
@@ -14,6 +15,7 @@
 #include "widgets/memo.h"
 #include "widgets/picture.h"
 #include "library/trashless_folders.h"
+#include "window/check_result_window.h"
 #include "window/form_services.h"
 #include "window/message_boxes.h"
 
@@ -46,6 +48,7 @@ class TForm1 : public TForm {
   void Label5Click();
   void SynEdit1Change();
   void SynEdit1DblClick();
+  void Button10Click();
 
   void RefreshExerciseList();
 
@@ -67,6 +70,12 @@ class TForm1 : public TForm {
   // While the box about one callback error is open, more errors are only
   // logged: a timer that fails each time must not stack boxes.
   bool telling_callback_error_ = false;
+  // The programs of a check, the sandbox probe's answer and the check's own
+  // X server, for as long as the window lives.
+  CheckRunner check_runner_;
+  bool checking_ = false;
+  // Made on the first check that shows a result.
+  std::unique_ptr<CheckResultWindow> check_result_;
 
  public:
   // The controls, in creation order.
@@ -95,6 +104,10 @@ class TForm1 : public TForm {
   std::unique_ptr<TMemo> Memo4;
   std::unique_ptr<TMemo> Memo5;
   std::unique_ptr<TMemo> Memo6;
+  // Check: the button and the status line left of it.
+  std::unique_ptr<TButton> Button10;
+  std::unique_ptr<TLabel> Label6;
+  CheckResultWindow* CheckResults() const { return check_result_.get(); }
 
  private:
   void CreateControls();
@@ -103,6 +116,11 @@ class TForm1 : public TForm {
   void AttachHints();
   // Debug's half of Run: the editor's text to the chosen Python editor.
   void RunInPythonEditor();
+  // The status line under the editor, green when the news is good.
+  void ShowCheckStatus(const std::string& text, bool good);
+  void ShowCheckResult(const CheckResult& result);
+  void PutCaretOnLine(int line);
+  static gboolean OnCheckKey(GtkWidget*, GdkEventKey* event, gpointer self);
 };
 
 }  // namespace tavuno

@@ -1,11 +1,11 @@
 // The window as designed: every control with its place, size, text, font,
 // colour, cursor, visibility and focus order.
 #include "ai/request_script.h"
+#include "base/line_breaks.h"
+#include "blanks/keyword_blanks.h"
 #include "window/design_texts.h"
 #include "window/image1.h"
-#include "base/line_breaks.h"
 #include "window/unit1.h"
-#include "blanks/keyword_blanks.h"
 
 namespace tavuno {
 namespace {
@@ -91,6 +91,11 @@ void TForm1::CreateControls() {
                                   false);
   Memo6->SetTabOrder(17);
 
+  // In the free strip under the editor, the button flush with its right edge.
+  Button10 = std::make_unique<TButton>("Button10", Bounds{973, 567, 95, 36}, "检查", kBoldFont);
+  Button10->SetTabOrder(18);
+  Label6 = std::make_unique<TLabel>("Label6", Bounds{257, 567, 703, 36}, "", Height(-21));
+
   SynEdit1->SetText(JoinLines(InstallationGuide()));
   SynEdit1->CheckPythonWhileTyping();
   SynEdit2->SetText("SynEdit1");
@@ -103,7 +108,8 @@ void TForm1::CreateControls() {
   Place(*SynEdit2, false);
   TControl* const rest[] = {Image1.get(), Label1.get(), ComboBox1.get(), Label2.get(),
                             Label4.get(), Label5.get(), Button9.get(),   Memo3.get(),
-                            Memo4.get(),  Memo5.get(),  Memo6.get()};
+                            Memo4.get(),  Memo5.get(),  Memo6.get(),     Button10.get(),
+                            Label6.get()};
   for (TControl* control : rest) Place(*control, true);
   AttachHints();
   FinishFocusOrder();

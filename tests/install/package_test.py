@@ -72,7 +72,8 @@ class PackageContentsTest(unittest.TestCase):
         self.assertEqual(PACKAGE.file_name, "tavuno_%s_%s.deb" % (VERSION, arch))
         self.assertEqual(self.field("Version"), VERSION)
         depends = [d.split()[0] for d in self.field("Depends").split(", ")]
-        for needed in ("python3", "curl", "libgtk2.0-0", "libc6"):
+        for needed in ("python3", "curl", "libgtk2.0-0", "libc6", "bubblewrap", "xvfb",
+                       "python3-tk"):
             self.assertIn(needed, depends)
         self.assertNotIn("bash", depends)
         self.assertEqual(self.field("Recommends"), "idle | thonny | pyzo")

@@ -32,6 +32,7 @@ TEST_F(HintWindowTest, EachButtonAndTheEditorChooserSaysWhatItDoes) {
       {form().Button6.get(), "把代码里随机挑出的关键字换成 □，请你填回去"},
       {form().Button7.get(), "用右上角选的编辑器打开你填好的程序，自己运行、找错"},
       {form().Button9.get(), "请 AI 按上面的题目名写一个程序，放进编辑器"},
+      {form().Button10.get(), "运行你的程序，和参考程序比一比，看看结果一样不一样"},
       {form().ComboBox1.get(), "选一个编辑器，运行和调试代码时用它打开程序"},
   };
   for (const auto& [control, text] : rows) {

@@ -1,0 +1,176 @@
+#include "check/check_runner.h"
+
+#include <glib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <utility>
+
+#include "check/sandbox_probe.h"
+#include "process/child_process.h"
+
+namespace tavuno {
+namespace {
+
+// Python's traceback is all a check reads of standard error.
+constexpr std::size_t kErrorKept = 64 << 10;
+constexpr auto kServerStartLimit = std::chrono::seconds(10);
+
+ProgramEnd EndOf(const ChildResult& result) {
+  ProgramEnd end;
+  end.exited = result.exited;
+  end.exit_status = result.exit_status;
+  end.signal = result.signal;
+  end.timed_out = result.timed_out;
+  end.output = result.output;
+  end.output_cut = result.output_cut;
+  end.error_output = result.error;
+  return end;
+}
+
+bool DisplayTaken(int number) {
+  const std::string n = std::to_string(number);
+  std::error_code ignored;
+  return std::filesystem::exists("/tmp/.X" + n + "-lock", ignored) ||
+         std::filesystem::exists("/tmp/.X11-unix/X" + n, ignored);
+}
+
+// Runs the main loop until `done` holds or `limit` has passed, checking
+// every few milliseconds.
+void WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done() && std::chrono::steady_clock::now() < deadline) {
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(10'000);
+  }
+}
+
+}  // namespace
+
+struct CheckRunner::Program {
+  ChildProcess child;
+};
+
+int FreeDisplayNumber(int first) {
+  int number = first;
+  while (DisplayTaken(number)) ++number;
+  return number;
+}
+
+CheckRunner::CheckRunner() {
+  host_.tools = FindSandboxTools();
+  host_.drop_to_unprivileged_user = geteuid() == 0;
+  host_.root_links = HostRootLinks();
+}
+
+CheckRunner::~CheckRunner() {
+  // Programs still running are killed with their groups by their own ends.
+  programs_.clear();
+  if (x_server_ && x_server_->Running()) {
+    // Asked to end, the server removes its lock file and socket, which a
+    // kill would leave behind for the next one to step around.
+    const pid_t pid = x_server_->Pid();
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 100 && waitpid(pid, nullptr, WNOHANG) == 0; ++i) g_usleep(10'000);
+  }
+}
+
+StartProgram CheckRunner::StartFunction() {
+  return [this](const ProgramStart& start, std::function<void(ProgramEnd)> on_end) {
+    programs_.remove_if([](const auto& program) { return !program->child.Running(); });
+    auto program = std::make_unique<Program>();
+    ChildOptions options;
+    options.argv = start.argv;
+    options.input = start.input;
+    options.time_limit = start.time_limit;
+    options.output_limit = start.output_limit;
+    options.error_limit = start.error_limit;
+    const bool started = program->child.Start(
+        std::move(options), [on_end](ChildResult result) { on_end(EndOf(result)); });
+    if (!started) {
+      on_end(ProgramEnd{});
+      return;
+    }
+    programs_.push_back(std::move(program));
+  };
+}
+
+void CheckRunner::CancelAll() {
+  for (const auto& program : programs_) {
+    if (program->child.Running()) program->child.Cancel();
+  }
+}
+
+bool CheckRunner::AnyRunning() const {
+  for (const auto& program : programs_) {
+    if (program->child.Running()) return true;
+  }
+  return false;
+}
+
+std::optional<std::string> CheckRunner::SandboxProblemHere() {
+  if (sandbox_problem_) return *sandbox_problem_;
+  SandboxProbeEnd probe;
+  probe.bwrap_found = !host_.tools.bwrap.empty();
+  if (probe.bwrap_found) {
+    ChildProcess child;
+    ChildOptions options;
+    options.argv = SandboxProbeArgv(host_);
+    options.time_limit = std::chrono::seconds(10);
+    options.output_limit = 0;
+    options.error_limit = 4096;
+    std::optional<ChildResult> ended;
+    probe.started = child.Start(std::move(options), [&](ChildResult result) { ended = result; });
+    if (probe.started) {
+      WaitUntil([&] { return ended.has_value(); }, std::chrono::seconds(15));
+      if (ended) {
+        probe.exited = ended->exited;
+        probe.exit_status = ended->exit_status;
+        probe.error_output = ended->error;
+      }
+    }
+  }
+  sandbox_problem_ = SandboxProblem(probe);
+  return *sandbox_problem_;
+}
+
+std::optional<int> CheckRunner::PrivateDisplay() {
+  if (display_ && x_server_ && x_server_->Running()) return display_;
+  display_.reset();
+  // Another server may take the number between the look and the start; the
+  // loser ends at once, and the next number is tried.
+  int number = FreeDisplayNumber();
+  for (int attempt = 0; attempt < 3; ++attempt, number = FreeDisplayNumber(number + 1)) {
+    x_server_ = std::make_unique<ChildProcess>();
+    ChildOptions options;
+    options.argv = {
+        "Xvfb",       ":" + std::to_string(number), "-nolisten", "tcp", "-noreset", "-screen", "0",
+        "1024x768x24"};
+    options.output_limit = 0;
+    options.error_limit = 0;
+    // The flag outlives this call: the server may end long after.
+    auto ended = std::make_shared<bool>(false);
+    if (!x_server_->Start(std::move(options), [ended](ChildResult) { *ended = true; })) {
+      x_server_.reset();
+      return std::nullopt;
+    }
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+    WaitUntil(
+        [&] {
+          std::error_code ignored;
+          return *ended || std::filesystem::exists(socket, ignored);
+        },
+        kServerStartLimit);
+    if (!*ended && x_server_->Running()) {
+      display_ = number;
+      return display_;
+    }
+    x_server_.reset();
+  }
+  return std::nullopt;
+}
+
+}  // namespace tavuno

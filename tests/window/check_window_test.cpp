@@ -1,0 +1,335 @@
+// The check in the real window: the button and F5 run the pupil's program
+// beside the reference in sandboxes while the window goes on drawing, and
+// the result window shows what they did.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/window/window_fixture.h"
+
+namespace tavuno {
+namespace {
+
+using testing::Xdotool;
+
+// Steps that run one after another on the main loop while a check waits.
+class Steps {
+ public:
+  void Then(int delay_ms, std::function<void()> step) {
+    steps_.push_back({delay_ms, std::move(step)});
+  }
+  void Start() { ScheduleNext(); }
+
+ private:
+  void ScheduleNext() {
+    if (next_ >= steps_.size()) return;
+    g_timeout_add(static_cast<guint>(steps_[next_].first), &Steps::RunOne, this);
+  }
+  static gboolean RunOne(gpointer self_pointer) {
+    auto* self = static_cast<Steps*>(self_pointer);
+    self->steps_[self->next_++].second();
+    self->ScheduleNext();
+    return FALSE;
+  }
+  std::vector<std::pair<int, std::function<void()>>> steps_;
+  std::size_t next_ = 0;
+};
+
+constexpr char kSum[] =
+    "# 测试输入: 3, 4\n"
+    "# 测试输入: 10, 20\n"
+    "a = int(input('a='))\n"
+    "b = int(input('b='))\n"
+    "print('和', a + b)\n"
+    "print('积', a * b)\n";
+
+constexpr char kEndless[] = "while True:\n    pass\n";
+
+class CheckWindowTest : public testing::WindowFixture {
+ protected:
+  // Loads the exercise from the list, as a click on it does: its code is
+  // then the reference.
+  void LoadExercise(const std::string& text) {
+    AddExercise("exercise", text);
+    OpenWindow();
+    form().lst1->SelectAndShow(0);
+    form().lst1Click();
+    ASSERT_EQ(form().SynEdit1->GetText(), text);
+  }
+  CheckResultWindow& Results() {
+    EXPECT_NE(form().CheckResults(), nullptr);
+    return *form().CheckResults();
+  }
+  // Saves a picture of the screen when TAVUNO_SCREENSHOTS names a folder.
+  static void Screenshot(const std::string& name) {
+    if (const char* folder = std::getenv("TAVUNO_SCREENSHOTS"))
+      testing::SaveScreenshot(std::string(folder) + "/" + name + ".png");
+  }
+  int CaretLine() {
+    GtkTextBuffer* buffer = form().SynEdit1->Buffer();
+    GtkTextIter caret;
+    gtk_text_buffer_get_iter_at_mark(buffer, &caret, gtk_text_buffer_get_insert(buffer));
+    return gtk_text_iter_get_line(&caret);
+  }
+  // Whether a program this test process started still runs (a sandbox's
+  // outer process is our child; what runs inside dies with it).
+  // Whether a program this test process started still runs a moment after
+  // a check has ended: a sandboxed program dies with its sandbox, a little
+  // after it.
+  static bool AnyChildRunning() {
+    for (int i = 0; i < 60 && !RunningChildren().empty(); ++i)
+      testing::PumpEvents(std::chrono::milliseconds(50));
+    return !RunningChildren().empty();
+  }
+  // The command lines of the programs this test process started that still
+  // run (a sandbox's outer process is our child; what runs inside dies with
+  // it).
+  static std::string RunningChildren() {
+    const std::string ours = "PPid:\t" + std::to_string(getpid()) + "\n";
+    std::string found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      const std::string status = testing::ReadFile(entry.path() / "status");
+      if (status.find(ours) != std::string::npos && status.find("State:\tZ") == std::string::npos)
+        found += testing::ReadFile(entry.path() / "cmdline").substr(0, 80) + "|";
+    }
+    return found;
+  }
+};
+
+TEST_F(CheckWindowTest, ButtonAndF5FindALoadedExerciseTheSame) {
+  LoadExercise(kSum);
+  EXPECT_EQ(form().Label6->Caption(), "");
+  form().Button10->Click();
+  ASSERT_NE(form().CheckResults(), nullptr);
+  EXPECT_EQ(Results().Headline(), "✔ 运行结果和参考程序一样！");
+  EXPECT_EQ(form().Label6->Caption(), "✔ 运行结果和参考程序一样！");
+  EXPECT_TRUE(Results().Visible());
+  EXPECT_EQ(gtk_window_get_title(Results().Window()), std::string("检查结果"));
+  EXPECT_EQ(gtk_window_get_transient_for(Results().Window()), form().Window());
+  EXPECT_FALSE(gtk_window_get_modal(Results().Window()));
+  EXPECT_FALSE(Results().ReferenceShown());
+  EXPECT_NE(Results().PupilText().find("a=10\nb=20\n和 30\n积 200\n"), std::string::npos)
+      << Results().PupilText();
+  Screenshot("check-same");
+
+  // Escape closes the result window; F5 in the main window checks again
+  // and brings the same window back.
+  testing::FocusWindow(Results().Window());
+  Xdotool("key Escape");
+  testing::PumpEvents(std::chrono::milliseconds(200));
+  EXPECT_FALSE(Results().Visible());
+  CheckResultWindow* first = form().CheckResults();
+  testing::FocusWindow(form().Window());
+  Xdotool("key F5");
+  testing::PumpEvents(std::chrono::milliseconds(100));
+  for (int i = 0; i < 100 && !Results().Visible(); ++i)
+    testing::PumpEvents(std::chrono::milliseconds(50));
+  EXPECT_TRUE(Results().Visible());
+  EXPECT_EQ(form().CheckResults(), first);
+}
+
+TEST_F(CheckWindowTest, AChangedDigitShowsBothColumnsWithTheFirstDifferentLine) {
+  LoadExercise(kSum);
+  std::string changed = kSum;
+  changed.replace(changed.find("a * b"), 5, "a * 2");
+  form().SynEdit1->SetText(changed);
+  form().Button10->Click();
+  EXPECT_EQ(Results().Headline(), "✘ 运行结果和参考程序不一样");
+  EXPECT_EQ(Results().Detail(), "第 1 次运行，第 4 行不一样");
+  EXPECT_TRUE(Results().ReferenceShown());
+  // Each column: a heading line for the run, then its output, so the
+  // fourth line of the first run is line 4 of the column.
+  EXPECT_EQ(Results().MarkedPupilLine(), 4);
+  EXPECT_EQ(Results().MarkedReferenceLine(), 4);
+  EXPECT_NE(Results().PupilText().find("积 6\n"), std::string::npos);
+  EXPECT_NE(Results().ReferenceText().find("积 12\n"), std::string::npos);
+  EXPECT_EQ(form().Label6->Caption(), "✘ 运行结果和参考程序不一样");
+  Screenshot("check-different");
+}
+
+TEST_F(CheckWindowTest, AnErrorNamesItsLineAndTheButtonPutsTheCaretThere) {
+  LoadExercise(kSum);
+  std::string broken = kSum;
+  broken.replace(broken.find("a + b"), 5, "a + c");
+  form().SynEdit1->SetText(broken);
+  form().Button10->Click();
+  EXPECT_EQ(Results().Headline(), "✘ 程序出错了");
+  EXPECT_NE(Results().Detail().find("NameError: name 'c' is not defined"), std::string::npos)
+      << Results().Detail();
+  EXPECT_NE(Results().Detail().find("第 5 行"), std::string::npos);
+  ASSERT_EQ(Results().GotoCaption(), "转到第 5 行");
+  Screenshot("check-error");
+  EXPECT_NE(CaretLine(), 4);
+  Results().ClickGoto();
+  EXPECT_EQ(CaretLine(), 4);
+}
+
+TEST_F(CheckWindowTest, AnEndlessLoopIsStoppedWhileTheWindowKeepsDrawing) {
+  LoadExercise("print('done')\n");
+  form().SynEdit1->SetText(std::string(kEndless));
+  int drawn = 0;
+  const gulong handler = g_signal_connect_swapped(form().Label6->Inner(), "expose-event",
+                                                  G_CALLBACK(+[](int* count) -> gboolean {
+                                                    ++*count;
+                                                    return FALSE;
+                                                  }),
+                                                  &drawn);
+  bool busy = false;
+  int drawn_before = 0;
+  int drawn_after = 0;
+  Steps steps;
+  steps.Then(1000, [&] {
+    busy = form().Busy();
+    drawn_before = drawn;
+    gtk_widget_queue_draw(GTK_WIDGET(form().Window()));
+  });
+  steps.Then(300, [&] { drawn_after = drawn; });
+  steps.Start();
+  form().Button10->Click();
+  g_signal_handler_disconnect(form().Label6->Inner(), handler);
+  EXPECT_TRUE(busy);
+  EXPECT_GT(drawn_after, drawn_before) << "the window was not drawn during the check";
+  EXPECT_EQ(Results().Headline(), "✘ 程序运行超过 5 秒还没有结束，已经停止。是不是写出了死循环？");
+  EXPECT_FALSE(form().Busy());
+}
+
+TEST_F(CheckWindowTest, EscapeCancelsACheckAndChangesNothing) {
+  LoadExercise("print('done')\n");
+  form().SynEdit1->SetText(std::string(kEndless));
+  testing::FocusWindow(form().Window());
+  bool running = false;
+  Steps steps;
+  steps.Then(1000, [&] {
+    running = !RunningChildren().empty();
+    // A second F5 during the check is dropped.
+    Xdotool("key F5");
+  });
+  steps.Then(200, [&] { Xdotool("key Escape"); });
+  steps.Start();
+  const auto start = std::chrono::steady_clock::now();
+  form().Button10->Click();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+  EXPECT_TRUE(running);
+  EXPECT_EQ(form().CheckResults(), nullptr);
+  EXPECT_EQ(form().Label6->Caption(), "");
+  EXPECT_EQ(form().SynEdit1->GetText(), kEndless);
+  EXPECT_FALSE(form().Busy());
+  EXPECT_FALSE(AnyChildRunning()) << RunningChildren();
+  EXPECT_EQ(form().CheckResults(), nullptr) << "the dropped F5 started a check after all";
+}
+
+TEST_F(CheckWindowTest, ClosingTheWindowDuringACheckEndsIt) {
+  LoadExercise("print('done')\n");
+  form().SynEdit1->SetText(std::string(kEndless));
+  Steps steps;
+  steps.Then(1000, [&] { form().RequestClose(); });
+  steps.Start();
+  const auto start = std::chrono::steady_clock::now();
+  form().Button10->Click();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+  EXPECT_FALSE(AnyChildRunning()) << RunningChildren();
+}
+
+// A drawing program runs on the check's own X server, started once and kept
+// for the next check; the drawings decide.
+TEST_F(CheckWindowTest, ATurtleStarterDrawsTheSameAndAChangedAngleDiffers) {
+  const std::string square =
+      testing::ReadFile(std::string(TAVUNO_SOURCE_DIR) + "/ruvocode/画正方形");
+  ASSERT_NE(square.find("left(90)"), std::string::npos);
+  LoadExercise(square);
+  form().Button10->Click();
+  EXPECT_EQ(Results().Headline(), "✔ 运行结果和参考程序一样！") << Results().Detail();
+  EXPECT_TRUE(Results().DrawingsShown());
+  EXPECT_EQ(Results().PupilDrawing().ItemCount(), Results().ReferenceDrawing().ItemCount());
+  EXPECT_GT(Results().PupilDrawing().ItemCount(), 0u);
+  EXPECT_EQ(Results().PupilDrawing().MarkedCount(), 0u);
+
+  std::string changed = square;
+  changed.replace(changed.find("left(90)"), 8, "left(91)");
+  form().SynEdit1->SetText(changed);
+  form().Button10->Click();
+  EXPECT_EQ(Results().Headline(), "✘ 运行结果和参考程序不一样");
+  EXPECT_NE(Results().Detail().find("画出的图不一样"), std::string::npos) << Results().Detail();
+  // The pen's path and the turtle at its end are where the reference has
+  // none of them.
+  EXPECT_TRUE(Results().DrawingsShown());
+  EXPECT_EQ(Results().PupilDrawing().MarkedCount(), 2u);
+  Screenshot("check-drawing");
+}
+
+TEST_F(CheckWindowTest, AProgramWithoutReferenceRunsAlone) {
+  OpenWindow();
+  form().SynEdit1->SetText("name = input('名字：')\nprint('你好', name)\n");
+  form().Button10->Click();
+  EXPECT_EQ(Results().Headline(), "程序运行完了");
+  EXPECT_EQ(form().Label6->Caption(), "程序运行完了");
+  EXPECT_FALSE(Results().ReferenceShown());
+  EXPECT_NE(Results().PupilText().find("名字：12\n你好 12\n"), std::string::npos)
+      << Results().PupilText();
+  EXPECT_EQ(Results().GotoCaption(), std::nullopt);
+}
+
+TEST_F(CheckWindowTest, BlanksLeftRunNothing) {
+  LoadExercise(kSum);
+  std::string blanked = kSum;
+  blanked.replace(blanked.find("a + b"), 1, "□");
+  blanked.replace(blanked.find("a * b"), 1, "□");
+  form().SynEdit1->SetText(blanked + "# □ in a comment\n");
+  form().Button10->Click();
+  EXPECT_EQ(form().Label6->Caption(), "还有 2 个空没有填");
+  Screenshot("check-status");
+  EXPECT_EQ(form().CheckResults(), nullptr);
+}
+
+// While blanks are checked, the status line counts them, and says when all
+// are right that the check comes next.
+TEST_F(CheckWindowTest, TheStatusLineCountsBlanksFilledInRight) {
+  OpenWindow();
+  form().SynEdit1->OnBlankCheckCount(2, 5);
+  EXPECT_EQ(form().Label6->Caption(), "已填对 2 / 5 行");
+  form().SynEdit1->OnBlankCheckCount(5, 5);
+  EXPECT_EQ(form().Label6->Caption(), "全部填对了！按 F5 检查运行结果");
+  EXPECT_EQ(form().Label6->Inner()->style->fg[GTK_STATE_NORMAL].green, 0x8080);
+}
+
+TEST_F(CheckWindowTest, WithoutBwrapTheResultSaysWhyAndHowToFixIt) {
+  testing::TempDir empty;
+  testing::ScopedEnv path("PATH", empty.path().string());
+  LoadExercise(kSum);
+  form().Button10->Click();
+  EXPECT_EQ(Results().Headline(), "✘ 不能安全地运行程序，没有检查");
+  EXPECT_NE(Results().Detail().find("sudo apt install bubblewrap"), std::string::npos)
+      << Results().Detail();
+  EXPECT_EQ(form().Label6->Caption(), "✘ 不能安全地运行程序，没有检查");
+}
+
+}  // namespace
+}  // namespace tavuno
+
+namespace tavuno {
+namespace {
+
+// A drawing is scaled alike both ways to fill the view within a margin, and
+// centred; a drawing of one point is not blown up.
+TEST(DrawingFitTest, ScalesAlikeAndCentres) {
+  const CanvasItem wide{"line", {-50, 0, 50, 50}, "#000000", "", 1, ""};
+  DrawingFit fit = FitItems({wide}, 220, 120);
+  EXPECT_DOUBLE_EQ(fit.scale, 2.04);
+  EXPECT_DOUBLE_EQ(-50 * fit.scale + fit.offset_x, 8);
+  EXPECT_DOUBLE_EQ(50 * fit.scale + fit.offset_x, 212);
+  EXPECT_DOUBLE_EQ(25 * fit.scale + fit.offset_y, 60);
+
+  const CanvasItem dot{"oval", {10, 10, 10, 10}, "#ff0000", "", 1, ""};
+  fit = FitItems({dot}, 220, 120);
+  EXPECT_DOUBLE_EQ(10 * fit.scale + fit.offset_x, 110);
+  EXPECT_LE(fit.scale, 104);
+}
+
+}  // namespace
+}  // namespace tavuno

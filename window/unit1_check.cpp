@@ -1,0 +1,114 @@
+// Check: the pupil's program and the reference run side by side in
+// sandboxes, and the window says whether they did the same.
+#include <gdk/gdkkeysyms.h>
+
+#include "base/line_breaks.h"
+#include "window/dispatch.h"
+#include "window/unit1.h"
+
+namespace tavuno {
+namespace {
+
+constexpr Color kRight{0x008000};
+constexpr Color kWrong{0xCC0000};
+
+bool GoodNews(VerdictKind kind) { return kind == VerdictKind::kSame; }
+
+}  // namespace
+
+void TForm1::Button10Click() {
+  // A second start while one runs is dropped: the busy window takes no
+  // clicks, but F5 reaches this from a key handler of its own.
+  if (checking_ || Busy()) return;
+  const std::string pupil = SynEdit1->GetText();
+  std::optional<std::string> reference;
+  if (reference_live_) reference = SynEdit2->GetText();
+
+  if (std::optional<Verdict> early = VerdictBeforeRunning(pupil, std::nullopt)) {
+    ShowCheckStatus(VerdictHeadline(*early), false);
+    return;
+  }
+
+  std::optional<CheckResult> result;
+  bool cancelled = false;
+  {
+    checking_ = true;
+    // Escape and closing the window end the programs; their ends still
+    // arrive, and then the wait is over with nothing shown.
+    const auto cancel = [this, &cancelled] {
+      cancelled = true;
+      check_runner_.CancelAll();
+    };
+    BusyScope busy(*this, cancel, cancel);
+    struct Done {
+      TForm1& form;
+      ~Done() { form.checking_ = false; }
+    } done{*this};
+
+    if (std::optional<std::string> problem = check_runner_.SandboxProblemHere()) {
+      CheckResult missing;
+      missing.verdict = SandboxMissingVerdict(*problem);
+      result = std::move(missing);
+    } else {
+      SandboxSettings settings = check_runner_.HostSettings();
+      if (NeedsDisplay(pupil) || (reference && NeedsDisplay(*reference)))
+        settings.display = check_runner_.PrivateDisplay();
+      if (cancelled) return;
+      CheckSession session(pupil, reference, settings);
+      GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+      bool ended = false;
+      session.Start(check_runner_.StartFunction(), [&](CheckResult finished) {
+        result = std::move(finished);
+        ended = true;
+        g_main_loop_quit(loop);
+      });
+      if (!ended) g_main_loop_run(loop);
+      g_main_loop_unref(loop);
+    }
+  }
+  if (cancelled || !result) return;
+  ShowCheckResult(*result);
+}
+
+void TForm1::ShowCheckResult(const CheckResult& result) {
+  ShowCheckStatus(VerdictHeadline(result.verdict), GoodNews(result.verdict.kind));
+  if (!check_result_) {
+    check_result_ = std::make_unique<CheckResultWindow>(Window());
+    check_result_->OnGotoLine = [this](int line) {
+      Dispatch(boxes_, [this, line] { PutCaretOnLine(line); });
+    };
+  }
+  check_result_->Show(result);
+}
+
+void TForm1::ShowCheckStatus(const std::string& text, bool good) {
+  Label6->SetCaption(text);
+  const Color colour = good ? kRight : kWrong;
+  GdkColor gdk{0, static_cast<guint16>(((colour.rgb >> 16) & 0xFF) * 257),
+               static_cast<guint16>(((colour.rgb >> 8) & 0xFF) * 257),
+               static_cast<guint16>((colour.rgb & 0xFF) * 257)};
+  gtk_widget_modify_fg(Label6->Inner(), GTK_STATE_NORMAL, &gdk);
+}
+
+// The line of an error, counted from 1, with the caret at its start and the
+// editor in front.
+void TForm1::PutCaretOnLine(int line) {
+  GtkTextBuffer* buffer = SynEdit1->Buffer();
+  GtkTextIter where;
+  gtk_text_buffer_get_iter_at_line(buffer, &where, line - 1);
+  gtk_text_buffer_place_cursor(buffer, &where);
+  gtk_text_view_scroll_to_mark(GTK_TEXT_VIEW(SynEdit1->Inner()), gtk_text_buffer_get_insert(buffer),
+                               0.1, FALSE, 0, 0);
+  gtk_window_present(Window());
+  SynEdit1->GrabFocus();
+}
+
+// F5 checks from anywhere in the window, as it runs in IDLE.
+gboolean TForm1::OnCheckKey(GtkWidget*, GdkEventKey* event, gpointer self) {
+  if (event->keyval != GDK_F5) return FALSE;
+  auto* form = static_cast<TForm1*>(self);
+  Dispatch(form->boxes_, [form] { form->Button10Click(); });
+  return TRUE;
+}
+
+}  // namespace tavuno

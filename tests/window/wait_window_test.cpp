@@ -9,6 +9,7 @@
 #include "base/callback_guard.h"
 #include "base/line_breaks.h"
 #include "tests/ai/fake_chat_service.h"
+#include "tests/support/main_loop_steps.h"
 #include "tests/window/ai_window_fixture.h"
 
 namespace tavuno {
@@ -20,28 +21,7 @@ using testing::ReadFile;
 using testing::ScopedEnv;
 using testing::Xdotool;
 
-// Steps that run one after another on the main loop while a handler waits.
-class Steps {
- public:
-  void Then(int delay_ms, std::function<void()> step) {
-    steps_.push_back({delay_ms, std::move(step)});
-  }
-  void Start() { ScheduleNext(); }
-
- private:
-  void ScheduleNext() {
-    if (next_ >= steps_.size()) return;
-    g_timeout_add(static_cast<guint>(steps_[next_].first), &Steps::RunOne, this);
-  }
-  static gboolean RunOne(gpointer self_pointer) {
-    auto* self = static_cast<Steps*>(self_pointer);
-    self->steps_[self->next_++].second();
-    self->ScheduleNext();
-    return FALSE;
-  }
-  std::vector<std::pair<int, std::function<void()>>> steps_;
-  std::size_t next_ = 0;
-};
+using Steps = testing::MainLoopSteps;
 
 class WaitWindowTest : public testing::AiWindowFixture {
  protected:

@@ -91,7 +91,7 @@ StartProgram CheckRunner::StartFunction() {
     const bool started = program->child.Start(
         std::move(options), [on_end](ChildResult result) { on_end(EndOf(result)); });
     if (!started) {
-      on_end(ProgramEnd{});
+      on_end(ProgramEnd{.started = false});
       return;
     }
     programs_.push_back(std::move(program));

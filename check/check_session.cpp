@@ -6,6 +6,13 @@
 #include "check/run_folder.h"
 
 namespace tavuno {
+namespace {
+
+constexpr char kProgramNotStarted[] =
+    "程序没能在沙箱里启动。请老师确认已经安装了 bubblewrap 和 python3"
+    "（sudo apt install bubblewrap python3），然后再检查一次。";
+
+}  // namespace
 
 struct CheckSession::Run {
   std::unique_ptr<RunFolder> folder;
@@ -67,9 +74,16 @@ void CheckSession::Start(const StartProgram& start, std::function<void(CheckResu
 void CheckSession::Ended(Run& run, const ProgramEnd& end) {
   std::vector<RunOutcome>& outcomes = run.reference ? result_.reference : result_.pupil;
   outcomes[run.index] = InterpretRun(end, run.folder->ReadReport());
+  if (!end.started) some_run_not_started_ = true;
   if (--pending_ > 0) return;
-  result_.verdict =
-      reference_ ? JudgeRuns(result_.pupil, result_.reference) : JudgeAlone(result_.pupil);
+  // Two programs that never ran printed the same nothing: that is no
+  // verdict on the pupil's work.
+  if (some_run_not_started_) {
+    result_.verdict = SandboxMissingVerdict(kProgramNotStarted);
+  } else {
+    result_.verdict =
+        reference_ ? JudgeRuns(result_.pupil, result_.reference) : JudgeAlone(result_.pupil);
+  }
   // The callback may destroy this session.
   auto on_done = std::move(on_done_);
   on_done(std::move(result_));

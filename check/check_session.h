@@ -77,6 +77,7 @@ class CheckSession {
   SandboxSettings settings_;
   std::vector<std::unique_ptr<Run>> runs_;
   std::size_t pending_ = 0;
+  bool some_run_not_started_ = false;
   CheckResult result_;
   std::function<void(CheckResult)> on_done_;
 };

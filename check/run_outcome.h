@@ -11,6 +11,8 @@ namespace tavuno {
 
 // How a sandboxed program ended, as the layer that started it saw it.
 struct ProgramEnd {
+  // False when the program could not be started at all.
+  bool started = true;
   // Ended by itself with `exit_status`; otherwise killed by `signal` or
   // ended from here.
   bool exited = false;

@@ -66,6 +66,22 @@ TEST(CheckSessionTest, NothingRunsWithBlanksOrWithoutSandbox) {
   EXPECT_EQ(VerdictBeforeRunning("print(1)  # □\n", std::nullopt), std::nullopt);
 }
 
+// A start that fails for every program must not read as two programs that
+// printed the same nothing.
+TEST(CheckSessionTest, ProgramsThatNeverStartedGiveNoVerdictOnTheWork) {
+  for (const std::optional<std::string>& reference :
+       {std::optional<std::string>(kReference), std::optional<std::string>()}) {
+    CheckSession session(kReference, reference, HostSandboxSettings());
+    std::optional<CheckResult> result;
+    session.Start([](const ProgramStart&,
+                     const std::function<void(ProgramEnd)>& on_end) { on_end({.started = false}); },
+                  [&](CheckResult done) { result = std::move(done); });
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->verdict.kind, VerdictKind::kSandboxMissing);
+    EXPECT_NE(result->verdict.reason.find("bubblewrap"), std::string::npos);
+  }
+}
+
 TEST(CheckSessionTest, WindowModulesNeedTheDisplay) {
   EXPECT_TRUE(NeedsDisplay("import turtle\n"));
   EXPECT_TRUE(NeedsDisplay("from tkinter import simpledialog\n"));

@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "editor/model/chinese_punctuation.h"
-#include "editor/editor_font.h"
-#include "editor/syn_edit.h"
 #include "bench/window_display.h"
+#include "editor/editor_font.h"
+#include "editor/model/chinese_punctuation.h"
+#include "editor/syn_edit.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavuno::bench {
@@ -80,6 +80,19 @@ GtkWidget* BareView(Stage& stage) {
   return view;
 }
 
+// The editor with colours on and the bare view, each on a stage of its own.
+struct SideBySide {
+  Stage editor_stage;
+  TSynEdit editor{"SynEdit1", Bounds{0, 0, 811, 491}};
+  Stage bare_stage;
+  GtkTextBuffer* bare_buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(BareView(bare_stage)));
+
+  SideBySide() {
+    editor.UsePythonHighlighter();
+    gtk_container_add(GTK_CONTAINER(editor_stage.window), editor.Outer());
+  }
+};
+
 double SecondsToSettle(const std::function<void()>& action) {
   const auto start = std::chrono::steady_clock::now();
   action();
@@ -93,19 +106,15 @@ void BM_OneMegabyteLineAgainstBareTextView(benchmark::State& state) {
   const std::string file = folder / "long_line.py";
   testing::WriteFile(file, text);
 
-  Stage editor_stage;
-  TSynEdit editor("SynEdit1", Bounds{0, 0, 811, 491});
-  editor.UsePythonHighlighter();
-  gtk_container_add(GTK_CONTAINER(editor_stage.window), editor.Outer());
-  Stage bare_stage;
-  GtkWidget* bare = BareView(bare_stage);
-  GtkTextBuffer* bare_buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(bare));
+  SideBySide sides;
+  TSynEdit& editor = sides.editor;
+  GtkTextBuffer* bare_buffer = sides.bare_buffer;
 
   std::vector<double> editor_seconds;
   std::vector<double> bare_seconds;
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round) {
-      editor_stage.Show();
+      sides.editor_stage.Show();
       editor.Clear();
       Settle();
       editor_seconds.push_back(SecondsToSettle([&] { editor.LoadFromFile(file); }));
@@ -113,15 +122,15 @@ void BM_OneMegabyteLineAgainstBareTextView(benchmark::State& state) {
         state.SkipWithError("the editor did not load the line");
         return;
       }
-      editor_stage.Hide();
+      sides.editor_stage.Hide();
 
-      bare_stage.Show();
+      sides.bare_stage.Show();
       gtk_text_buffer_set_text(bare_buffer, "", 0);
       Settle();
       bare_seconds.push_back(SecondsToSettle([&] {
         gtk_text_buffer_set_text(bare_buffer, text.data(), static_cast<gint>(text.size()));
       }));
-      bare_stage.Hide();
+      sides.bare_stage.Hide();
     }
     state.SetIterationTime(Median(editor_seconds));
   }
@@ -158,33 +167,29 @@ double TypeAndEraseInTheMiddle(GtkTextBuffer* buffer) {
 // key; the editor must add no more than a pass or two over its bytes.
 void BM_KeyInTheOneMegabyteLineAgainstBareTextView(benchmark::State& state) {
   const std::string text = OneLongLine();
-  Stage editor_stage;
-  TSynEdit editor("SynEdit1", Bounds{0, 0, 811, 491});
-  editor.UsePythonHighlighter();
-  gtk_container_add(GTK_CONTAINER(editor_stage.window), editor.Outer());
-  Stage bare_stage;
-  GtkWidget* bare = BareView(bare_stage);
-  GtkTextBuffer* bare_buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(bare));
+  SideBySide sides;
+  TSynEdit& editor = sides.editor;
+  GtkTextBuffer* bare_buffer = sides.bare_buffer;
 
   std::vector<double> editor_seconds;
   std::vector<double> bare_seconds;
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round) {
-      editor_stage.Show();
+      sides.editor_stage.Show();
       if (round == 0) editor.SetText(text);
       editor_seconds.push_back(TypeAndEraseInTheMiddle(editor.Buffer()));
       if (editor.GetText() != text) {
         state.SkipWithError("the editor did not take the key back");
         return;
       }
-      editor_stage.Hide();
+      sides.editor_stage.Hide();
 
-      bare_stage.Show();
+      sides.bare_stage.Show();
       if (round == 0) {
         gtk_text_buffer_set_text(bare_buffer, text.data(), static_cast<gint>(text.size()));
       }
       bare_seconds.push_back(TypeAndEraseInTheMiddle(bare_buffer));
-      bare_stage.Hide();
+      sides.bare_stage.Hide();
     }
     state.SetIterationTime(Median(editor_seconds));
   }

@@ -80,6 +80,19 @@ class CheckWindowTest : public testing::WindowFixture {
     }
     return found;
   }
+  // The pids of the X servers this test process started that still run.
+  static std::vector<int> XServers() {
+    const std::string ours = "PPid:\t" + std::to_string(getpid()) + "\n";
+    std::vector<int> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      const std::string status = testing::ReadFile(entry.path() / "status");
+      if (status.starts_with("Name:\tXvfb\n") && status.find(ours) != std::string::npos &&
+          status.find("State:\tZ") == std::string::npos) {
+        found.push_back(std::stoi(entry.path().filename().string()));
+      }
+    }
+    return found;
+  }
 };
 
 TEST_F(CheckWindowTest, ButtonAndF5FindALoadedExerciseTheSame) {
@@ -241,6 +254,24 @@ TEST_F(CheckWindowTest, ATurtleStarterDrawsTheSameAndAChangedAngleDiffers) {
   EXPECT_TRUE(Results().DrawingsShown());
   EXPECT_EQ(Results().PupilDrawing().MarkedCount(), 2u);
   Screenshot("check-drawing");
+}
+
+// The check's X server starts once, serves every later check, and ends
+// with the window.
+TEST_F(CheckWindowTest, ThePrivateXServerIsStartedOnceAndEndsWithTheWindow) {
+  LoadExercise(testing::ReadFile(std::string(TAVUNO_SOURCE_DIR) + "/ruvocode/画正方形"));
+  EXPECT_TRUE(XServers().empty());
+  form().Button10->Click();
+  ASSERT_TRUE(Results().DrawingsShown()) << Results().Detail();
+  const std::vector<int> first = XServers();
+  ASSERT_EQ(first.size(), 1u);
+  form().Button10->Click();
+  ASSERT_TRUE(Results().DrawingsShown()) << Results().Detail();
+  EXPECT_EQ(XServers(), first);
+  form_.reset();
+  for (int i = 0; i < 60 && !XServers().empty(); ++i)
+    testing::PumpEvents(std::chrono::milliseconds(50));
+  EXPECT_TRUE(XServers().empty());
 }
 
 TEST_F(CheckWindowTest, AProgramWithoutReferenceRunsAlone) {

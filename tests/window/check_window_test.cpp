@@ -309,6 +309,41 @@ TEST_F(CheckWindowTest, TheStatusLineCountsBlanksFilledInRight) {
   EXPECT_EQ(form().Label6->Inner()->style->fg[GTK_STATE_NORMAL].green, 0x8080);
 }
 
+// Whether a sandbox can be made here is found out once for the window's
+// lifetime, not before every check.
+TEST_F(CheckWindowTest, TheSandboxProbeRunsOnceForManyChecks) {
+  testing::TempDir tools;
+  const std::string log = (tools.path() / "bwrap.log").string();
+  testing::WriteFile(
+      tools.path() / "bwrap",
+      "#!/bin/sh\nfor last; do :; done\n"
+      "if [ \"$last\" = /usr/bin/true ]; then echo probe; else echo program; fi >> '" +
+          log + "'\nexec /usr/bin/bwrap \"$@\"\n");
+  testing::WriteFile(log, "");
+  // As root, the sandbox is made by an account of no rights, which must
+  // still reach the wrapper and its log.
+  namespace fs = std::filesystem;
+  fs::permissions(tools.path(), fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
+  fs::permissions(tools.path() / "bwrap", fs::perms::owner_all | fs::perms::group_read |
+                                              fs::perms::group_exec | fs::perms::others_read |
+                                              fs::perms::others_exec);
+  fs::permissions(log, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                           fs::perms::group_write | fs::perms::others_read |
+                           fs::perms::others_write);
+  testing::ScopedEnv path("PATH", tools.path().string() + ":" + std::getenv("PATH"));
+  LoadExercise(kSum);
+  form().Button10->Click();
+  form().Button10->Click();
+  const std::string calls = testing::ReadFile(log);
+  EXPECT_EQ(Results().Headline(), "✔ 运行结果和参考程序一样！") << Results().Detail() << calls;
+  // Each check ran both programs for each of the two inputs, after one probe.
+  std::string expected = "probe\n";
+  for (int run = 0; run < 2 * 2 * 2; ++run) expected += "program\n";
+  EXPECT_EQ(calls, expected);
+}
+
 TEST_F(CheckWindowTest, WithoutBwrapTheResultSaysWhyAndHowToFixIt) {
   testing::TempDir empty;
   testing::ScopedEnv path("PATH", empty.path().string());

@@ -9,11 +9,16 @@
 #include "base/errors.h"
 #include "classroom/class_config.h"
 #include "classroom/setup_class.h"
+#include "process/run_command.h"
+#include "report/class_report.h"
 
 namespace tavuno {
 namespace {
 
 constexpr char kSetupUsage[] = "用法：tavuno --setup-class 班级文件夹 [--group 教师用户组]";
+constexpr char kReportUsage[] =
+    "用法：tavuno --class-report [班级文件夹] [--output 报告.html] [--open]";
+constexpr char kDefaultReport[] = "班级报告.html";
 
 int PrintClassFolder() {
   // The launcher reads this line; no class folder: nothing.
@@ -49,6 +54,51 @@ int SetUpClass(const std::vector<std::string>& arguments) {
   return 0;
 }
 
+int ClassReport(const std::vector<std::string>& arguments) {
+  std::optional<std::string> folder;
+  std::string output = kDefaultReport;
+  bool open = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (arguments[i] == "--output" && i + 1 < arguments.size()) {
+      output = arguments[++i];
+    } else if (arguments[i] == "--open") {
+      open = true;
+    } else if (!folder && !arguments[i].starts_with("--")) {
+      folder = arguments[i];
+    } else {
+      std::cerr << kReportUsage << '\n';
+      return 2;
+    }
+  }
+  if (!folder) {
+    const auto config = ReadClassConfig();
+    if (!config) {
+      std::cerr << "没有设置班级文件夹：请在 /etc/tavuno/class.conf 中写入一行 "
+                   "ClassFolder=班级文件夹，或者在命令中给出班级文件夹。\n";
+      return 1;
+    }
+    folder = config->folder;
+  }
+  const std::string page = std::filesystem::absolute(output).lexically_normal().string();
+  try {
+    const ClassStatistics statistics = WriteClassReport(*folder, page);
+    std::cout << "已写好班级报告：" << page << "\n表格：" << CsvPathBeside(page) << "\n共 "
+              << statistics.pupils.size() << " 名学生";
+    if (!statistics.skipped.empty()) {
+      std::cout << "，" << statistics.skipped.size() << " 个文件无法读取（报告中列出）";
+    }
+    std::cout << "。\n";
+  } catch (const AppError& error) {
+    std::cerr << "班级报告没有写好：" << error.what() << '\n';
+    return 1;
+  }
+  if (open && !RunProgram({"xdg-open", page}).success) {
+    std::cerr << "无法用 xdg-open 打开 " << page << "。\n";
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::optional<int> RunClassCommand(int argc, char** argv) {
@@ -57,6 +107,7 @@ std::optional<int> RunClassCommand(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 2, argv + argc);
   if (command == "--class-folder") return PrintClassFolder();
   if (command == "--setup-class") return SetUpClass(arguments);
+  if (command == "--class-report") return ClassReport(arguments);
   return std::nullopt;
 }
 

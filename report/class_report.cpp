@@ -58,4 +58,8 @@ ClassStatistics WriteClassReport(const std::string& class_folder, const std::str
   return statistics;
 }
 
+void WriteClassReportError(const std::string& html_path, const std::string& message) {
+  WriteWhole(html_path, ClassReportErrorHtml(message));
+}
+
 }  // namespace tavuno

@@ -15,4 +15,8 @@ std::string CsvPathBeside(const std::string& html_path);
 // read or a file cannot be written.
 ClassStatistics WriteClassReport(const std::string& class_folder, const std::string& html_path);
 
+// Puts a page saying `message` at `html_path` instead of the report; throws
+// AppError when that cannot be written either.
+void WriteClassReportError(const std::string& html_path, const std::string& message);
+
 }  // namespace tavuno

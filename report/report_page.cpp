@@ -153,6 +153,13 @@ std::string ClassReportHtml(const ClassStatistics& statistics, const std::string
   return page + "</body>\n</html>\n";
 }
 
+std::string ClassReportErrorHtml(const std::string& message) {
+  return "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n"
+         "<title>班级报告</title>\n<style>" +
+         std::string(kStyle) + "</style>\n</head>\n<body>\n<h1>班级报告没有写好</h1>\n<p>" +
+         HtmlEscape(message) + "</p>\n</body>\n</html>\n";
+}
+
 namespace {
 
 // Quoted where the field needs it; a text a spreadsheet would take for a

@@ -17,6 +17,10 @@ std::string HtmlEscape(std::string_view text);
 std::string ClassReportHtml(const ClassStatistics& statistics, const std::string& class_folder,
                             const std::string& created);
 
+// A page that says why no report could be made, for a teacher who started
+// it from the menu and sees no terminal.
+std::string ClassReportErrorHtml(const std::string& message);
+
 // The same tables for a spreadsheet: UTF-8 with a byte-order mark, so that
 // WPS and Excel read the Chinese correctly; the pupils first, then, after an
 // empty line, the exercises.

@@ -54,6 +54,13 @@ int SetUpClass(const std::vector<std::string>& arguments) {
   return 0;
 }
 
+// Opens the page in the browser; false when that fails.
+bool OpenInBrowser(const std::string& page) {
+  if (RunProgram({"xdg-open", page}).success) return true;
+  std::cerr << "无法用 xdg-open 打开 " << page << "。\n";
+  return false;
+}
+
 int ClassReport(const std::vector<std::string>& arguments) {
   std::optional<std::string> folder;
   std::string output = kDefaultReport;
@@ -70,17 +77,17 @@ int ClassReport(const std::vector<std::string>& arguments) {
       return 2;
     }
   }
-  if (!folder) {
-    const auto config = ReadClassConfig();
-    if (!config) {
-      std::cerr << "没有设置班级文件夹：请在 /etc/tavuno/class.conf 中写入一行 "
-                   "ClassFolder=班级文件夹，或者在命令中给出班级文件夹。\n";
-      return 1;
-    }
-    folder = config->folder;
-  }
   const std::string page = std::filesystem::absolute(output).lexically_normal().string();
   try {
+    if (!folder) {
+      const auto config = ReadClassConfig();
+      if (!config) {
+        throw AppError(
+            "没有设置班级文件夹。请在 /etc/tavuno/class.conf 中写入一行 "
+            "ClassFolder=班级文件夹，或者在命令中给出班级文件夹。");
+      }
+      folder = config->folder;
+    }
     const ClassStatistics statistics = WriteClassReport(*folder, page);
     std::cout << "已写好班级报告：" << page << "\n表格：" << CsvPathBeside(page) << "\n共 "
               << statistics.pupils.size() << " 名学生";
@@ -90,12 +97,17 @@ int ClassReport(const std::vector<std::string>& arguments) {
     std::cout << "。\n";
   } catch (const AppError& error) {
     std::cerr << "班级报告没有写好：" << error.what() << '\n';
+    // Started from the menu there is no terminal to read this in.
+    if (open) {
+      try {
+        WriteClassReportError(page, error.what());
+        OpenInBrowser(page);
+      } catch (const AppError&) {
+      }
+    }
     return 1;
   }
-  if (open && !RunProgram({"xdg-open", page}).success) {
-    std::cerr << "无法用 xdg-open 打开 " << page << "。\n";
-    return 1;
-  }
+  if (open && !OpenInBrowser(page)) return 1;
   return 0;
 }
 

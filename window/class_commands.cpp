@@ -1,5 +1,6 @@
 #include "window/class_commands.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -63,7 +64,7 @@ bool OpenInBrowser(const std::string& page) {
 
 int ClassReport(const std::vector<std::string>& arguments) {
   std::optional<std::string> folder;
-  std::string output = kDefaultReport;
+  std::optional<std::string> output;
   bool open = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     if (arguments[i] == "--output" && i + 1 < arguments.size()) {
@@ -77,7 +78,14 @@ int ClassReport(const std::vector<std::string>& arguments) {
       return 2;
     }
   }
-  const std::string page = std::filesystem::absolute(output).lexically_normal().string();
+  if (!output) {
+    // From the menu the current folder may be anywhere, even one the
+    // teacher cannot write; the home folder is where they look for it.
+    const char* home = std::getenv("HOME");
+    output = open && home && home[0] == '/' ? std::string(home) + "/" + kDefaultReport
+                                            : std::string(kDefaultReport);
+  }
+  const std::string page = std::filesystem::absolute(*output).lexically_normal().string();
   try {
     if (!folder) {
       const auto config = ReadClassConfig();

@@ -61,12 +61,18 @@ TEST_F(ClassCommandsTest, SetUpThenReport) {
   EXPECT_EQ(Tavuno("--setup-class /x --group no-such-group-here").output,
             "班级文件夹没有设置好：找不到用户组 no-such-group-here。\n");
 
-  Outcome report =
-      Tavuno("--class-report --open", "TAVUNO_CLASS_FOLDER='" + (dir_ / "class 1") + "'");
+  const std::string class_folder = "TAVUNO_CLASS_FOLDER='" + (dir_ / "class 1") + "'";
+  Outcome report = Tavuno("--class-report", class_folder);
   EXPECT_EQ(report.status, 0) << report.output;
   EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "班级报告.html"));
   EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "班级报告.csv"));
-  EXPECT_EQ(testing::ReadFile(dir_ / "opened"), (dir_ / "班级报告.html") + "\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "opened"));
+  // From the menu: into the home folder, and opened.
+  std::filesystem::create_directories(dir_ / "home");
+  report = Tavuno("--class-report --open", class_folder);
+  EXPECT_EQ(report.status, 0) << report.output;
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "home/班级报告.csv"));
+  EXPECT_EQ(testing::ReadFile(dir_ / "opened"), (dir_ / "home/班级报告.html") + "\n");
 }
 
 // From the menu nobody reads standard error: the browser shows why.

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -147,12 +148,18 @@ void ReadClassProgress(const std::string& class_folder, ClassTally& tally) {
       tally.Skip(name, "不是普通文件");
       continue;
     }
+    // The commonest case by far: the records belong to the pupils, and only
+    // the teachers' group (or root) may read them.
+    if (::access(path.c_str(), R_OK) != 0) {
+      tally.Skip(name, "没有读取权限（请用教师用户组的账户或 sudo 生成报告）");
+      continue;
+    }
     try {
       ReadPupil(path, name, tally);
       tally.EndPupil();
     } catch (const ReadError& error) {
       tally.AbandonPupil();
-      tally.Skip(name, error.reason());
+      tally.Skip(name, "无法读取（" + error.reason() + "）");
     }
   }
 }

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -163,6 +164,7 @@ TEST_F(ClassReportTest, NumbersOfAHandMadeClass) {
 
   ASSERT_EQ(statistics.skipped.size(), 1u);
   EXPECT_EQ(statistics.skipped[0].file, "broken.sqlite3");
+  EXPECT_EQ(statistics.skipped[0].reason, "无法读取（file is not a database）");
 }
 
 TEST_F(ClassReportTest, MedianOfAnEvenCount) {
@@ -237,6 +239,28 @@ TEST_F(ClassReportTest, AProgressFolderThatCannotBeReadIsAnError) {
                                              "：No such file or directory");
   }
   EXPECT_FALSE(std::filesystem::exists(class_ / "报告.html"));
+}
+
+// Without the teachers' group a teacher cannot read the pupils' files; the
+// page says so for each rather than calling them damaged.
+TEST_F(ClassReportTest, FilesThatMayNotBeReadAreNamed) {
+  WriteHandMadeClass();
+  const std::string line = "setpriv --reuid=65534 --regid=65534 --clear-groups true";
+  if (::geteuid() != 0 || std::system(line.c_str()) != 0) GTEST_SKIP() << "needs root";
+  ::chmod(class_.path().c_str(), 0755);
+  ::chmod(progress_.c_str(), 0755);
+  ::chmod((progress_ + "/zhang.sqlite3").c_str(), 0600);
+  const std::string page = class_ / "page.html";
+  const std::string report = "cd / && setpriv --reuid=65534 --regid=65534 --clear-groups '" +
+                             std::string(TAVUNO_BINARY_DIR) + "/tavuno' --class-report '" +
+                             class_.path().string() +
+                             "' --output /tmp/tavuno-report-$$.html "
+                             ">/dev/null && cat /tmp/tavuno-report-$$.html > '" +
+                             page + "'; rm -f /tmp/tavuno-report-$$.html /tmp/tavuno-report-$$.csv";
+  ASSERT_EQ(std::system(report.c_str()), 0);
+  const std::string html = testing::ReadFile(page);
+  EXPECT_NE(html.find("<li>zhang.sqlite3：没有读取权限"), std::string::npos) << html;
+  EXPECT_NE(html.find("<td>20260102</td>"), std::string::npos);
 }
 
 TEST(ReadOnlyDatabaseUriTest, EscapesWhatAUriWouldRead) {

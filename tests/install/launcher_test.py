@@ -251,6 +251,8 @@ class ClassHandOutTest(LauncherCase):
         self.hand_out("第一周.py", "print(1)\n")
         self.hand_out("-n", "print('dash')\n")
         os.makedirs(os.path.join(self.class_folder, "exercises", "a folder"))
+        with open(os.path.join(self.class_folder, "exercises", "video.mp4"), "wb") as f:
+            f.truncate(8 * 1024 * 1024 + 1)
         self.assertEqual(self.start(), sorted(["starter", "第一周.py", "-n"]))
         self.assertEqual(self.read("第一周.py"), "print(1)\n")
 

@@ -4,7 +4,6 @@
 
 #include <condition_variable>
 #include <cstdio>
-#include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -34,8 +33,9 @@ struct ProgressRecorder::Shared {
   std::mutex mutex;
   std::condition_variable wake;
   std::condition_variable idle;
-  // Guarded by `mutex`.
-  std::deque<ProgressEvent> events;
+  // Guarded by `mutex`; the worker swaps it for an empty one, so the lock is
+  // held for a moment whatever the length.
+  std::vector<ProgressEvent> events;
   bool hand_in_wanted = false;
   bool closing = false;
   // True from the start until the earlier record is read back.
@@ -63,9 +63,8 @@ void ProgressRecorder::Shared::Run() {
   idle.notify_all();
   for (;;) {
     wake.wait(lock, [this] { return closing || hand_in_wanted || !events.empty(); });
-    std::vector<ProgressEvent> batch(std::make_move_iterator(events.begin()),
-                                     std::make_move_iterator(events.end()));
-    events.clear();
+    std::vector<ProgressEvent> batch;
+    batch.swap(events);
     const bool hand_in = hand_in_wanted;
     hand_in_wanted = false;
     const bool last = closing;

@@ -89,7 +89,7 @@ TEST(HandInTest, ARestoredDiskGetsTheRecordBackButANewerOneIsKept) {
 }
 
 // Two pupils and a teacher with uids of their own, as on a school server:
-// progress/ belongs to the teacher and the teachers' group, mode 3733.
+// progress/ belongs to the teacher and the teachers' group, mode 3753.
 class HandInModesTest : public ::testing::Test {
  protected:
   static constexpr uid_t kPupilA = 50001;
@@ -103,7 +103,7 @@ class HandInModesTest : public ::testing::Test {
     fs::create_directories(dir_.path() / "class/progress");
     fs::permissions(dir_.path() / "class", fs::perms(0755));
     ASSERT_EQ(::chown((dir_ / "class/progress").c_str(), kTeacher, kTeachers), 0);
-    ASSERT_EQ(::chmod((dir_ / "class/progress").c_str(), 03733), 0);
+    ASSERT_EQ(::chmod((dir_ / "class/progress").c_str(), 03753), 0);
     for (const uid_t pupil : {kPupilA, kPupilB}) {
       const std::string home = Home(pupil);
       fs::create_directory(home);

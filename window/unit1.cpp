@@ -52,6 +52,8 @@ void TForm1::WireEvents() {
   wire(Button10->OnClick, &TForm1::Button10Click);
   g_signal_connect(Window(), "key-press-event", G_CALLBACK(OnCheckKey), this);
   SynEdit1->OnBlankCheckCount = [this](int right, int checked) {
+    // Called only when the count changes, not for every key.
+    Record(FilledEvent(edt1->Text(), right, checked));
     SetCaption(BlankCheckCaption(right, checked));
     if (right == checked)
       ShowCheckStatus(kAllBlanksRight, true);
@@ -61,7 +63,10 @@ void TForm1::WireEvents() {
   SynEdit1->OnBlankCheckEnded = [this] { SetCaption("Tavuno"); };
 }
 
-void TForm1::FormCreate() { RefreshExerciseList(); }
+void TForm1::FormCreate() {
+  RefreshExerciseList();
+  StartRecording();
+}
 
 // The motto and the editor's own events ask nothing of the window.
 void TForm1::Label5Click() {}

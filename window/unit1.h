@@ -4,6 +4,7 @@
 #include <string>
 
 #include "check/check_runner.h"
+#include "classroom/progress_recorder.h"
 #include "editor/syn_edit.h"
 #include "process/run_command.h"
 #include "widgets/button.h"
@@ -76,6 +77,9 @@ class TForm1 : public TForm {
   bool checking_ = false;
   // Made on the first check that shows a result.
   std::unique_ptr<CheckResultWindow> check_result_;
+  // The pupil's record; none on a shared PC whose pupil did not say who
+  // they are.
+  std::unique_ptr<ProgressRecorder> recorder_;
 
  public:
   // The controls, in creation order.
@@ -108,6 +112,7 @@ class TForm1 : public TForm {
   std::unique_ptr<TButton> Button10;
   std::unique_ptr<TLabel> Label6;
   CheckResultWindow* CheckResults() const { return check_result_.get(); }
+  ProgressRecorder* Recorder() const { return recorder_.get(); }
 
  private:
   void CreateControls();
@@ -120,6 +125,11 @@ class TForm1 : public TForm {
   void ShowCheckStatus(const std::string& text, bool good);
   void ShowCheckResult(const CheckResult& result);
   void PutCaretOnLine(int line);
+  // Starts the pupil's record, on a shared PC under the 学号 asked for.
+  void StartRecording();
+  // Adds to the record, when there is one, under the title in the title box.
+  void Record(ProgressEvent event);
+  void RecordCheck(const Verdict& verdict);
   static gboolean OnCheckKey(GtkWidget*, GdkEventKey* event, gpointer self);
 };
 

@@ -2,8 +2,10 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -18,6 +20,26 @@ namespace {
 constexpr std::size_t kMostQueued = 10000;
 
 void Complain(const std::string& what) { std::fprintf(stderr, "tavuno: %s\n", what.c_str()); }
+
+// The recorders alive now, for the exit handler. Never destroyed, so that
+// they outlive every other exit step.
+std::mutex& LiveMutex() {
+  static auto* mutex = new std::mutex;
+  return *mutex;
+}
+std::vector<ProgressRecorder*>& Live() {
+  static auto* live = new std::vector<ProgressRecorder*>;
+  return *live;
+}
+
+void CloseLiveRecorders() {
+  std::vector<ProgressRecorder*> live;
+  {
+    const std::lock_guard lock(LiveMutex());
+    live = Live();
+  }
+  for (ProgressRecorder* recorder : live) recorder->Close();
+}
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -131,9 +153,21 @@ ProgressRecorder::ProgressRecorder(RecorderSettings settings)
   // The thread keeps its own share, so a worker left behind at the end
   // never reaches freed memory.
   std::thread([shared = shared_] { shared->Run(); }).detach();
+  static const bool exit_step = std::atexit(&CloseLiveRecorders) == 0;
+  (void)exit_step;
+  const std::lock_guard lock(LiveMutex());
+  Live().push_back(this);
 }
 
 ProgressRecorder::~ProgressRecorder() {
+  {
+    const std::lock_guard lock(LiveMutex());
+    std::erase(Live(), this);
+  }
+  Close();
+}
+
+void ProgressRecorder::Close() {
   std::unique_lock lock(shared_->mutex);
   shared_->closing = true;
   if (shared_->settings.class_folder) shared_->hand_in_wanted = true;

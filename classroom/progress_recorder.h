@@ -31,14 +31,18 @@ struct RecorderSettings {
 class ProgressRecorder {
  public:
   explicit ProgressRecorder(RecorderSettings settings);
-  // Hands in once more, if there is a class folder, and waits at most
-  // kClosingLimit for the worker; a worker stuck on a dead server is left
-  // behind.
+  // Closes it (Close).
   ~ProgressRecorder();
   ProgressRecorder(const ProgressRecorder&) = delete;
   ProgressRecorder& operator=(const ProgressRecorder&) = delete;
 
   static constexpr std::chrono::milliseconds kClosingLimit{2000};
+
+  // Hands in once more, if there is a class folder, and waits at most
+  // kClosingLimit for the worker; a worker stuck on a dead server is left
+  // behind. Also done by exit(), through which a signal ends the program
+  // (logging out sends one) without destroying the window.
+  void Close();
 
   // Stamps the event with the time now and queues it.
   void Record(ProgressEvent event);

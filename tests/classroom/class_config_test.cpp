@@ -33,7 +33,9 @@ void Place(const std::string& path, const ConfigFile& file) {
   if (!file.text) return;
   testing::WriteFile(path, *file.text);
   ::chmod(path.c_str(), file.mode);
-  if (file.other_owner) ASSERT_EQ(::chown(path.c_str(), kOtherAccount, kOtherAccount), 0);
+  if (file.other_owner) {
+    ASSERT_EQ(::chown(path.c_str(), kOtherAccount, kOtherAccount), 0);
+  }
 }
 
 TEST(ClassConfigTest, Table) {

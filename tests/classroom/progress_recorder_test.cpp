@@ -211,6 +211,22 @@ TEST(ProgressRecorderTest, ClosingHandsInWhatCameLast) {
             (std::vector<std::string>{"loaded", "ai_answer"}));
 }
 
+// A signal ends Tavuno through exit(), which destroys no window: what came
+// last is still handed in.
+TEST(ProgressRecorderTest, ExitHandsInWhatCameLast) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  TempDir dir;
+  fs::create_directories(dir.path() / "class/progress");
+  EXPECT_EXIT(
+      {
+        auto* recorder = new ProgressRecorder(Settings(dir / "progress.sqlite3", dir / "class"));
+        recorder->Record(LoadedEvent("你好"));
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(Kinds(HandedInPath(dir / "class", "pupil1")), (std::vector<std::string>{"loaded"}));
+}
+
 TEST(ProgressRecorderTest, ClosingWaitsForADeadServerOnlyBriefly) {
   TempDir dir;
   fs::create_directories(dir.path() / "class/progress");

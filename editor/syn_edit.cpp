@@ -415,10 +415,13 @@ void TSynEdit::FollowCaretLine() {
 gboolean TSynEdit::ButtonPressed(GtkWidget*, GdkEventButton* event, gpointer self) {
   return RunGuarded("button pressed in the editor", gboolean{FALSE}, [&]() -> gboolean {
     auto* editor = static_cast<TSynEdit*>(self);
-    if (event->type == GDK_2BUTTON_PRESS && event->button == 1 && editor->OnDblClick) {
-      editor->OnDblClick();
-    }
-    return FALSE;
+    if (event->type != GDK_2BUTTON_PRESS || event->button != 1) return FALSE;
+    GtkTextView* view = GTK_TEXT_VIEW(editor->view_);
+    const bool in_text = event->window == gtk_text_view_get_window(view, GTK_TEXT_WINDOW_TEXT);
+    if (in_text)
+      editor->SelectDoubleClicked(static_cast<int>(event->x), static_cast<int>(event->y));
+    if (editor->OnDblClick) editor->OnDblClick();
+    return in_text;
   });
 }
 

@@ -148,6 +148,8 @@ class TSynEdit : public TControl {
   void RecordProgramEdits(std::vector<LineEdit> edits);
   void ReplaceSelectedLines(bool indent);
   void ShowBracketPair();
+  // Selects what a double-click at the text window's point means to select.
+  void SelectDoubleClicked(int window_x, int window_y);
   // The keys of a Python editor: Enter keeps the indentation, Tab and
   // Backspace in the leading spaces go by levels.
   bool Composing() const;

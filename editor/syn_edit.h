@@ -93,8 +93,9 @@ class TSynEdit : public TControl {
   void EndBlankCheck();
   bool BlankCheckActive() const;
   BlankVerdict BlankVerdictOn(int line) const;
-  // What the marks column shows of the line's checks.
+  // What the marks column shows of the line's checks, and what that means.
   LineCheck CheckMarkOn(int line) const;
+  std::string MarkHintOn(int line) const;
 
   LineChange ChangeAt(int line) const { return changes_.At(line); }
   std::optional<int> BookmarkLine(int number) const { return bookmarks_.LineOf(number); }

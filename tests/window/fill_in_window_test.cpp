@@ -3,6 +3,10 @@
 // nothing to blank.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
+#include <vector>
+
 #include "tests/window/pupil_window_fixture.h"
 
 namespace tavuno {
@@ -40,6 +44,48 @@ TEST_F(FillInWindowTest, DoubleClickSelectsOneRunOfBlanksAndTypingFillsItIn) {
   EXPECT_EQ(SelectedText(), ",");
   // Selecting changed nothing.
   EXPECT_EQ(form().SynEdit1->GetText(), "for (□, xy) in pairs:\n" + call + "\n");
+}
+
+// The pointer resting on a mark in the gutter says what the mark means, and
+// never shows the reference line.
+TEST_F(FillInWindowTest, TicksAndCrossesExplainThemselvesUnderThePointer) {
+  AddExercise("sum", "x = 15\ny = 2\nprint(x + y)\n");
+  // The digits 1 and 2 are drawn.
+  OpenWindow(std::make_unique<testing::FixedDraws>(std::vector<std::uint32_t>{1, 2, 2, 2, 2}));
+  Load("sum");
+  form().Button4Click();
+  ASSERT_EQ(form().SynEdit1->GetText(), "x = □5\ny = □\nprint(x + y)\n");
+  FocusEditor();
+  Keys("ctrl+Home Right Right Right Right Delete 1 Down End BackSpace 3 Down");
+  ASSERT_EQ(form().SynEdit1->CheckMarkOn(0), LineCheck::Right);
+  ASSERT_EQ(form().SynEdit1->CheckMarkOn(1), LineCheck::Wrong);
+  PumpEvents(std::chrono::milliseconds(2000));
+
+  const auto hover_mark = [this](int line) {
+    int x = 0, y = 0;
+    PointAtMark(line, x, y);
+    // On its way, as a hand moves it.
+    MovePointer(x + 40, y);
+    PumpEvents(std::chrono::milliseconds(100));
+    MovePointer(x, y);
+    std::string shown;
+    PumpUntil([&] { return !(shown = ShownTooltip()).empty(); });
+    return shown;
+  };
+  EXPECT_EQ(hover_mark(1), "这一行和参考答案还不一样");
+  testing::SaveScreenshot(TAVUNO_BINARY_DIR "/screenshots/cross_tooltip.png");
+  testing::Xdotool("mousemove --sync 0 0");
+  PumpUntil([] { return ShownTooltip().empty(); });
+  EXPECT_EQ(hover_mark(0), "这一行填对了");
+  testing::Xdotool("mousemove --sync 0 0");
+  PumpUntil([] { return ShownTooltip().empty(); });
+  // A line without a mark has nothing to say.
+  int x = 0, y = 0;
+  PointAtMark(2, x, y);
+  MovePointer(x, y);
+  PumpEvents(std::chrono::milliseconds(1500));
+  EXPECT_EQ(ShownTooltip(), "");
+  testing::Xdotool("mousemove --sync 0 0");
 }
 
 }  // namespace

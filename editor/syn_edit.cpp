@@ -128,6 +128,7 @@ void TSynEdit::LoadFromFile(const std::string& path) {
   // Another exercise: undo must not bring the last one's text back under
   // this one's title, where Save would store it.
   history_.Clear();
+  emptying_steps_.clear();
 }
 
 std::vector<std::string> TSynEdit::SetTextAside() {
@@ -318,7 +319,16 @@ void TSynEdit::TakeViewLines(int first, int count, int replaced) {
   } else {
     const CaretPlace caret = Caret();
     history_.Record({EditKind::Other, {std::move(edit)}, caret, caret});
+    NoteEmptying();
   }
+}
+
+void TSynEdit::NoteEmptying() {
+  const EditStep* step = history_.LastStep();
+  if (lines_.Count() != 0 || !step) return;
+  if (!emptying_steps_.empty() && emptying_steps_.back() == step->id) return;
+  emptying_steps_.push_back(step->id);
+  if (OnEmptiedByPupil) OnEmptiedByPupil();
 }
 
 void TSynEdit::BeforeInsert(GtkTextBuffer* buffer, GtkTextIter* where, gchar* text, gint length,
@@ -381,6 +391,7 @@ void TSynEdit::EndUserAction(GtkTextBuffer*, gpointer self) {
     step.kind = editor->step_changes_ == 1 ? editor->step_kind_ : EditKind::Other;
     step.after = editor->Caret();
     editor->history_.Record(std::move(step));
+    editor->NoteEmptying();
   });
 }
 
@@ -446,6 +457,10 @@ void TSynEdit::Undo() {
   for (const LineEdit& edit : ReverseEdits(*step)) ApplyEdit(edit);
   PlaceCaret(step->before);
   TellFeatures([&step](EditorFeature& feature) { feature.StepUndone(step->id); });
+  if (!emptying_steps_.empty() && emptying_steps_.back() == step->id) {
+    emptying_steps_.pop_back();
+    if (OnEmptyingUndone) OnEmptyingUndone();
+  }
 }
 
 void TSynEdit::Redo() {
@@ -454,6 +469,7 @@ void TSynEdit::Redo() {
   for (const LineEdit& edit : step->edits) ApplyEdit(edit);
   PlaceCaret(step->after);
   TellFeatures([&step](EditorFeature& feature) { feature.StepRedone(step->id); });
+  NoteEmptying();
 }
 
 void TSynEdit::ToggleBookmark(int number) {

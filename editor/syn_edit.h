@@ -110,6 +110,10 @@ class TSynEdit : public TControl {
   // whenever either changes while blanks are checked.
   std::function<void(int right, int checked)> OnBlankCheckCount;
   std::function<void()> OnBlankCheckEnded;
+  // The pupil's own edit left the editor without a line, and an undo that
+  // gave those lines back; what is typed into the empty editor is new.
+  std::function<void()> OnEmptiedByPupil;
+  std::function<void()> OnEmptyingUndone;
 
  private:
   static void BeforeInsert(GtkTextBuffer*, GtkTextIter* where, gchar* text, gint length,
@@ -147,6 +151,8 @@ class TSynEdit : public TControl {
   void RecordProgramEdit(LineEdit edit, CaretPlace after);
   // Several separate line edits as one undo step.
   void RecordProgramEdits(std::vector<LineEdit> edits);
+  // Called after each step of the pupil's is recorded.
+  void NoteEmptying();
   void ReplaceSelectedLines(bool indent);
   void ShowBracketPair();
   // Selects what a double-click at the text window's point means to select.
@@ -206,6 +212,8 @@ class TSynEdit : public TControl {
   int step_changes_ = 0;
   EditKind step_kind_ = EditKind::Other;
   guint refresh_idle_ = 0;
+  // The undo steps, oldest first, with which the pupil emptied the editor.
+  std::vector<std::uint64_t> emptying_steps_;
 };
 
 }  // namespace tavuno

@@ -41,6 +41,8 @@ void TForm1::WireEvents() {
   wire(Button1->OnClick, &TForm1::Button1Click);
   wire(SynEdit1->OnChange, &TForm1::SynEdit1Change);
   wire(SynEdit1->OnDblClick, &TForm1::SynEdit1DblClick);
+  wire(SynEdit1->OnEmptiedByPupil, &TForm1::SynEdit1EmptiedByPupil);
+  wire(SynEdit1->OnEmptyingUndone, &TForm1::SynEdit1EmptyingUndone);
   wire(Button2->OnClick, &TForm1::Button2Click);
   wire(Button3->OnClick, &TForm1::Button3Click);
   wire(Button4->OnClick, &TForm1::Button4Click);
@@ -51,6 +53,7 @@ void TForm1::WireEvents() {
   wire(Button9->OnClick, &TForm1::Button9Click);
   wire(Button10->OnClick, &TForm1::Button10Click);
   g_signal_connect(Window(), "key-press-event", G_CALLBACK(OnCheckKey), this);
+  g_signal_connect(Window(), "key-press-event", G_CALLBACK(OnSaveKey), this);
   SynEdit1->OnBlankCheckCount = [this](int right, int checked) {
     SetCaption(BlankCheckCaption(right, checked));
     if (right == checked)

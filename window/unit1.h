@@ -126,6 +126,8 @@ class TForm1 : public TForm {
   void AttachHints();
   // Debug's half of Run: the editor's text to the chosen Python editor.
   void RunInPythonEditor();
+  // A blank click's result into the editor, and what the status line says.
+  void ShowBlanked(const std::string& before, const std::string& after);
   // The status line under the editor, green when the news is good.
   void ShowCheckStatus(const std::string& text, bool good);
   void ShowCheckResult(const CheckResult& result);

@@ -88,5 +88,34 @@ TEST_F(FillInWindowTest, TicksAndCrossesExplainThemselvesUnderThePointer) {
   testing::Xdotool("mousemove --sync 0 0");
 }
 
+// Drawn digits that the code does not hold blank nothing; the status line
+// says so until a click blanks something.
+TEST_F(FillInWindowTest, ABlankClickThatBlanksNothingSaysSo) {
+  AddExercise("sum", "x = 15\n");
+  OpenWindow(std::make_unique<testing::FixedDraws>(
+      std::vector<std::uint32_t>{3, 3, 3, 3, 3, 7, 7, 7, 7, 7, 1, 2, 2, 2, 2, 1, 2, 2, 2, 2}));
+  form().SynEdit1->SetText("print('hi')\n");
+  form().Button4Click();
+  EXPECT_EQ(form().SynEdit1->GetText(), "print('hi')\n");
+  EXPECT_EQ(form().Label6->Caption(), "这次没有挖出空，再点一次试试");
+  EXPECT_FALSE(form().Button1->Enabled());
+  PumpEvents(std::chrono::milliseconds(1000));
+  testing::SaveScreenshot(TAVUNO_BINARY_DIR "/screenshots/nothing_blanked.png");
+  // Blanks made with no exercise to check them against: the sentence goes.
+  form().SynEdit1->SetText("y = 7\n");
+  form().Button4Click();
+  EXPECT_EQ(form().SynEdit1->GetText(), "y = □\n");
+  EXPECT_EQ(form().Label6->Caption(), "");
+
+  // Blanks checked: the status line counts them, until a click finds none.
+  Load("sum");
+  form().Button4Click();
+  ASSERT_EQ(form().SynEdit1->GetText(), "x = □5\n");
+  EXPECT_EQ(form().Label6->Caption(), "已填对 0 / 1 行");
+  form().Button4Click();
+  EXPECT_EQ(form().SynEdit1->GetText(), "x = □5\n");
+  EXPECT_EQ(form().Label6->Caption(), "这次没有挖出空，再点一次试试");
+}
+
 }  // namespace
 }  // namespace tavuno

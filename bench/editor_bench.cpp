@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/syn_edit.h"
 #include "base/text_lines.h"
+#include "editor/syn_edit.h"
 
 namespace tavuno {
 namespace {
@@ -288,11 +288,22 @@ void BM_SyntaxCheckLongestBusyStretch(benchmark::State& state) {
     BusyClock::longest = {};
     BusyClock::woke = std::chrono::steady_clock::now();
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // A check given up on a loaded machine leaves nothing to wait for; this
+    // wakes the loop so that the wait still ends.
+    bool woken = false;
+    const guint wake = g_timeout_add(
+        10'000,
+        +[](gpointer flag) -> gboolean {
+          *static_cast<bool*>(flag) = true;
+          return G_SOURCE_REMOVE;
+        },
+        &woken);
     g_main_context_iteration(context, FALSE);
     while (std::chrono::steady_clock::now() < give_up) {
       g_main_context_iteration(context, TRUE);
       if (!editor->SyntaxChecking() && editor->SyntaxErrorShown().has_value() == make_error) break;
     }
+    if (!woken) g_source_remove(wake);
     longest = std::max(longest, BusyClock::longest);
     ++checked;
   }

@@ -91,7 +91,9 @@ StartProgram CheckRunner::StartFunction() {
     const bool started = program->child.Start(
         std::move(options), [on_end](ChildResult result) { on_end(EndOf(result)); });
     if (!started) {
-      on_end(ProgramEnd{.started = false});
+      ProgramEnd not_started;
+      not_started.started = false;
+      on_end(std::move(not_started));
       return;
     }
     programs_.push_back(std::move(program));
@@ -151,6 +153,8 @@ std::optional<int> CheckRunner::PrivateDisplay() {
         "1024x768x24"};
     options.output_limit = 0;
     options.error_limit = 0;
+    // Nobody else has a use for it, however this process ends.
+    options.end_with_parent = true;
     // The flag outlives this call: the server may end long after.
     auto ended = std::make_shared<bool>(false);
     if (!x_server_->Start(std::move(options), [ended](ChildResult) { *ended = true; })) {

@@ -26,6 +26,12 @@ class EditorFeature {
   virtual void PutBack() {}
   // The caret went from line `from` to another line.
   virtual void CaretLeftLine(int /*from*/) {}
+  // The lines or the caret changed: called once before the next draw, and
+  // only while the view shows the lines the editor holds.
+  virtual void Refresh() {}
+  // The text window is about to draw: what shows of the lines in sight must
+  // be up to date. Runs often, so it must cost little when nothing changed.
+  virtual void BeforeDraw() {}
 };
 
 }  // namespace tavuno

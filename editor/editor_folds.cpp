@@ -1,5 +1,7 @@
 #include "editor/editor_folds.h"
 
+#include <algorithm>
+
 #include "base/callback_guard.h"
 #include "editor/editor_view_lines.h"
 #include "widgets/control.h"
@@ -57,6 +59,28 @@ bool EditorFolds::Toggle(int header) {
     gtk_text_buffer_place_cursor(buffer_, &line_end);
   }
   return true;
+}
+
+// The view still shows the lines when they are set aside; each folded body
+// begins where the hidden tag begins, on the line after its header.
+void EditorFolds::SetAside() {
+  folded_aside_.clear();
+  GtkTextIter at;
+  gtk_text_buffer_get_start_iter(buffer_, &at);
+  while (gtk_text_iter_forward_to_tag_toggle(&at, hidden_)) {
+    if (gtk_text_iter_begins_tag(&at, hidden_)) {
+      folded_aside_.push_back(gtk_text_iter_get_line(&at) - 1);
+    }
+  }
+}
+
+void EditorFolds::PutBack() {
+  // A hidden editor's view is filled only when it shows, without folds.
+  if (gtk_text_buffer_get_line_count(buffer_) != std::max(lines_.Count(), 1)) return;
+  for (int header : folded_aside_) {
+    if (!IsFolded(header)) Toggle(header);
+  }
+  folded_aside_.clear();
 }
 
 // Folded code shows as a gray rule under its header line.

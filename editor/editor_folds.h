@@ -2,8 +2,11 @@
 
 #include <gtk/gtk.h>
 
-#include "editor/model/fold_ranges.h"
+#include <vector>
+
 #include "base/text_lines.h"
+#include "editor/editor_feature.h"
+#include "editor/model/fold_ranges.h"
 
 namespace tavuno {
 
@@ -11,8 +14,8 @@ enum class FoldMark { None, Open, Folded };
 
 // Folding of indented blocks in a text view whose lines mirror `lines`: a
 // folded block's body carries an invisible tag, so it moves with the text
-// and a new text drops it.
-class EditorFolds {
+// and a new text drops it. Lines set aside come back with their folds.
+class EditorFolds : public EditorFeature {
  public:
   EditorFolds(GtkTextView* view, const TextLines& lines, InsideString inside_string);
   ~EditorFolds();
@@ -24,6 +27,9 @@ class EditorFolds {
   bool Toggle(int header);
   GtkTextTag* HiddenTag() const { return hidden_; }
 
+  void SetAside() override;
+  void PutBack() override;
+
  private:
   static gboolean AfterExpose(GtkWidget*, GdkEventExpose* event, gpointer self);
   bool IsFolded(int header) const;
@@ -33,6 +39,8 @@ class EditorFolds {
   const TextLines& lines_;
   InsideString inside_string_;
   GtkTextTag* hidden_;
+  // The header lines of the blocks folded when the lines were set aside.
+  std::vector<int> folded_aside_;
 };
 
 }  // namespace tavuno

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "editor/editor_feature.h"
 #include "editor/editor_folds.h"
 #include "editor/model/line_marks.h"
 
@@ -25,7 +26,7 @@ struct GutterSource {
 
 // The left gutter of the editor, in the left border window of the view:
 // marks, line numbers, change bar, separator and the folding column.
-class EditorGutter {
+class EditorGutter : public EditorFeature {
  public:
   static constexpr int kMarksWidth = 24;
   static constexpr int kNumbersWidth = 21;  // two digits
@@ -40,6 +41,7 @@ class EditorGutter {
 
   // Widens or narrows the numbers for the line count; never while drawing.
   void UpdateWidth();
+  void Refresh() override { UpdateWidth(); }
   int Width() const {
     return kMarksWidth + numbers_width_ + kChangeBarWidth + kSeparatorWidth + kFoldingWidth;
   }

@@ -31,18 +31,6 @@ constexpr auto kFirstSlice = std::chrono::milliseconds(10);
 constexpr auto kLaterSlice = std::chrono::milliseconds(30);
 constexpr int kLinesPerCheck = 200;
 
-// Taking away a tag that changes the font's weight lays the line out anew
-// even where the tag is not, and laying out a long line is the costliest
-// part of showing it.
-void RemoveTagWherePresent(GtkTextBuffer* buffer, GtkTextTag* tag, const GtkTextIter& start,
-                           const GtkTextIter& end) {
-  GtkTextIter toggle = start;
-  const bool present =
-      gtk_text_iter_has_tag(&toggle, tag) || (gtk_text_iter_forward_to_tag_toggle(&toggle, tag) &&
-                                              gtk_text_iter_compare(&toggle, &end) < 0);
-  if (present) gtk_text_buffer_remove_tag(buffer, tag, &start, &end);
-}
-
 }  // namespace
 
 EditorHighlighter::EditorHighlighter(GtkTextView* view, const TextLines& lines, GtkTextTag* hidden)
@@ -53,8 +41,6 @@ EditorHighlighter::EditorHighlighter(GtkTextView* view, const TextLines& lines, 
         kLooks[i].bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL, "style",
         kLooks[i].italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL, nullptr);
   }
-  punctuation_tag_ =
-      gtk_text_buffer_create_tag(buffer_, nullptr, "underline", PANGO_UNDERLINE_ERROR, nullptr);
   Reset();
 }
 
@@ -73,10 +59,11 @@ void EditorHighlighter::Reset() {
   ScheduleIdle();
 }
 
-void EditorHighlighter::UnderlineChinesePunctuation() {
-  underline_punctuation_ = true;
-  coloured_.assign(coloured_.size(), false);
-  gtk_widget_queue_draw(GTK_WIDGET(view_));
+void EditorHighlighter::SetAside() {
+  if (idle_) g_source_remove(idle_);
+  idle_ = 0;
+  states_.Reset(0);
+  coloured_.clear();
 }
 
 void EditorHighlighter::Replace(int first, int removed, int inserted) {
@@ -95,12 +82,19 @@ void EditorHighlighter::MarkChanged(LineRange changed) {
   }
 }
 
+void EditorHighlighter::LexUpTo(int line) {
+  while (!states_.KnownUpTo(line)) MarkChanged(states_.Update(Source(), kLinesPerCheck));
+}
+
+PythonLexState EditorHighlighter::StateAt(int line) {
+  LexUpTo(line);
+  return states_.StartState(line);
+}
+
 void EditorHighlighter::ShowVisibleLines() {
   LineRange visible = VisibleLines(view_, hidden_);
-  visible.end = std::min(visible.end, lines_.Count());
-  while (!states_.KnownUpTo(visible.end - 1)) {
-    MarkChanged(states_.Update(Source(), kLinesPerCheck));
-  }
+  visible.end = std::min({visible.end, lines_.Count(), static_cast<int>(coloured_.size())});
+  LexUpTo(visible.end - 1);
   for (int line = visible.first; line < visible.end; ++line) {
     if (!coloured_[static_cast<std::size_t>(line)]) ColourLine(line);
   }
@@ -111,7 +105,6 @@ void EditorHighlighter::ColourLine(int line) {
   GtkTextIter start, end;
   LineBounds(buffer_, line, &start, &end);
   for (GtkTextTag* tag : tags_) RemoveTagWherePresent(buffer_, tag, start, end);
-  RemoveTagWherePresent(buffer_, punctuation_tag_, start, end);
   // A long line (a long list of numbers, say) would cost the square of its
   // length; its end state is still lexed, so the lines after it are right.
   if (lines_.Lines()[static_cast<std::size_t>(line)].size() > kLongestDecoratedLine) return;
@@ -126,17 +119,6 @@ void EditorHighlighter::ColourLine(int line) {
     gtk_text_buffer_get_iter_at_line_index(buffer_, &to, line, span.start + span.length);
     gtk_text_buffer_apply_tag(buffer_, tags_[static_cast<std::size_t>(span.kind)], &from, &to);
   }
-  if (!underline_punctuation_) return;
-  for (const ChinesePunctuation& found : FindChinesePunctuation(shown, states_.StartState(line))) {
-    GtkTextIter from, to;
-    gtk_text_buffer_get_iter_at_line_index(buffer_, &from, line, found.start);
-    gtk_text_buffer_get_iter_at_line_index(buffer_, &to, line, found.start + found.length);
-    gtk_text_buffer_apply_tag(buffer_, punctuation_tag_, &from, &to);
-  }
-}
-
-std::vector<ChinesePunctuation> EditorHighlighter::PunctuationOn(int line) const {
-  return FindChinesePunctuation(DisplayText(lines_.Get(line)), states_.StartState(line));
 }
 
 void EditorHighlighter::ScheduleIdle() {

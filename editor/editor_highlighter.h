@@ -7,7 +7,6 @@
 
 #include "base/text_lines.h"
 #include "editor/editor_feature.h"
-#include "editor/model/chinese_punctuation.h"
 #include "editor/model/highlight_states.h"
 #include "editor/model/python_lexer.h"
 
@@ -29,25 +28,27 @@ class EditorHighlighter : public EditorFeature {
     Replace(edit.first, static_cast<int>(edit.removed.size()),
             static_cast<int>(edit.inserted.size()));
   }
-  // The states always match the lines the editor holds, even empty ones.
-  void SetAside() override { Reset(); }
+  // The editor is about to be empty: nothing is lexed until the lines are
+  // back, and then all of them are lexed anew.
+  void SetAside() override;
   void PutBack() override { Reset(); }
-  // Underlines Chinese punctuation in code from now on.
-  void UnderlineChinesePunctuation();
+  void Refresh() override { ShowVisibleLines(); }
+  void BeforeDraw() override { ShowVisibleLines(); }
   void Replace(int first, int removed, int inserted);
-  // Brings the visible lines' states and colours up to date; called before
-  // the text window draws and after edits.
+  // Brings the visible lines' states and colours up to date.
   void ShowVisibleLines();
 
+  // What `line` starts in as lexed so far, or at once, lexing the lines
+  // before it that are not yet known.
   PythonLexState StartState(int line) const { return states_.StartState(line); }
-  // The Chinese punctuation in the code of `line` as the view shows it.
-  std::vector<ChinesePunctuation> PunctuationOn(int line) const;
+  PythonLexState StateAt(int line);
   bool Settled() const { return states_.Settled(); }
 
  private:
   static gboolean LexInIdle(gpointer self);
   bool LexSlice();
   void ScheduleIdle();
+  void LexUpTo(int line);
   void ColourLine(int line);
   void MarkChanged(LineRange changed);
   LineSource Source() const;
@@ -57,9 +58,6 @@ class EditorHighlighter : public EditorFeature {
   const TextLines& lines_;
   GtkTextTag* hidden_;
   std::array<GtkTextTag*, 6> tags_{};
-  // The wavy underline under Chinese punctuation in code.
-  GtkTextTag* punctuation_tag_;
-  bool underline_punctuation_ = false;
   HighlightStates states_;
   // Lines whose colours match their text and start state.
   std::vector<bool> coloured_;

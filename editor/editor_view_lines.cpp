@@ -7,8 +7,8 @@ namespace {
 
 int FontLineHeight(GtkWidget* widget) {
   PangoContext* context = gtk_widget_get_pango_context(widget);
-  PangoFontMetrics* metrics =
-      pango_context_get_metrics(context, widget->style->font_desc, pango_context_get_language(context));
+  PangoFontMetrics* metrics = pango_context_get_metrics(context, widget->style->font_desc,
+                                                        pango_context_get_language(context));
   int height = PANGO_PIXELS(pango_font_metrics_get_ascent(metrics) +
                             pango_font_metrics_get_descent(metrics));
   pango_font_metrics_unref(metrics);
@@ -21,6 +21,15 @@ void LineBounds(GtkTextBuffer* buffer, int index, GtkTextIter* start, GtkTextIte
   gtk_text_buffer_get_iter_at_line(buffer, start, index);
   *end = *start;
   if (!gtk_text_iter_ends_line(end)) gtk_text_iter_forward_to_line_end(end);
+}
+
+void RemoveTagWherePresent(GtkTextBuffer* buffer, GtkTextTag* tag, const GtkTextIter& start,
+                           const GtkTextIter& end) {
+  GtkTextIter toggle = start;
+  const bool present =
+      gtk_text_iter_has_tag(&toggle, tag) || (gtk_text_iter_forward_to_tag_toggle(&toggle, tag) &&
+                                              gtk_text_iter_compare(&toggle, &end) < 0);
+  if (present) gtk_text_buffer_remove_tag(buffer, tag, &start, &end);
 }
 
 LineRange VisibleLines(GtkTextView* view, GtkTextTag* hidden) {

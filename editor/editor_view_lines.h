@@ -23,4 +23,10 @@ inline constexpr std::size_t kLongestDecoratedLine = 4000;
 // The view's line `index` from its start to its end, without the break.
 void LineBounds(GtkTextBuffer* buffer, int index, GtkTextIter* start, GtkTextIter* end);
 
+// Takes `tag` off start .. end only where it is: taking away a tag that
+// changes the font's weight lays the line out anew even where the tag is
+// not, and laying out a long line is the costliest part of showing it.
+void RemoveTagWherePresent(GtkTextBuffer* buffer, GtkTextTag* tag, const GtkTextIter& start,
+                           const GtkTextIter& end);
+
 }  // namespace tavuno

@@ -7,22 +7,19 @@
 #include "base/display_text.h"
 #include "base/errors.h"
 #include "editor/editor_blank_checks.h"
+#include "editor/editor_bracket_match.h"
 #include "editor/editor_feature.h"
 #include "editor/editor_folds.h"
 #include "editor/editor_font.h"
 #include "editor/editor_gutter.h"
 #include "editor/editor_highlighter.h"
+#include "editor/editor_punctuation.h"
 #include "editor/editor_syntax_check.h"
 #include "editor/editor_view_lines.h"
 #include "editor/model/block_indent.h"
-#include "editor/model/bracket_match.h"
 
 namespace tavuno {
 namespace {
-
-// How far the bracket search looks for a partner; lexing 256 KB takes a
-// few milliseconds at each caret move.
-constexpr BracketSearchBound kBracketSearch{1000, 256 * 1024};
 
 bool InsideMultilineString(PythonLexState state) { return state != PythonLexState::Code; }
 
@@ -42,7 +39,6 @@ TSynEdit::TSynEdit(std::string name, Bounds bounds)
   ApplyFont(view_, FontSpec{"DejaVu Sans Mono, Noto Sans CJK SC", 16});
   KeepTextAliased(GTK_TEXT_VIEW(view_));
   GtkTextBuffer* buffer = Buffer();
-  bracket_tag_ = gtk_text_buffer_create_tag(buffer, nullptr, "weight", PANGO_WEIGHT_BOLD, nullptr);
   folds_ = std::make_unique<EditorFolds>(GTK_TEXT_VIEW(view_), lines_, [this](int line) {
     return highlighter_ && InsideMultilineString(highlighter_->StartState(line));
   });
@@ -55,7 +51,12 @@ TSynEdit::TSynEdit(std::string name, Bounds bounds)
           [this](int line) { return CheckMarkOn(line); },
           [this](int line) { return DisplayText(lines_.Get(line)); }});
   blank_checks_ = std::make_unique<EditorBlankChecks>(lines_, [this] { QueueGutterDraw(); });
+  bracket_match_ = std::make_unique<EditorBracketMatch>(
+      GTK_TEXT_VIEW(view_), lines_, [this](int line) { return StartStateOf(line); });
+  Attach(*folds_);
+  Attach(*gutter_);
   Attach(*blank_checks_);
+  Attach(*bracket_match_);
   blank_checks_->on_count = [this](int right, int checked) {
     if (OnBlankCheckCount) OnBlankCheckCount(right, checked);
   };
@@ -85,7 +86,9 @@ TSynEdit::~TSynEdit() {
   g_signal_handlers_disconnect_by_data(Buffer(), this);
   g_signal_handlers_disconnect_by_data(view_, this);
   blank_checks_.reset();
+  bracket_match_.reset();
   syntax_check_.reset();
+  punctuation_.reset();
   highlighter_.reset();
   gutter_.reset();
   folds_.reset();
@@ -107,6 +110,10 @@ void TSynEdit::UsePythonHighlighter() {
       std::make_unique<EditorHighlighter>(GTK_TEXT_VIEW(view_), lines_, folds_->HiddenTag());
   Attach(*highlighter_);
   gtk_widget_queue_draw(view_);
+}
+
+PythonLexState TSynEdit::StartStateOf(int line) {
+  return highlighter_ ? highlighter_->StateAt(line) : PythonLexState::Code;
 }
 
 void TSynEdit::SetText(std::string_view text) {
@@ -134,11 +141,13 @@ void TSynEdit::LoadFromFile(const std::string& path) {
 std::vector<std::string> TSynEdit::SetTextAside() {
   if (aside_) throw std::logic_error("the editor's text is already set aside");
   caret_before_aside_ = Caret();
+  // Told while the lines are still there, so that a feature can keep what
+  // it shows of them.
+  TellFeatures([](EditorFeature& feature) { feature.SetAside(); });
   std::vector<std::string> aside = std::move(lines_).TakeLines();
   lines_.Clear();
   aside_ = true;
   ShowAllLines();
-  TellFeatures([](EditorFeature& feature) { feature.SetAside(); });
   return aside;
 }
 
@@ -517,10 +526,9 @@ void TSynEdit::ReplaceSelectedLines(bool indent) {
 gboolean TSynEdit::BeforeExpose(GtkWidget*, GdkEventExpose* event, gpointer self) {
   return RunGuarded("before expose in the editor", gboolean{FALSE}, [&]() -> gboolean {
     auto* editor = static_cast<TSynEdit*>(self);
-    if (editor->highlighter_ &&
-        event->window ==
-            gtk_text_view_get_window(GTK_TEXT_VIEW(editor->view_), GTK_TEXT_WINDOW_TEXT)) {
-      editor->highlighter_->ShowVisibleLines();
+    if (event->window ==
+        gtk_text_view_get_window(GTK_TEXT_VIEW(editor->view_), GTK_TEXT_WINDOW_TEXT)) {
+      editor->TellFeatures([](EditorFeature& feature) { feature.BeforeDraw(); });
     }
     return FALSE;
   });
@@ -541,46 +549,9 @@ gboolean TSynEdit::Refresh(gpointer self) {
     // colours wait until the view shows them.
     if (editor->view_stale_) return FALSE;
     editor->FollowCaretLine();
-    editor->gutter_->UpdateWidth();
-    if (editor->highlighter_) editor->highlighter_->ShowVisibleLines();
-    editor->ShowBracketPair();
+    editor->TellFeatures([](EditorFeature& feature) { feature.Refresh(); });
     return FALSE;
   });
-}
-
-void TSynEdit::ShowBracketPair() {
-  GtkTextBuffer* buffer = Buffer();
-  for (GtkTextMark* mark : bracket_marks_) {
-    GtkTextIter from, to;
-    gtk_text_buffer_get_iter_at_mark(buffer, &from, mark);
-    to = from;
-    gtk_text_iter_forward_char(&to);
-    gtk_text_buffer_remove_tag(buffer, bracket_tag_, &from, &to);
-    gtk_text_buffer_delete_mark(buffer, mark);
-  }
-  bracket_marks_.clear();
-  GtkTextIter caret;
-  gtk_text_buffer_get_iter_at_mark(buffer, &caret, gtk_text_buffer_get_insert(buffer));
-  const auto plain = [this](int line) {
-    return lines_.Lines()[static_cast<std::size_t>(line)].size() > kLongestDecoratedLine;
-  };
-  const int caret_line = gtk_text_iter_get_line(&caret);
-  if (caret_line >= lines_.Count() || plain(caret_line)) return;
-  auto pair =
-      FindBracketPair([this](int line) { return DisplayText(lines_.Get(line)); }, lines_.Count(),
-                      [this](int line) {
-                        return highlighter_ ? highlighter_->StartState(line) : PythonLexState::Code;
-                      },
-                      {caret_line, gtk_text_iter_get_line_index(&caret)}, kBracketSearch);
-  if (!pair || plain(pair->second.line)) return;
-  for (TextPoint point : {pair->first, pair->second}) {
-    GtkTextIter from, to;
-    gtk_text_buffer_get_iter_at_line_index(buffer, &from, point.line, point.index);
-    to = from;
-    gtk_text_iter_forward_char(&to);
-    gtk_text_buffer_apply_tag(buffer, bracket_tag_, &from, &to);
-    bracket_marks_.push_back(gtk_text_buffer_create_mark(buffer, nullptr, &from, TRUE));
-  }
 }
 
 void TSynEdit::QueueGutterDraw() {

@@ -11,16 +11,19 @@
 #include "editor/model/blank_check.h"
 #include "editor/model/edit_history.h"
 #include "editor/model/line_marks.h"
+#include "editor/model/python_lexer.h"
 #include "editor/model/python_syntax_error.h"
 #include "widgets/control.h"
 
 namespace tavuno {
 
 class EditorBlankChecks;
+class EditorBracketMatch;
 class EditorFeature;
 class EditorFolds;
 class EditorGutter;
 class EditorHighlighter;
+class EditorPunctuation;
 class EditorSyntaxCheck;
 
 // The source editor. Its lines are bytes (the model every handler works on);
@@ -154,7 +157,8 @@ class TSynEdit : public TControl {
   // Called after each step of the pupil's is recorded.
   void NoteEmptying();
   void ReplaceSelectedLines(bool indent);
-  void ShowBracketPair();
+  // The start state of `line`, lexing what comes before it as needed.
+  PythonLexState StartStateOf(int line);
   // Selects what a double-click at the text window's point means to select.
   void SelectDoubleClicked(int window_x, int window_y);
   // The keys of a Python editor: Enter keeps the indentation, Tab and
@@ -183,7 +187,9 @@ class TSynEdit : public TControl {
   std::unique_ptr<EditorGutter> gutter_;
   std::unique_ptr<EditorHighlighter> highlighter_;
   std::unique_ptr<EditorBlankChecks> blank_checks_;
-  // The visible editor's Python check, along with its highlighter.
+  std::unique_ptr<EditorBracketMatch> bracket_match_;
+  // The visible editor's Python checks, along with its highlighter.
+  std::unique_ptr<EditorPunctuation> punctuation_;
   std::unique_ptr<EditorSyntaxCheck> syntax_check_;
   // Every feature above that follows the lines, in the order attached.
   std::vector<EditorFeature*> features_;
@@ -194,9 +200,6 @@ class TSynEdit : public TControl {
   bool check_python_ = false;
   // The caret's line when the view was last refreshed.
   int caret_line_ = 0;
-  GtkTextTag* bracket_tag_;
-  // Where the bold bracket pair stands now.
-  std::vector<GtkTextMark*> bracket_marks_;
   // While the program itself changes the view, the view's edits are not
   // taken back into the model.
   bool updating_view_ = false;

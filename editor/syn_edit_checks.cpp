@@ -2,7 +2,8 @@
 // blanks, Chinese punctuation and Python's syntax, with their tooltips.
 #include "base/callback_guard.h"
 #include "editor/editor_blank_checks.h"
-#include "editor/editor_highlighter.h"
+#include "editor/editor_folds.h"
+#include "editor/editor_punctuation.h"
 #include "editor/editor_syntax_check.h"
 #include "editor/model/chinese_punctuation.h"
 #include "editor/syn_edit.h"
@@ -18,7 +19,10 @@ void TSynEdit::CheckPythonWhileTyping() {
 // guide) is prose, not a program: it is checked once it changes.
 void TSynEdit::StartPythonChecks() {
   if (!check_python_ || syntax_check_) return;
-  highlighter_->UnderlineChinesePunctuation();
+  punctuation_ =
+      std::make_unique<EditorPunctuation>(GTK_TEXT_VIEW(view_), lines_, folds_->HiddenTag(),
+                                          [this](int line) { return StartStateOf(line); });
+  Attach(*punctuation_);
   syntax_check_ = std::make_unique<EditorSyntaxCheck>(GTK_TEXT_VIEW(view_), lines_,
                                                       [this] { QueueGutterDraw(); });
   Attach(*syntax_check_);
@@ -58,7 +62,7 @@ LineCheck TSynEdit::CheckMarkOn(int line) const {
 }
 
 bool TSynEdit::FixChinesePunctuation() {
-  if (!syntax_check_) return false;
+  if (!punctuation_) return false;
   std::vector<LineEdit> edits;
   PythonLexState state = PythonLexState::Code;
   for (int line = 0; line < lines_.Count(); ++line) {
@@ -78,12 +82,12 @@ std::optional<PythonSyntaxError> TSynEdit::SyntaxErrorShown() const {
 bool TSynEdit::SyntaxChecking() const { return syntax_check_ && syntax_check_->Checking(); }
 
 std::string TSynEdit::HintAt(int line, int index) const {
-  if (!syntax_check_ || line < 0 || line >= lines_.Count()) return {};
+  if (!syntax_check_ || !punctuation_ || line < 0 || line >= lines_.Count()) return {};
   GtkTextIter at;
   gtk_text_buffer_get_iter_at_line_index(Buffer(), &at, line, index);
   std::string syntax = syntax_check_->HintAt(line, gtk_text_iter_get_line_offset(&at));
   if (!syntax.empty()) return syntax;
-  for (const ChinesePunctuation& found : highlighter_->PunctuationOn(line)) {
+  for (const ChinesePunctuation& found : punctuation_->On(line)) {
     if (index >= found.start && index < found.start + found.length) {
       return ChinesePunctuationHint(found);
     }

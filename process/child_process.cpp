@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <glib-unix.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,12 +30,24 @@ std::vector<char*> NullTerminated(std::vector<std::string>& words) {
   return pointers;
 }
 
+// What the child must know before exec, fixed before the fork.
+struct ChildSetup {
+  bool end_with_parent = false;
+  pid_t parent = 0;
+};
+
 // Runs in the child between fork and exec: only async-signal-safe calls.
 // The program leads a group of its own, and meets pipes, file-size limits
 // and signals as if started from a shell, not with the dispositions and
 // mask this process chose for itself.
-void SetUpChild(gpointer) {
+void SetUpChild(gpointer data) {
+  const auto* setup = static_cast<const ChildSetup*>(data);
   ::setpgid(0, 0);
+  if (setup->end_with_parent) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The parent may have ended before the request was made.
+    if (::getppid() != setup->parent) ::raise(SIGKILL);
+  }
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
   ::sigemptyset(&default_action.sa_mask);
@@ -92,11 +105,12 @@ bool ChildProcess::Start(ChildOptions options, EndCallback on_end) {
   GPid pid = 0;
   int output_fd = -1, error_fd = -1;
   GError* error = nullptr;
+  ChildSetup setup{options.end_with_parent, ::getpid()};
   const gboolean spawned = g_spawn_async_with_pipes_and_fds(
       options.working_directory.empty() ? nullptr : options.working_directory.c_str(),
       word_pointers.data(), environment_pointers.data(),
       static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_FILE_AND_ARGV_ZERO), &SetUpChild,
-      nullptr, sockets[1], -1, -1, nullptr, nullptr, 0, &pid, nullptr, &output_fd, &error_fd,
+      &setup, sockets[1], -1, -1, nullptr, nullptr, 0, &pid, nullptr, &output_fd, &error_fd,
       &error);
   ::close(sockets[1]);
   if (!spawned) {

@@ -37,6 +37,10 @@ struct ChildOptions {
   std::vector<std::string> extra_environment;
   // Where the program starts; empty for the caller's current directory.
   std::string working_directory;
+  // The program is killed when this process ends in any way, even by
+  // SIGKILL or a crash: for helpers (a private X server) that are of no use
+  // to anyone else and would otherwise outlive us.
+  bool end_with_parent = false;
 };
 
 struct ChildResult {

@@ -15,8 +15,6 @@ struct TextPoint {
   friend bool operator==(const TextPoint&, const TextPoint&) = default;
 };
 
-using StartStateSource = std::function<PythonLexState(int line)>;
-
 // How far the search for a partner goes beyond the caret's line: so many
 // lines away, and so many bytes of those lines in all, so that a few very
 // long lines cannot hold up every caret move.

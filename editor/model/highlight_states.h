@@ -10,6 +10,8 @@ namespace tavuno {
 
 // Gives the bytes of line `index`.
 using LineSource = std::function<std::string(int index)>;
+// Gives the lexer state that line `line` starts in.
+using StartStateSource = std::function<PythonLexState(int line)>;
 
 // Lines whose start state changed, first .. end - 1.
 struct LineRange {

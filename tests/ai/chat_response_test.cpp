@@ -5,9 +5,9 @@
 #include <random>
 
 #include "ai/answer_program.h"
-#include "base/line_trim.h"
 #include "ai/service_error_message.h"
 #include "base/line_breaks.h"
+#include "base/line_trim.h"
 #include "tests/ai/chat_bodies.h"
 #include "tests/ai/random_pieces.h"
 
@@ -128,6 +128,17 @@ TEST(InterpretResponseTest, DeeplyNestedRepliesAreRefusedCalmly) {
     EXPECT_EQ(response.kind, Kind::kServiceError);
     EXPECT_LT(response.error_message.size(), 1000u);
   }
+}
+
+// Each chunk is parsed as a string of its own: a NUL byte must not end the
+// JSON early and let what follows it pass unread.
+TEST(InterpretResponseTest, ValueWithANulByteAfterItIsNoAnswer) {
+  const std::string value = "{\"choices\":[{\"message\":{\"content\":\"print(1)\"}}]}";
+  for (const std::string& body :
+       {value + std::string(1, '\0') + "tail", "data: " + value + std::string(1, '\0') + "}\n"}) {
+    EXPECT_NE(InterpretResponse(body, kKey).kind, Kind::kProgram);
+  }
+  EXPECT_EQ(InterpretResponse(value, kKey).kind, Kind::kProgram);
 }
 
 TEST(ServiceErrorMessageTest, QuoteIsReadableShortAndWithoutTheKey) {

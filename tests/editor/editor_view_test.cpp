@@ -178,6 +178,37 @@ TEST_F(EditorView, BlockIndentFoldAndBookmarks) {
   EXPECT_EQ(gtk_text_iter_get_line(&caret), 8);
 }
 
+// Underlines follow the lexer's state, not only the edited line, and the
+// folds and underlines are back with lines that were set aside for a wait.
+TEST_F(EditorView, UnderlinesFollowStringsAndComeBackWithFoldsAfterSetAside) {
+  editor_->CheckPythonWhileTyping();
+  editor_->SetText(std::string(kSample) + "if x：\n");
+  PumpEvents();
+  EXPECT_TRUE(HasTagWith(16, 4, "underline"));
+  EXPECT_FALSE(HasTagWith(16, 2, "underline"));
+
+  // A string opened above the line turns its colon into text.
+  GtkTextIter at;
+  gtk_text_buffer_get_iter_at_line(editor_->Buffer(), &at, 16);
+  gtk_text_buffer_insert(editor_->Buffer(), &at, "s = '''\n", -1);
+  PumpEvents();
+  EXPECT_FALSE(HasTagWith(17, 4, "underline"));
+  editor_->Undo();
+  PumpEvents();
+  EXPECT_TRUE(HasTagWith(16, 4, "underline"));
+
+  ASSERT_TRUE(editor_->ToggleFold(8));
+  std::vector<std::string> aside = editor_->SetTextAside();
+  PumpEvents();
+  EXPECT_EQ(editor_->LineCount(), 0);
+  EXPECT_FALSE(editor_->IsFolded(8));
+  editor_->PutTextBack(std::move(aside));
+  PumpEvents();
+  EXPECT_TRUE(editor_->IsFolded(8));
+  EXPECT_FALSE(editor_->IsFolded(4));
+  EXPECT_TRUE(HasTagWith(16, 4, "underline"));
+}
+
 // The real keyboard: the keys go through the window system as typed.
 TEST_F(EditorView, KeystrokesForUndoBookmarksAndBlockIndent) {
   editor_->SetText("a\nb\n");

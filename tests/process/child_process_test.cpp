@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -366,6 +368,30 @@ TEST(ChildProcessTest, StartsInTheGivenFolderOrNotAtAll) {
     if (row.started) {
       EXPECT_EQ(ending.result.output, row.working_directory + "\n");
     }
+  }
+}
+
+// A helper started to end with us dies with us however we end, even by
+// SIGKILL; any other program is left alone, as a pupil's editor must be.
+TEST(ChildProcessTest, OnlyAHelperStartedSoEndsWithItsParent) {
+  for (const bool end_with_parent : {true, false}) {
+    TempDir dir;
+    const std::string pid_file = (dir.path() / "pid").string();
+    ChildOptions options;
+    options.argv = {TAVUNO_PARENT_PROBE, pid_file};
+    if (end_with_parent) options.argv.push_back("end-with-parent");
+    ChildProcess probe;
+    Ending ending;
+    ASSERT_TRUE(probe.Start(std::move(options), Record(ending)));
+    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(pid_file); }));
+    int sleeper = 0;
+    std::ifstream(pid_file) >> sleeper;
+    ASSERT_GT(sleeper, 0);
+    ASSERT_TRUE(ProcessRuns(sleeper));
+    ::kill(probe.Pid(), SIGKILL);
+    ASSERT_TRUE(PumpUntil([&] { return ending.calls > 0; }));
+    EXPECT_EQ(ProcessRuns(sleeper), !end_with_parent) << "end with parent: " << end_with_parent;
+    ::kill(sleeper, SIGKILL);
   }
 }
 

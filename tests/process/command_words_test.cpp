@@ -21,7 +21,7 @@ TEST(SplitCommandLineTest, WordRules) {
       {"pre\"fix mid\"post", {"pre\"fix mid\"post"}},  // inner quotes stay
       {"\"a b\"c", {"\"a b\"c"}},                      // does not end with the quote
       {"\"a 'b\" c", {"a 'b", "c"}},                   // the other quote does not close
-      {"\"\"", {}},                                   // an empty quoted word is dropped
+      {"\"\"", {}},                                    // an empty quoted word is dropped
       {"\"unclosed word", {"\"unclosed word"}},
       {"'x\"", {"'x\""}},
   };

@@ -80,6 +80,19 @@ class CheckWindowTest : public testing::WindowFixture {
     }
     return found;
   }
+  // The pids of the X servers this test process started that still run.
+  static std::vector<int> XServers() {
+    const std::string ours = "PPid:\t" + std::to_string(getpid()) + "\n";
+    std::vector<int> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      const std::string status = testing::ReadFile(entry.path() / "status");
+      if (status.starts_with("Name:\tXvfb\n") && status.find(ours) != std::string::npos &&
+          status.find("State:\tZ") == std::string::npos) {
+        found.push_back(std::stoi(entry.path().filename().string()));
+      }
+    }
+    return found;
+  }
 };
 
 TEST_F(CheckWindowTest, ButtonAndF5FindALoadedExerciseTheSame) {
@@ -243,6 +256,24 @@ TEST_F(CheckWindowTest, ATurtleStarterDrawsTheSameAndAChangedAngleDiffers) {
   Screenshot("check-drawing");
 }
 
+// The check's X server starts once, serves every later check, and ends
+// with the window.
+TEST_F(CheckWindowTest, ThePrivateXServerIsStartedOnceAndEndsWithTheWindow) {
+  LoadExercise(testing::ReadFile(std::string(TAVUNO_SOURCE_DIR) + "/ruvocode/画正方形"));
+  EXPECT_TRUE(XServers().empty());
+  form().Button10->Click();
+  ASSERT_TRUE(Results().DrawingsShown()) << Results().Detail();
+  const std::vector<int> first = XServers();
+  ASSERT_EQ(first.size(), 1u);
+  form().Button10->Click();
+  ASSERT_TRUE(Results().DrawingsShown()) << Results().Detail();
+  EXPECT_EQ(XServers(), first);
+  form_.reset();
+  for (int i = 0; i < 60 && !XServers().empty(); ++i)
+    testing::PumpEvents(std::chrono::milliseconds(50));
+  EXPECT_TRUE(XServers().empty());
+}
+
 TEST_F(CheckWindowTest, AProgramWithoutReferenceRunsAlone) {
   OpenWindow();
   form().SynEdit1->SetText("name = input('名字：')\nprint('你好', name)\n");
@@ -276,6 +307,41 @@ TEST_F(CheckWindowTest, TheStatusLineCountsBlanksFilledInRight) {
   form().SynEdit1->OnBlankCheckCount(5, 5);
   EXPECT_EQ(form().Label6->Caption(), "全部填对了！按 F5 检查运行结果");
   EXPECT_EQ(form().Label6->Inner()->style->fg[GTK_STATE_NORMAL].green, 0x8080);
+}
+
+// Whether a sandbox can be made here is found out once for the window's
+// lifetime, not before every check.
+TEST_F(CheckWindowTest, TheSandboxProbeRunsOnceForManyChecks) {
+  testing::TempDir tools;
+  const std::string log = (tools.path() / "bwrap.log").string();
+  testing::WriteFile(
+      tools.path() / "bwrap",
+      "#!/bin/sh\nfor last; do :; done\n"
+      "if [ \"$last\" = /usr/bin/true ]; then echo probe; else echo program; fi >> '" +
+          log + "'\nexec /usr/bin/bwrap \"$@\"\n");
+  testing::WriteFile(log, "");
+  // As root, the sandbox is made by an account of no rights, which must
+  // still reach the wrapper and its log.
+  namespace fs = std::filesystem;
+  fs::permissions(tools.path(), fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
+  fs::permissions(tools.path() / "bwrap", fs::perms::owner_all | fs::perms::group_read |
+                                              fs::perms::group_exec | fs::perms::others_read |
+                                              fs::perms::others_exec);
+  fs::permissions(log, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                           fs::perms::group_write | fs::perms::others_read |
+                           fs::perms::others_write);
+  testing::ScopedEnv path("PATH", tools.path().string() + ":" + std::getenv("PATH"));
+  LoadExercise(kSum);
+  form().Button10->Click();
+  form().Button10->Click();
+  const std::string calls = testing::ReadFile(log);
+  EXPECT_EQ(Results().Headline(), "✔ 运行结果和参考程序一样！") << Results().Detail() << calls;
+  // Each check ran both programs for each of the two inputs, after one probe.
+  std::string expected = "probe\n";
+  for (int run = 0; run < 2 * 2 * 2; ++run) expected += "program\n";
+  EXPECT_EQ(calls, expected);
 }
 
 TEST_F(CheckWindowTest, WithoutBwrapTheResultSaysWhyAndHowToFixIt) {

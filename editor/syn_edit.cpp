@@ -35,8 +35,7 @@ TSynEdit::TSynEdit(std::string name, Bounds bounds)
   // widget tree first.
   g_object_ref(view_);
   gtk_container_add(GTK_CONTAINER(Outer()), view_);
-  // Chinese in comments and strings takes the Simplified Chinese forms.
-  ApplyFont(view_, FontSpec{"DejaVu Sans Mono, Noto Sans CJK SC", 16});
+  ShowCodeFont();
   KeepTextAliased(GTK_TEXT_VIEW(view_));
   GtkTextBuffer* buffer = Buffer();
   folds_ = std::make_unique<EditorFolds>(GTK_TEXT_VIEW(view_), lines_, [this](int line) {
@@ -76,6 +75,7 @@ TSynEdit::TSynEdit(std::string name, Bounds bounds)
   g_signal_connect(view_, "expose-event", G_CALLBACK(BeforeExpose), this);
   g_signal_connect(view_, "map", G_CALLBACK(ViewMapped), this);
   g_signal_connect(view_, "query-tooltip", G_CALLBACK(QueryTooltip), this);
+  g_signal_connect(view_, "scroll-event", G_CALLBACK(Scrolled), this);
   g_signal_connect(view_, "populate-popup", G_CALLBACK(PopulatePopup), this);
   gtk_widget_set_has_tooltip(view_, TRUE);
   SetAccessibleName("代码编辑器");

@@ -9,6 +9,7 @@
 
 #include "base/text_lines.h"
 #include "editor/model/blank_check.h"
+#include "editor/model/code_zoom.h"
 #include "editor/model/edit_history.h"
 #include "editor/model/line_marks.h"
 #include "editor/model/python_lexer.h"
@@ -74,6 +75,11 @@ class TSynEdit : public TControl {
   // Sets bookmark `number` (0 to 9) on the caret's line, or clears it there.
   void ToggleBookmark(int number);
   void GotoBookmark(int number);
+  // The code's font size in pixels; zooming goes by steps within the
+  // smallest and largest size and tells OnCodeFontSizeChanged.
+  int CodeFontSize() const { return code_font_size_; }
+  void SetCodeFontSize(int size);
+  void ZoomCode(int steps);
   // Moves the selected lines (or the caret's line) by one indent step.
   void IndentSelection();
   void UnindentSelection();
@@ -117,6 +123,7 @@ class TSynEdit : public TControl {
   // gave those lines back; what is typed into the empty editor is new.
   std::function<void()> OnEmptiedByPupil;
   std::function<void()> OnEmptyingUndone;
+  std::function<void(int size)> OnCodeFontSizeChanged;
 
  private:
   static void BeforeInsert(GtkTextBuffer*, GtkTextIter* where, gchar* text, gint length,
@@ -131,6 +138,8 @@ class TSynEdit : public TControl {
   static gboolean ButtonPressed(GtkWidget*, GdkEventButton* event, gpointer self);
   static gboolean KeyPressed(GtkWidget*, GdkEventKey* event, gpointer self);
   static gboolean BeforeExpose(GtkWidget*, GdkEventExpose* event, gpointer self);
+  static gboolean Scrolled(GtkWidget*, GdkEventScroll* event, gpointer self);
+  void ShowCodeFont();
   static gboolean QueryTooltip(GtkWidget*, gint x, gint y, gboolean keyboard, GtkTooltip* tooltip,
                                gpointer self);
   static void PopulatePopup(GtkTextView*, GtkMenu* menu, gpointer self);
@@ -217,6 +226,7 @@ class TSynEdit : public TControl {
   guint refresh_idle_ = 0;
   // The undo steps, oldest first, with which the pupil emptied the editor.
   std::vector<std::uint64_t> emptying_steps_;
+  int code_font_size_ = kDesignCodeFontSize;
 };
 
 }  // namespace tavuno

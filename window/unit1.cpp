@@ -1,6 +1,7 @@
 #include "window/unit1.h"
 
 #include "base/callback_guard.h"
+#include "editor/editor_settings.h"
 #include "window/design_texts.h"
 #include "window/dispatch.h"
 
@@ -62,6 +63,11 @@ void TForm1::WireEvents() {
       ShowCheckStatus(BlankCountStatus(right, checked), false);
   };
   SynEdit1->OnBlankCheckEnded = [this] { SetCaption("Tavuno"); };
+  // The pupil's code font size is theirs from one start to the next.
+  SynEdit1->SetCodeFontSize(LoadCodeFontSize(EditorSettingsFilePath()));
+  SynEdit1->OnCodeFontSizeChanged = [](int size) {
+    SaveCodeFontSize(EditorSettingsFilePath(), size);
+  };
 }
 
 void TForm1::FormCreate() { RefreshExerciseList(); }

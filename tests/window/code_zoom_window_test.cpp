@@ -70,7 +70,7 @@ TEST_F(CodeZoomWindowTest, CtrlKeysAndTheWheelZoomInStepsAndTheGutterGrows) {
   for (int i = 0; i < 8; ++i) Keys("ctrl+equal");
   EXPECT_EQ(editor.CodeFontSize(), 32);
   EXPECT_GT(GutterWidth(), design_gutter);
-  testing::SaveScreenshot(TAVUNO_BINARY_DIR "/screenshots/zoomed_editor.png");
+  Screenshot("zoomed_editor.png");
   EXPECT_NE(Settings().find("CodeFontSize=32"), std::string::npos) << Settings();
 
   Wheel(true, 5);

@@ -73,7 +73,7 @@ TEST_F(FillInWindowTest, TicksAndCrossesExplainThemselvesUnderThePointer) {
     return shown;
   };
   EXPECT_EQ(hover_mark(1), "这一行和参考答案还不一样");
-  testing::SaveScreenshot(TAVUNO_BINARY_DIR "/screenshots/cross_tooltip.png");
+  Screenshot("cross_tooltip.png");
   testing::Xdotool("mousemove --sync 0 0");
   PumpUntil([] { return ShownTooltip().empty(); });
   EXPECT_EQ(hover_mark(0), "这一行填对了");
@@ -100,7 +100,7 @@ TEST_F(FillInWindowTest, ABlankClickThatBlanksNothingSaysSo) {
   EXPECT_EQ(form().Label6->Caption(), "这次没有挖出空，再点一次试试");
   EXPECT_FALSE(form().Button1->Enabled());
   PumpEvents(std::chrono::milliseconds(1000));
-  testing::SaveScreenshot(TAVUNO_BINARY_DIR "/screenshots/nothing_blanked.png");
+  Screenshot("nothing_blanked.png");
   // Blanks made with no exercise to check them against: the sentence goes.
   form().SynEdit1->SetText("y = 7\n");
   form().Button4Click();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -88,6 +89,12 @@ class PupilWindowFixture : public WindowFixture {
     while (!done() && std::chrono::steady_clock::now() < until) {
       PumpEvents(std::chrono::milliseconds(100));
     }
+  }
+  // A picture of the screen for a person to look at, in the build's
+  // screenshots folder.
+  static void Screenshot(const std::string& name) {
+    std::filesystem::create_directories(TAVUNO_BINARY_DIR "/screenshots");
+    SaveScreenshot(TAVUNO_BINARY_DIR "/screenshots/" + name);
   }
   std::string SelectedText() {
     GtkTextIter start, end;

@@ -1,5 +1,8 @@
 #include "window/form_services.h"
 
+#include <glib.h>
+
+#include "classroom/pupil_record.h"
 #include "library/program_folder.h"
 
 namespace tavuno {
@@ -8,6 +11,9 @@ FormServices FormServices::Defaults() {
   FormServices services;
   services.program_folder = ProgramFolderPath();
   services.random = std::make_unique<ClockRandomSource>();
+  services.record_folder = RecordFolder();
+  services.account = g_get_user_name();
+  services.class_config = ReadClassConfig();
   return services;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ai/fetch_response.h"
 #include "blanks/random_source.h"
+#include "classroom/class_config.h"
 
 namespace tavuno {
 
@@ -15,6 +17,11 @@ struct FormServices {
   std::string program_folder;
   std::unique_ptr<RandomSource> random;
   FetchOptions fetch;
+  // The pupil's record: the folder it is kept in, the account it belongs
+  // to, and the class it is handed in to (none: kept here only).
+  std::string record_folder;
+  std::string account;
+  std::optional<ClassConfig> class_config;
 
   static FormServices Defaults();
 };

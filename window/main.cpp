@@ -1,12 +1,15 @@
 #include <gtk/gtk.h>
 
-#include "process/exit_on_signals.h"
 #include "base/folder_lock.h"
-#include "window/message_boxes.h"
+#include "process/exit_on_signals.h"
 #include "process/process_signals.h"
+#include "window/class_commands.h"
+#include "window/message_boxes.h"
 #include "window/unit1.h"
 
 int main(int argc, char** argv) {
+  // The teacher's commands run without a display and without the folder lock.
+  if (const auto status = tavuno::RunClassCommand(argc, argv)) return *status;
   tavuno::IgnoreFileSizeSignal();
   tavuno::ExitOnSignals();
   // Held until the program ends; the working folder is the current one.

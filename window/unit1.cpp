@@ -56,6 +56,8 @@ void TForm1::WireEvents() {
   g_signal_connect(Window(), "key-press-event", G_CALLBACK(OnCheckKey), this);
   g_signal_connect(Window(), "key-press-event", G_CALLBACK(OnSaveKey), this);
   SynEdit1->OnBlankCheckCount = [this](int right, int checked) {
+    // Called only when the count changes, not for every key.
+    Record(FilledEvent(edt1->Text(), right, checked));
     SetCaption(BlankCheckCaption(right, checked));
     if (right == checked)
       ShowCheckStatus(kAllBlanksRight, true);
@@ -70,7 +72,10 @@ void TForm1::WireEvents() {
   };
 }
 
-void TForm1::FormCreate() { RefreshExerciseList(); }
+void TForm1::FormCreate() {
+  RefreshExerciseList();
+  StartRecording();
+}
 
 // The motto and the editor's own events ask nothing of the window.
 void TForm1::Label5Click() {}

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "check/check_runner.h"
+#include "classroom/progress_recorder.h"
 #include "editor/syn_edit.h"
 #include "library/trashless_folders.h"
 #include "process/run_command.h"
@@ -86,6 +87,9 @@ class TForm1 : public TForm {
   bool checking_ = false;
   // Made on the first check that shows a result.
   std::unique_ptr<CheckResultWindow> check_result_;
+  // The pupil's record; none on a shared PC whose pupil did not say who
+  // they are.
+  std::unique_ptr<ProgressRecorder> recorder_;
 
  public:
   // The controls, in creation order.
@@ -118,6 +122,7 @@ class TForm1 : public TForm {
   std::unique_ptr<TButton> Button10;
   std::unique_ptr<TLabel> Label6;
   CheckResultWindow* CheckResults() const { return check_result_.get(); }
+  ProgressRecorder* Recorder() const { return recorder_.get(); }
 
  private:
   void CreateControls();
@@ -126,12 +131,18 @@ class TForm1 : public TForm {
   void AttachHints();
   // Debug's half of Run: the editor's text to the chosen Python editor.
   void RunInPythonEditor();
-  // A blank click's result into the editor, and what the status line says.
-  void ShowBlanked(const std::string& before, const std::string& after);
+  // A blank click's result (`kind` of blanks) into the editor, the record
+  // and the status line.
+  void ShowBlanked(const char* kind, const std::string& before, const std::string& after);
   // The status line under the editor, green when the news is good.
   void ShowCheckStatus(const std::string& text, bool good);
   void ShowCheckResult(const CheckResult& result);
   void PutCaretOnLine(int line);
+  // Starts the pupil's record, on a shared PC under the 学号 asked for.
+  void StartRecording();
+  // Adds to the record, when there is one, under the title in the title box.
+  void Record(ProgressEvent event);
+  void RecordCheck(const Verdict& verdict);
   static gboolean OnCheckKey(GtkWidget*, GdkEventKey* event, gpointer self);
   static gboolean OnSaveKey(GtkWidget*, GdkEventKey* event, gpointer self);
 };

@@ -72,6 +72,7 @@ void TForm1::Button9Click() {
       program = std::move(response.program_lines);
       break;
   }
+  Record(AiAnswerEvent(edt1->Text()));
   // One undo step from the text before the click to the program.
   SynEdit1->SetLines(program);
   SynEdit2->SetLines(std::move(program));

@@ -1,4 +1,5 @@
 // Fill-in work: the digit, letter and keyword blank buttons.
+#include "base/blank_mark.h"
 #include "blanks/digit_letter_blanks.h"
 #include "blanks/keyword_blanks.h"
 #include "window/design_texts.h"
@@ -9,27 +10,31 @@ namespace tavuno {
 void TForm1::Button4Click() {
   Button1->SetEnabled(false);
   const std::string text = SynEdit1->GetText();
-  ShowBlanked(text, MakeDigitBlanks(text, *services_.random));
+  ShowBlanked("digits", text, MakeDigitBlanks(text, *services_.random));
 }
 
 void TForm1::Button5Click() {
   Button1->SetEnabled(false);
   const std::string text = SynEdit1->GetText();
-  ShowBlanked(text, MakeLetterBlanks(text, *services_.random));
+  ShowBlanked("letters", text, MakeLetterBlanks(text, *services_.random));
 }
 
 void TForm1::Button6Click() {
   Button1->SetEnabled(false);
   const std::string text = SynEdit1->GetText();
-  ShowBlanked(text, MakeKeywordBlanks(text, *services_.random, guanjianzi->Lines().Lines()));
+  ShowBlanked("keywords", text,
+              MakeKeywordBlanks(text, *services_.random, guanjianzi->Lines().Lines()));
 }
 
 // The makers work on the whole text; the editor is set once with the result,
 // and not at all when nothing was blanked, so the caret stays put. The
-// status line speaks last: the checking started here tells its count first.
-void TForm1::ShowBlanked(const std::string& before, const std::string& after) {
+// record has the click before the checking's first count, and the status
+// line speaks last, after that count.
+void TForm1::ShowBlanked(const char* kind, const std::string& before, const std::string& after) {
   const bool blanked = after != before;
   if (blanked) SynEdit1->SetText(after);
+  const int made = blanked ? CountBlankMarks(after) - CountBlankMarks(before) : 0;
+  Record(BlanksEvent(edt1->Text(), kind, made));
   SynEdit1->StartBlankCheck(SynEdit2->Lines().Lines());
   if (!blanked) {
     ShowCheckStatus(kNothingBlanked, false);

@@ -26,6 +26,7 @@ void TForm1::Button10Click() {
 
   if (std::optional<Verdict> early = VerdictBeforeRunning(pupil, std::nullopt)) {
     ShowCheckStatus(VerdictHeadline(*early), false);
+    RecordCheck(*early);
     return;
   }
 
@@ -67,6 +68,7 @@ void TForm1::Button10Click() {
     }
   }
   if (cancelled || !result) return;
+  RecordCheck(result->verdict);
   ShowCheckResult(*result);
 }
 

@@ -56,6 +56,7 @@ void TForm1::lst1Click() {
     } else {
       SynEdit1->LoadFromFile(path);
       edt1->SetText(name);
+      Record(LoadedEvent(name));
       SynEdit2->SetLines(SynEdit1->Lines().Lines());
       reference_live_ = true;
       // Only a click that really loaded an exercise makes Save safe again: a

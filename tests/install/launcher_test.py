@@ -10,6 +10,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 LAUNCHER = None
@@ -17,7 +18,16 @@ LAUNCHER = None
 # Prints where it runs, its arguments, the XDG_DATA_HOME it was given and
 # then one exercise name per NUL, as the real program would see them through
 # ./ruvocode.
+#
+# Asked for the class folder, it answers as the real program would with only
+# TAVUNO_CLASS_FOLDER set; TEST_CLASS_FOLDER_DELAY stands for a server that
+# does not answer.
 STAND_IN = """#!/bin/bash
+if [ "${1-}" = --class-folder ]; then
+  sleep "${TEST_CLASS_FOLDER_DELAY:-0}"
+  [ -z "${TAVUNO_CLASS_FOLDER-}" ] || printf '%s\\n' "$TAVUNO_CLASS_FOLDER"
+  exit 0
+fi
 pwd
 printf 'argv:%d\\n' "$#"
 printf '%s\\n' "${XDG_DATA_HOME-(unset)}"
@@ -51,7 +61,9 @@ class Installed:
             f.write(text)
 
 
-class LauncherTest(unittest.TestCase):
+class LauncherCase(unittest.TestCase):
+    """A pupil's home and a folder to start from, and the helpers that start the launcher."""
+
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
         self.root = self.tmp.name
@@ -94,6 +106,8 @@ class LauncherTest(unittest.TestCase):
         with open(self.exercise(name)) as f:
             return f.read()
 
+
+class LauncherTest(LauncherCase):
     def test_a_new_account_gets_every_starter_and_the_program_runs_in_its_folder(self):
         starters = {name: "print(%r)\n" % name for name in AWKWARD_NAMES}
         installed = Installed(self.root, starters)
@@ -196,6 +210,15 @@ class LauncherTest(unittest.TestCase):
         cwd, _, names = self.launch(link)
         self.assertEqual((cwd, names), (self.folder(), ["one"]))
 
+    def test_the_teachers_commands_run_where_they_were_started(self):
+        installed = Installed(self.root, {"one": "print(1)\n"})
+        result = subprocess.run([installed.launcher, "--class-report", "--output", "a b.html"],
+                                cwd=self.start_dir, env=self.env(), capture_output=True,
+                                timeout=30)
+        self.assertEqual(result.stdout.split(b"\n")[:2], [self.start_dir.encode(), b"argv:3"])
+        # Nothing is handed out for them.
+        self.assertFalse(os.path.exists(self.folder()))
+
     def test_a_missing_program_is_reported(self):
         installed = Installed(self.root, {})
         os.remove(os.path.join(installed.prefix, "lib", "tavuno", "tavuno"))
@@ -203,6 +226,85 @@ class LauncherTest(unittest.TestCase):
                                 capture_output=True, timeout=30)
         self.assertNotEqual(result.returncode, 0)
         self.assertIn(b"cannot find the program", result.stderr)
+
+
+class ClassHandOutTest(LauncherCase):
+    """The teacher's exercises from the class folder."""
+
+    def setUp(self):
+        super().setUp()
+        self.installed = Installed(self.root, {"starter": "print(0)\n"})
+        self.class_folder = os.path.join(self.root, "七年级 二班")
+        os.makedirs(os.path.join(self.class_folder, "exercises"))
+
+    def hand_out(self, name, text):
+        with open(os.path.join(self.class_folder, "exercises", name), "w") as f:
+            f.write(text)
+
+    def start(self, **extra):
+        settings = {"TAVUNO_CLASS_FOLDER": self.class_folder}
+        settings.update(extra)
+        _, _, names = self.launch(self.installed.launcher, self.env(**settings))
+        return names
+
+    def test_new_deleted_and_changed_exercises(self):
+        self.hand_out("第一周.py", "print(1)\n")
+        self.hand_out("-n", "print('dash')\n")
+        os.makedirs(os.path.join(self.class_folder, "exercises", "a folder"))
+        with open(os.path.join(self.class_folder, "exercises", "video.mp4"), "wb") as f:
+            f.truncate(8 * 1024 * 1024 + 1)
+        self.assertEqual(self.start(), sorted(["starter", "第一周.py", "-n"]))
+        self.assertEqual(self.read("第一周.py"), "print(1)\n")
+
+        # Deleted by the pupil: it stays away, also when nothing else changes.
+        os.remove(self.exercise("-n"))
+        with open(self.exercise("第一周.py"), "w") as f:
+            f.write("print('mine')\n")
+        self.hand_out("第二周.py", "print(2)\n")
+        self.assertEqual(self.start(), sorted(["starter", "第一周.py", "第二周.py"]))
+        self.assertEqual(self.read("第一周.py"), "print('mine')\n")
+
+        # The teacher changes an exercise twice: each version comes once,
+        # beside the pupil's work, under a name of its own.
+        self.hand_out("第一周.py", "print(1.5)\n")
+        self.assertEqual(self.start(), sorted(["starter", "第一周.py", "第一周 (2).py", "第二周.py"]))
+        self.assertEqual(self.read("第一周 (2).py"), "print(1.5)\n")
+        self.assertEqual(self.start(), sorted(["starter", "第一周.py", "第一周 (2).py", "第二周.py"]))
+        os.remove(self.exercise("第一周 (2).py"))
+        self.hand_out("第一周.py", "print(1.75)\n")
+        self.assertEqual(self.start(), sorted(["starter", "第一周.py", "第一周 (3).py", "第二周.py"]))
+        self.assertEqual(self.read("第一周 (3).py"), "print(1.75)\n")
+        self.assertEqual(self.read("第一周.py"), "print('mine')\n")
+
+    def test_a_pupils_own_exercise_of_that_name_is_kept(self):
+        os.makedirs(os.path.dirname(self.exercise("x")))
+        with open(self.exercise("猜数字.py"), "w") as f:
+            f.write("print('own')\n")
+        self.hand_out("猜数字.py", "print('teacher')\n")
+        self.assertEqual(self.start(), ["starter", "猜数字.py"])
+        self.assertEqual(self.read("猜数字.py"), "print('own')\n")
+
+    def test_no_class_folder_or_one_that_is_missing_changes_nothing(self):
+        self.hand_out("第一周.py", "print(1)\n")
+        _, _, names = self.launch(self.installed.launcher)
+        self.assertEqual(names, ["starter"])
+        self.assertEqual(self.start(TAVUNO_CLASS_FOLDER="/nonexistent/class"), ["starter"])
+        shutil.rmtree(self.class_folder)
+        self.assertEqual(self.start(), ["starter"])
+
+    def test_a_folder_that_does_not_answer_delays_the_start_by_a_second_at_most(self):
+        self.hand_out("第一周.py", "print(1)\n")
+        began = time.monotonic()
+        names = self.start(TEST_CLASS_FOLDER_DELAY="5")
+        self.assertLess(time.monotonic() - began, 3)
+        self.assertEqual(names, ["starter"])
+        # Once it answers, the exercise arrives at the next start; the late
+        # hand-out and this one never hand it out twice.
+        time.sleep(4.5)
+        self.assertEqual(self.start(), ["starter", "第一周.py"])
+        self.assertEqual(self.start(), ["starter", "第一周.py"])
+        leftovers = [n for n in os.listdir(self.folder()) if n.startswith(".class-copy")]
+        self.assertEqual(leftovers, [])
 
 
 if __name__ == "__main__":

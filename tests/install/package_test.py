@@ -73,14 +73,16 @@ class PackageContentsTest(unittest.TestCase):
         self.assertEqual(self.field("Version"), VERSION)
         depends = [d.split()[0] for d in self.field("Depends").split(", ")]
         for needed in ("python3", "curl", "libgtk2.0-0", "libc6", "bubblewrap", "xvfb",
-                       "python3-tk"):
+                       "python3-tk", "libsqlite3-0"):
             self.assertIn(needed, depends)
         self.assertNotIn("bash", depends)
         self.assertEqual(self.field("Recommends"), "idle | thonny | pyzo")
 
     def test_files_owners_and_modes(self):
         expected = {"usr/bin/tavuno", "usr/lib/tavuno/tavuno", "usr/lib/tavuno/ruvocode",
-                    "usr/share/applications/tavuno.desktop", "usr/share/man/man1/tavuno.1.gz",
+                    "usr/share/applications/tavuno.desktop",
+                    "usr/share/applications/tavuno-class-report.desktop",
+                    "usr/share/man/man1/tavuno.1.gz",
                     "usr/share/doc/tavuno/copyright", "usr/share/doc/tavuno/changelog.gz"}
         expected.update(ICONS)
         expected.update("usr/share/tavuno/starters/" + name for name in STARTERS)
@@ -119,17 +121,26 @@ class PackageContentsTest(unittest.TestCase):
         with gzip.open(os.path.join(PACKAGE.root, "usr/share/doc/tavuno/changelog.gz"), "rt") as f:
             self.assertTrue(f.readline().startswith("tavuno (%s) " % VERSION))
 
-    def test_menu_entry(self):
-        entry = os.path.join(PACKAGE.root, "usr/share/applications/tavuno.desktop")
-        result = subprocess.run(["desktop-file-validate", entry], capture_output=True, text=True)
-        self.assertEqual((result.returncode, result.stdout), (0, ""))
-        with open(entry) as f:
-            lines = f.read().splitlines()
-        for line in ("Exec=/usr/bin/tavuno", "Icon=tavuno", "Categories=Education;ComputerScience;"):
-            self.assertIn(line, lines)
-        for key in ("Name", "GenericName", "Comment"):
-            self.assertTrue(any(l.startswith(key + "=") for l in lines), key)
-            self.assertTrue(any(l.startswith(key + "[zh_CN]=") for l in lines), key)
+    def test_menu_entries(self):
+        for name, exec_line in [("tavuno", "Exec=/usr/bin/tavuno"),
+                                ("tavuno-class-report",
+                                 "Exec=/usr/bin/tavuno --class-report --open")]:
+            with self.subTest(name):
+                entry = os.path.join(PACKAGE.root, "usr/share/applications/%s.desktop" % name)
+                result = subprocess.run(["desktop-file-validate", entry], capture_output=True,
+                                        text=True)
+                self.assertEqual((result.returncode, result.stdout), (0, ""))
+                with open(entry) as f:
+                    lines = f.read().splitlines()
+                for line in (exec_line, "Icon=tavuno", "Categories=Education;ComputerScience;"):
+                    self.assertIn(line, lines)
+                for key in ("Name", "GenericName", "Comment"):
+                    self.assertTrue(any(l.startswith(key + "=") for l in lines), key)
+                    self.assertTrue(any(l.startswith(key + "[zh_CN]=") for l in lines), key)
+        self.assertIn("Name[zh_CN]=Tavuno 班级报告",
+                      open(os.path.join(PACKAGE.root,
+                                        "usr/share/applications/tavuno-class-report.desktop"))
+                      .read().splitlines())
 
     def test_copyright_says_gpl_3_or_later_in_debians_machine_readable_form(self):
         with open(os.path.join(PACKAGE.root, "usr/share/doc/tavuno/copyright")) as f:

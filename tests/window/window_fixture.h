@@ -54,6 +54,7 @@ class WindowFixture : public ::testing::Test {
     services.program_folder = program_dir_.path().string() + "/";
     if (random) services.random = std::move(random);
     services.fetch.time_limit = std::chrono::seconds(20);
+    AdjustServices(services);
     form_ = std::make_unique<TForm1>(std::move(services));
     // A box that a test did not expect is recorded and closed with Cancel.
     form_->Boxes().AnswerUnscriptedWith(ModalResult::mrCancel);
@@ -61,6 +62,8 @@ class WindowFixture : public ::testing::Test {
     PumpEvents(std::chrono::milliseconds(150));
     return *form_;
   }
+  // What a fixture of its own puts in besides: a record folder, a class.
+  virtual void AdjustServices(FormServices&) {}
   TForm1& form() { return *form_; }
   std::string ShownTexts() const {
     std::string texts;

@@ -1,0 +1,88 @@
+// The teacher's commands of the real program, which run without a display.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/temp_dir.h"
+
+namespace tavuno {
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string output;  // standard output and error together
+};
+
+class ClassCommandsTest : public ::testing::Test {
+ protected:
+  // Runs the program in the scratch folder, with only `environment` set and
+  // an xdg-open that notes what it was asked to open.
+  Outcome Tavuno(const std::string& arguments, const std::string& environment = "") {
+    const std::string line = "cd '" + dir_.path().string() + "' && env -i PATH='" + (dir_ / "bin") +
+                             ":/usr/bin:/bin' HOME='" + (dir_ / "home") + "' " + environment +
+                             " '" TAVUNO_BINARY_DIR "/tavuno' " + arguments + " 2>&1";
+    Outcome outcome;
+    FILE* pipe = ::popen(line.c_str(), "r");
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+      outcome.output.append(buffer, got);
+    }
+    const int status = ::pclose(pipe);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+  }
+
+  void SetUp() override {
+    std::filesystem::create_directories(dir_ / "bin");
+    testing::WriteExecutable(dir_ / "bin/xdg-open",
+                             "#!/bin/sh\nprintf '%s\\n' \"$1\" >>'" + (dir_ / "opened") + "'\n");
+  }
+
+  testing::TempDir dir_;
+};
+
+TEST_F(ClassCommandsTest, ClassFolderIsWhatTheSettingsSay) {
+  EXPECT_EQ(Tavuno("--class-folder").output, "");
+  EXPECT_EQ(Tavuno("--class-folder", "TAVUNO_CLASS_FOLDER=/srv/7b/").output, "/srv/7b\n");
+  EXPECT_EQ(Tavuno("--class-folder", "TAVUNO_CLASS_FOLDER=relative").output, "");
+}
+
+TEST_F(ClassCommandsTest, SetUpThenReport) {
+  Outcome setup = Tavuno("--setup-class 'class 1'");
+  EXPECT_EQ(setup.status, 0);
+  EXPECT_NE(
+      setup.output.find("已创建学习记录文件夹 " + (dir_ / "class 1/progress") + "（权限 1733）"),
+      std::string::npos)
+      << setup.output;
+  EXPECT_EQ(Tavuno("--setup-class").status, 2);
+  EXPECT_EQ(Tavuno("--setup-class /x --group no-such-group-here").output,
+            "班级文件夹没有设置好：找不到用户组 no-such-group-here。\n");
+
+  const std::string class_folder = "TAVUNO_CLASS_FOLDER='" + (dir_ / "class 1") + "'";
+  Outcome report = Tavuno("--class-report", class_folder);
+  EXPECT_EQ(report.status, 0) << report.output;
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "班级报告.html"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "班级报告.csv"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "opened"));
+  // From the menu: into the home folder, and opened.
+  std::filesystem::create_directories(dir_ / "home");
+  report = Tavuno("--class-report --open", class_folder);
+  EXPECT_EQ(report.status, 0) << report.output;
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "home/班级报告.csv"));
+  EXPECT_EQ(testing::ReadFile(dir_ / "opened"), (dir_ / "home/班级报告.html") + "\n");
+}
+
+// From the menu nobody reads standard error: the browser shows why.
+TEST_F(ClassCommandsTest, ReportWithoutAClassFolderOpensAnExplanation) {
+  Outcome report = Tavuno("--class-report --open --output r.html");
+  EXPECT_EQ(report.status, 1);
+  EXPECT_NE(testing::ReadFile(dir_ / "r.html").find("没有设置班级文件夹"), std::string::npos);
+  EXPECT_EQ(testing::ReadFile(dir_ / "opened"), (dir_ / "r.html") + "\n");
+  EXPECT_EQ(Tavuno("--class-report").status, 1);
+}
+
+}  // namespace
+}  // namespace tavuno

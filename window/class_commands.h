@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+
+namespace tavuno {
+
+// The teacher's commands, which need no display and run before GTK starts:
+//   tavuno --class-folder            prints the configured class folder
+//   tavuno --setup-class FOLDER [--group GROUP]
+//   tavuno --class-report [FOLDER] [--output FILE.html] [--open]
+// Returns the exit status when argv asks for one of them, and nothing when
+// the window is to open.
+std::optional<int> RunClassCommand(int argc, char** argv);
+
+}  // namespace tavuno

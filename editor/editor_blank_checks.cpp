@@ -119,6 +119,18 @@ void EditorBlankChecks::ReportCount() {
   if (on_count) on_count(count.first, count.second);
 }
 
+std::string EditorBlankChecks::HintOn(int line) const {
+  switch (check_.VerdictOn(line)) {
+    case BlankVerdict::Right:
+      return "这一行填对了";
+    case BlankVerdict::Wrong:
+      return "这一行和参考答案还不一样";
+    case BlankVerdict::Open:
+      break;
+  }
+  return {};
+}
+
 gboolean EditorBlankChecks::PauseEnded(gpointer self) {
   auto* checks = static_cast<EditorBlankChecks*>(self);
   checks->pause_ = 0;

@@ -45,6 +45,9 @@ class EditorBlankChecks : public EditorFeature {
   void PutBack() override;
 
   BlankVerdict VerdictOn(int line) const { return check_.VerdictOn(line); }
+  // What the line's tick or cross means, for the pointer resting on it;
+  // never the reference line itself. Empty for an open line.
+  std::string HintOn(int line) const;
   int Right() const { return check_.Right(); }
   int Checked() const { return check_.Checked(); }
 

@@ -70,7 +70,8 @@ int EditorGutter::DigitWidth() {
 
 void EditorGutter::UpdateWidth() {
   const int digits = Digits(std::max(source_.line_count(), 1));
-  const int wanted = kNumbersWidth + (digits > 2 ? (digits - 2) * DigitWidth() : 0);
+  // The design's two digits fit the design's font; a larger one widens them.
+  const int wanted = std::max(kNumbersWidth, digits * DigitWidth() + 1);
   if (wanted == numbers_width_) return;
   numbers_width_ = wanted;
   gtk_text_view_set_border_window_size(view_, GTK_TEXT_WINDOW_LEFT, Width());

@@ -35,8 +35,7 @@ TSynEdit::TSynEdit(std::string name, Bounds bounds)
   // widget tree first.
   g_object_ref(view_);
   gtk_container_add(GTK_CONTAINER(Outer()), view_);
-  // Chinese in comments and strings takes the Simplified Chinese forms.
-  ApplyFont(view_, FontSpec{"DejaVu Sans Mono, Noto Sans CJK SC", 16});
+  ShowCodeFont();
   KeepTextAliased(GTK_TEXT_VIEW(view_));
   GtkTextBuffer* buffer = Buffer();
   folds_ = std::make_unique<EditorFolds>(GTK_TEXT_VIEW(view_), lines_, [this](int line) {
@@ -76,6 +75,7 @@ TSynEdit::TSynEdit(std::string name, Bounds bounds)
   g_signal_connect(view_, "expose-event", G_CALLBACK(BeforeExpose), this);
   g_signal_connect(view_, "map", G_CALLBACK(ViewMapped), this);
   g_signal_connect(view_, "query-tooltip", G_CALLBACK(QueryTooltip), this);
+  g_signal_connect(view_, "scroll-event", G_CALLBACK(Scrolled), this);
   g_signal_connect(view_, "populate-popup", G_CALLBACK(PopulatePopup), this);
   gtk_widget_set_has_tooltip(view_, TRUE);
   SetAccessibleName("代码编辑器");
@@ -135,6 +135,7 @@ void TSynEdit::LoadFromFile(const std::string& path) {
   // Another exercise: undo must not bring the last one's text back under
   // this one's title, where Save would store it.
   history_.Clear();
+  emptying_steps_.clear();
 }
 
 std::vector<std::string> TSynEdit::SetTextAside() {
@@ -327,7 +328,16 @@ void TSynEdit::TakeViewLines(int first, int count, int replaced) {
   } else {
     const CaretPlace caret = Caret();
     history_.Record({EditKind::Other, {std::move(edit)}, caret, caret});
+    NoteEmptying();
   }
+}
+
+void TSynEdit::NoteEmptying() {
+  const EditStep* step = history_.LastStep();
+  if (lines_.Count() != 0 || !step) return;
+  if (!emptying_steps_.empty() && emptying_steps_.back() == step->id) return;
+  emptying_steps_.push_back(step->id);
+  if (OnEmptiedByPupil) OnEmptiedByPupil();
 }
 
 void TSynEdit::BeforeInsert(GtkTextBuffer* buffer, GtkTextIter* where, gchar* text, gint length,
@@ -390,6 +400,7 @@ void TSynEdit::EndUserAction(GtkTextBuffer*, gpointer self) {
     step.kind = editor->step_changes_ == 1 ? editor->step_kind_ : EditKind::Other;
     step.after = editor->Caret();
     editor->history_.Record(std::move(step));
+    editor->NoteEmptying();
   });
 }
 
@@ -424,10 +435,13 @@ void TSynEdit::FollowCaretLine() {
 gboolean TSynEdit::ButtonPressed(GtkWidget*, GdkEventButton* event, gpointer self) {
   return RunGuarded("button pressed in the editor", gboolean{FALSE}, [&]() -> gboolean {
     auto* editor = static_cast<TSynEdit*>(self);
-    if (event->type == GDK_2BUTTON_PRESS && event->button == 1 && editor->OnDblClick) {
-      editor->OnDblClick();
-    }
-    return FALSE;
+    if (event->type != GDK_2BUTTON_PRESS || event->button != 1) return FALSE;
+    GtkTextView* view = GTK_TEXT_VIEW(editor->view_);
+    const bool in_text = event->window == gtk_text_view_get_window(view, GTK_TEXT_WINDOW_TEXT);
+    if (in_text)
+      editor->SelectDoubleClicked(static_cast<int>(event->x), static_cast<int>(event->y));
+    if (editor->OnDblClick) editor->OnDblClick();
+    return in_text;
   });
 }
 
@@ -452,6 +466,10 @@ void TSynEdit::Undo() {
   for (const LineEdit& edit : ReverseEdits(*step)) ApplyEdit(edit);
   PlaceCaret(step->before);
   TellFeatures([&step](EditorFeature& feature) { feature.StepUndone(step->id); });
+  if (!emptying_steps_.empty() && emptying_steps_.back() == step->id) {
+    emptying_steps_.pop_back();
+    if (OnEmptyingUndone) OnEmptyingUndone();
+  }
 }
 
 void TSynEdit::Redo() {
@@ -460,6 +478,7 @@ void TSynEdit::Redo() {
   for (const LineEdit& edit : step->edits) ApplyEdit(edit);
   PlaceCaret(step->after);
   TellFeatures([&step](EditorFeature& feature) { feature.StepRedone(step->id); });
+  NoteEmptying();
 }
 
 void TSynEdit::ToggleBookmark(int number) {

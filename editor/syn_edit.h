@@ -9,6 +9,7 @@
 
 #include "base/text_lines.h"
 #include "editor/model/blank_check.h"
+#include "editor/model/code_zoom.h"
 #include "editor/model/edit_history.h"
 #include "editor/model/line_marks.h"
 #include "editor/model/python_lexer.h"
@@ -74,6 +75,11 @@ class TSynEdit : public TControl {
   // Sets bookmark `number` (0 to 9) on the caret's line, or clears it there.
   void ToggleBookmark(int number);
   void GotoBookmark(int number);
+  // The code's font size in pixels; zooming goes by steps within the
+  // smallest and largest size and tells OnCodeFontSizeChanged.
+  int CodeFontSize() const { return code_font_size_; }
+  void SetCodeFontSize(int size);
+  void ZoomCode(int steps);
   // Moves the selected lines (or the caret's line) by one indent step.
   void IndentSelection();
   void UnindentSelection();
@@ -96,8 +102,9 @@ class TSynEdit : public TControl {
   void EndBlankCheck();
   bool BlankCheckActive() const;
   BlankVerdict BlankVerdictOn(int line) const;
-  // What the marks column shows of the line's checks.
+  // What the marks column shows of the line's checks, and what that means.
   LineCheck CheckMarkOn(int line) const;
+  std::string MarkHintOn(int line) const;
 
   LineChange ChangeAt(int line) const { return changes_.At(line); }
   std::optional<int> BookmarkLine(int number) const { return bookmarks_.LineOf(number); }
@@ -112,6 +119,11 @@ class TSynEdit : public TControl {
   // whenever either changes while blanks are checked.
   std::function<void(int right, int checked)> OnBlankCheckCount;
   std::function<void()> OnBlankCheckEnded;
+  // The pupil's own edit left the editor without a line, and an undo that
+  // gave those lines back; what is typed into the empty editor is new.
+  std::function<void()> OnEmptiedByPupil;
+  std::function<void()> OnEmptyingUndone;
+  std::function<void(int size)> OnCodeFontSizeChanged;
 
  private:
   static void BeforeInsert(GtkTextBuffer*, GtkTextIter* where, gchar* text, gint length,
@@ -126,6 +138,8 @@ class TSynEdit : public TControl {
   static gboolean ButtonPressed(GtkWidget*, GdkEventButton* event, gpointer self);
   static gboolean KeyPressed(GtkWidget*, GdkEventKey* event, gpointer self);
   static gboolean BeforeExpose(GtkWidget*, GdkEventExpose* event, gpointer self);
+  static gboolean Scrolled(GtkWidget*, GdkEventScroll* event, gpointer self);
+  void ShowCodeFont();
   static gboolean QueryTooltip(GtkWidget*, gint x, gint y, gboolean keyboard, GtkTooltip* tooltip,
                                gpointer self);
   static void PopulatePopup(GtkTextView*, GtkMenu* menu, gpointer self);
@@ -149,9 +163,13 @@ class TSynEdit : public TControl {
   void RecordProgramEdit(LineEdit edit, CaretPlace after);
   // Several separate line edits as one undo step.
   void RecordProgramEdits(std::vector<LineEdit> edits);
+  // Called after each step of the pupil's is recorded.
+  void NoteEmptying();
   void ReplaceSelectedLines(bool indent);
   // The start state of `line`, lexing what comes before it as needed.
   PythonLexState StartStateOf(int line);
+  // Selects what a double-click at the text window's point means to select.
+  void SelectDoubleClicked(int window_x, int window_y);
   // The keys of a Python editor: Enter keeps the indentation, Tab and
   // Backspace in the leading spaces go by levels.
   bool Composing() const;
@@ -206,6 +224,9 @@ class TSynEdit : public TControl {
   int step_changes_ = 0;
   EditKind step_kind_ = EditKind::Other;
   guint refresh_idle_ = 0;
+  // The undo steps, oldest first, with which the pupil emptied the editor.
+  std::vector<std::uint64_t> emptying_steps_;
+  int code_font_size_ = kDesignCodeFontSize;
 };
 
 }  // namespace tavuno

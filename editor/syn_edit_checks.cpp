@@ -95,24 +95,32 @@ std::string TSynEdit::HintAt(int line, int index) const {
   return {};
 }
 
+// The same mark that CheckMarkOn gives the line: a syntax error first.
+std::string TSynEdit::MarkHintOn(int line) const {
+  if (syntax_check_ && CheckMarkOn(line) == LineCheck::SyntaxError) {
+    return syntax_check_->HintOnLine(line);
+  }
+  return blank_checks_->HintOn(line);
+}
+
 gboolean TSynEdit::QueryTooltip(GtkWidget*, gint x, gint y, gboolean keyboard, GtkTooltip* tooltip,
                                 gpointer self) {
   return RunGuarded("query tooltip in the editor", gboolean{FALSE}, [&]() -> gboolean {
     auto* editor = static_cast<TSynEdit*>(self);
     if (keyboard) return FALSE;
     GtkTextView* view = GTK_TEXT_VIEW(editor->view_);
-    if (!editor->syntax_check_) return FALSE;
     // Over the gutter: what the line's mark means.
     if (x < gtk_text_view_get_border_window_size(view, GTK_TEXT_WINDOW_LEFT)) {
       int buffer_y = 0;
       gtk_text_view_window_to_buffer_coords(view, GTK_TEXT_WINDOW_WIDGET, x, y, nullptr, &buffer_y);
       GtkTextIter line;
       gtk_text_view_get_line_at_y(view, &line, buffer_y, nullptr);
-      const std::string hint = editor->syntax_check_->HintOnLine(gtk_text_iter_get_line(&line));
+      const std::string hint = editor->MarkHintOn(gtk_text_iter_get_line(&line));
       if (hint.empty()) return FALSE;
       gtk_tooltip_set_text(tooltip, hint.c_str());
       return TRUE;
     }
+    if (!editor->syntax_check_) return FALSE;
     int buffer_x = 0, buffer_y = 0;
     gtk_text_view_window_to_buffer_coords(view, GTK_TEXT_WINDOW_WIDGET, x, y, &buffer_x, &buffer_y);
     GtkTextIter at;

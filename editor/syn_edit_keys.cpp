@@ -27,6 +27,19 @@ gboolean TSynEdit::KeyPressed(GtkWidget*, GdkEventKey* event, gpointer self) {
         shift ? editor->ToggleBookmark(number) : editor->GotoBookmark(number);
         return TRUE;
       }
+      switch (event->keyval) {
+        case GDK_equal:
+        case GDK_plus:
+        case GDK_KP_Add:
+          editor->ZoomCode(1);
+          return TRUE;
+        case GDK_minus:
+        case GDK_KP_Subtract:
+          editor->ZoomCode(-1);
+          return TRUE;
+        default:
+          break;
+      }
       if (key == GDK_z) {
         shift ? editor->Redo() : editor->Undo();
         return TRUE;

@@ -46,4 +46,8 @@ inline constexpr ControlHint kControlHints[] = {
 std::string BlankCountStatus(int right, int checked);
 inline constexpr char kAllBlanksRight[] = "全部填对了！按 F5 检查运行结果";
 
+// A blank click that found nothing to blank: the drawn digits, letters or
+// keyword are not in the code.
+inline constexpr char kNothingBlanked[] = "这次没有挖出空，再点一次试试";
+
 }  // namespace tavuno

@@ -1,6 +1,7 @@
 #include "window/unit1.h"
 
 #include "base/callback_guard.h"
+#include "editor/editor_settings.h"
 #include "window/design_texts.h"
 #include "window/dispatch.h"
 
@@ -41,6 +42,8 @@ void TForm1::WireEvents() {
   wire(Button1->OnClick, &TForm1::Button1Click);
   wire(SynEdit1->OnChange, &TForm1::SynEdit1Change);
   wire(SynEdit1->OnDblClick, &TForm1::SynEdit1DblClick);
+  wire(SynEdit1->OnEmptiedByPupil, &TForm1::SynEdit1EmptiedByPupil);
+  wire(SynEdit1->OnEmptyingUndone, &TForm1::SynEdit1EmptyingUndone);
   wire(Button2->OnClick, &TForm1::Button2Click);
   wire(Button3->OnClick, &TForm1::Button3Click);
   wire(Button4->OnClick, &TForm1::Button4Click);
@@ -51,6 +54,7 @@ void TForm1::WireEvents() {
   wire(Button9->OnClick, &TForm1::Button9Click);
   wire(Button10->OnClick, &TForm1::Button10Click);
   g_signal_connect(Window(), "key-press-event", G_CALLBACK(OnCheckKey), this);
+  g_signal_connect(Window(), "key-press-event", G_CALLBACK(OnSaveKey), this);
   SynEdit1->OnBlankCheckCount = [this](int right, int checked) {
     // Called only when the count changes, not for every key.
     Record(FilledEvent(edt1->Text(), right, checked));
@@ -61,6 +65,11 @@ void TForm1::WireEvents() {
       ShowCheckStatus(BlankCountStatus(right, checked), false);
   };
   SynEdit1->OnBlankCheckEnded = [this] { SetCaption("Tavuno"); };
+  // The pupil's code font size is theirs from one start to the next.
+  SynEdit1->SetCodeFontSize(LoadCodeFontSize(EditorSettingsFilePath()));
+  SynEdit1->OnCodeFontSizeChanged = [](int size) {
+    SaveCodeFontSize(EditorSettingsFilePath(), size);
+  };
 }
 
 void TForm1::FormCreate() {

@@ -2,10 +2,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "check/check_runner.h"
 #include "classroom/progress_recorder.h"
 #include "editor/syn_edit.h"
+#include "library/trashless_folders.h"
 #include "process/run_command.h"
 #include "widgets/button.h"
 #include "widgets/combo_box.h"
@@ -15,7 +17,6 @@
 #include "widgets/list_box.h"
 #include "widgets/memo.h"
 #include "widgets/picture.h"
-#include "library/trashless_folders.h"
 #include "window/check_result_window.h"
 #include "window/form_services.h"
 #include "window/message_boxes.h"
@@ -49,6 +50,8 @@ class TForm1 : public TForm {
   void Label5Click();
   void SynEdit1Change();
   void SynEdit1DblClick();
+  void SynEdit1EmptiedByPupil();
+  void SynEdit1EmptyingUndone();
   void Button10Click();
 
   void RefreshExerciseList();
@@ -66,6 +69,13 @@ class TForm1 : public TForm {
   // a double-click or an AI answer, until Save or Delete clear the editor.
   // Only then does Run put it back.
   bool reference_live_ = false;
+  // What Save and Run went by before each emptying of the editor that undo
+  // may still take back, oldest first: undone, the old work is back.
+  struct WorkBeforeEmptying {
+    bool save_enabled;
+    bool reference_live;
+  };
+  std::vector<WorkBeforeEmptying> before_emptying_;
   // Where Save and Delete may lose old texts without asking again.
   TrashlessFolders trashless_folders_;
   // While the box about one callback error is open, more errors are only
@@ -121,6 +131,9 @@ class TForm1 : public TForm {
   void AttachHints();
   // Debug's half of Run: the editor's text to the chosen Python editor.
   void RunInPythonEditor();
+  // A blank click's result (`kind` of blanks) into the editor, the record
+  // and the status line.
+  void ShowBlanked(const char* kind, const std::string& before, const std::string& after);
   // The status line under the editor, green when the news is good.
   void ShowCheckStatus(const std::string& text, bool good);
   void ShowCheckResult(const CheckResult& result);
@@ -131,6 +144,7 @@ class TForm1 : public TForm {
   void Record(ProgressEvent event);
   void RecordCheck(const Verdict& verdict);
   static gboolean OnCheckKey(GtkWidget*, GdkEventKey* event, gpointer self);
+  static gboolean OnSaveKey(GtkWidget*, GdkEventKey* event, gpointer self);
 };
 
 }  // namespace tavuno

@@ -1,8 +1,9 @@
 // The exercise library: the list and its counters, loading, Save, Delete and
 // the search in the title box.
+#include <gdk/gdkkeysyms.h>
+
 #include <functional>
 
-#include "window/unit1.h"
 #include "library/exercise_listing.h"
 #include "library/exercise_messages.h"
 #include "library/exercise_paths.h"
@@ -10,6 +11,8 @@
 #include "library/exercise_size.h"
 #include "library/exercise_store.h"
 #include "library/exercise_title.h"
+#include "window/dispatch.h"
+#include "window/unit1.h"
 
 namespace tavuno {
 namespace {
@@ -59,6 +62,7 @@ void TForm1::lst1Click() {
       // Only a click that really loaded an exercise makes Save safe again: a
       // click that loads nothing leaves blanked text in the editor.
       Button1->SetEnabled(true);
+      before_emptying_.clear();
     }
   }
   if (lst1->Count() > 0) {
@@ -107,6 +111,36 @@ void TForm1::Button3Click() {
   }
   edt1->SetText("");
   RefreshExerciseList();
+}
+
+// Nothing of the blanked work is left, so what the pupil types now is a new
+// program: Save may store it, and Run runs it as it stands.
+void TForm1::SynEdit1EmptiedByPupil() {
+  before_emptying_.push_back({Button1->Enabled(), reference_live_});
+  Button1->SetEnabled(true);
+  reference_live_ = false;
+  SynEdit1->EndBlankCheck();
+  Label6->SetCaption("");
+}
+
+void TForm1::SynEdit1EmptyingUndone() {
+  if (before_emptying_.empty()) return;
+  const WorkBeforeEmptying before = before_emptying_.back();
+  before_emptying_.pop_back();
+  Button1->SetEnabled(before.save_enabled);
+  reference_live_ = before.reference_live;
+}
+
+// Ctrl+S anywhere in the window is a click on 保存, and nothing while 保存
+// is off or the window waits.
+gboolean TForm1::OnSaveKey(GtkWidget*, GdkEventKey* event, gpointer self) {
+  const guint modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+  if (modifiers != GDK_CONTROL_MASK || gdk_keyval_to_lower(event->keyval) != GDK_s) return FALSE;
+  auto* form = static_cast<TForm1*>(self);
+  if (form->Button1->Enabled() && !form->Busy()) {
+    Dispatch(form->boxes_, [form] { form->Button1Click(); });
+  }
+  return TRUE;
 }
 
 // Runs before the key's character reaches the box, so it searches for what

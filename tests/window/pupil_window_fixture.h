@@ -1,0 +1,122 @@
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/window/window_fixture.h"
+
+namespace tavuno::testing {
+
+// The window driven through the X server as a pupil drives it: keys, the
+// pointer and what the toolkit shows in answer.
+class PupilWindowFixture : public WindowFixture {
+ protected:
+  void Load(const std::string& name) {
+    const auto& items = form().lst1->Items();
+    form().lst1->SelectAndShow(
+        static_cast<int>(std::find(items.begin(), items.end(), name) - items.begin()));
+    form().lst1Click();
+    PumpEvents();
+  }
+  void FocusEditor() {
+    FocusWindow(form().Window());
+    form().SynEdit1->GrabFocus();
+    PumpEvents(std::chrono::milliseconds(200));
+  }
+  void Keys(const std::string& keys) {
+    ASSERT_EQ(Xdotool("key --delay 30 " + keys), 0);
+    PumpEvents(std::chrono::milliseconds(200));
+  }
+  void Type(const std::string& text) {
+    ASSERT_EQ(Xdotool("type --delay 30 '" + text + "'"), 0);
+    PumpEvents(std::chrono::milliseconds(200));
+  }
+  void MovePointer(int x, int y) {
+    ASSERT_EQ(Xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y)), 0);
+  }
+  // Where character `index` (bytes) of `line` stands on the X screen.
+  void PointAt(int line, int index, int& x, int& y) {
+    GtkTextView* view = GTK_TEXT_VIEW(form().SynEdit1->Inner());
+    GtkTextIter at;
+    gtk_text_buffer_get_iter_at_line_index(form().SynEdit1->Buffer(), &at, line, index);
+    GdkRectangle place;
+    gtk_text_view_get_iter_location(view, &at, &place);
+    gtk_text_view_buffer_to_window_coords(view, GTK_TEXT_WINDOW_TEXT, place.x + place.width / 2,
+                                          place.y + place.height / 2, &x, &y);
+    int origin_x = 0, origin_y = 0;
+    gdk_window_get_origin(gtk_text_view_get_window(view, GTK_TEXT_WINDOW_TEXT), &origin_x,
+                          &origin_y);
+    x += origin_x;
+    y += origin_y;
+  }
+  // Where the marks column of the gutter shows `line`'s mark on the screen.
+  void PointAtMark(int line, int& x, int& y) {
+    GtkTextView* view = GTK_TEXT_VIEW(form().SynEdit1->Inner());
+    GtkTextIter at;
+    gtk_text_buffer_get_iter_at_line(form().SynEdit1->Buffer(), &at, line);
+    int top = 0, height = 0;
+    gtk_text_view_get_line_yrange(view, &at, &top, &height);
+    gtk_text_view_buffer_to_window_coords(view, GTK_TEXT_WINDOW_LEFT, 0, top + height / 2, nullptr,
+                                          &y);
+    int origin_x = 0, origin_y = 0;
+    gdk_window_get_origin(gtk_text_view_get_window(view, GTK_TEXT_WINDOW_LEFT), &origin_x,
+                          &origin_y);
+    x = origin_x + 7;
+    y += origin_y;
+  }
+  // The text of the tooltip that shows now, or empty.
+  static std::string ShownTooltip() {
+    std::string text;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next) {
+      GtkWidget* window = GTK_WIDGET(w->data);
+      if (!GTK_WIDGET_MAPPED(window) || std::string(gtk_widget_get_name(window)) != "gtk-tooltip") {
+        continue;
+      }
+      FindLabelText(window, text);
+    }
+    g_list_free(windows);
+    return text;
+  }
+  // Lets the window work until `done` holds, for up to `limit`.
+  static void PumpUntil(const std::function<bool()>& done,
+                        std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < until) {
+      PumpEvents(std::chrono::milliseconds(100));
+    }
+  }
+  // A picture of the screen for a person to look at, in the build's
+  // screenshots folder.
+  static void Screenshot(const std::string& name) {
+    std::filesystem::create_directories(TAVUNO_BINARY_DIR "/screenshots");
+    SaveScreenshot(TAVUNO_BINARY_DIR "/screenshots/" + name);
+  }
+  std::string SelectedText() {
+    GtkTextIter start, end;
+    gtk_text_buffer_get_selection_bounds(form().SynEdit1->Buffer(), &start, &end);
+    gchar* text = gtk_text_iter_get_text(&start, &end);
+    std::string selected = text;
+    g_free(text);
+    return selected;
+  }
+
+ private:
+  static void FindLabelText(GtkWidget* widget, std::string& text) {
+    if (GTK_IS_LABEL(widget)) text += gtk_label_get_text(GTK_LABEL(widget));
+    if (GTK_IS_CONTAINER(widget)) {
+      gtk_container_forall(
+          GTK_CONTAINER(widget),
+          +[](GtkWidget* child, gpointer found) {
+            FindLabelText(child, *static_cast<std::string*>(found));
+          },
+          &text);
+    }
+  }
+};
+
+}  // namespace tavuno::testing

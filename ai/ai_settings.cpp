@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "base/account_config.h"
 #include "base/line_breaks.h"
 #include "base/text_lines.h"
 
@@ -152,13 +153,7 @@ AiSettingsResult Refused(std::string message) { return {std::nullopt, std::move(
 
 }  // namespace
 
-std::string AiSettingsFilePath() {
-  const char* config_home = std::getenv("XDG_CONFIG_HOME");
-  if (config_home && config_home[0] == '/') return std::string(config_home) + "/tavuno/ai.conf";
-  const char* home = std::getenv("HOME");
-  if (home && *home) return std::string(home) + "/.config/tavuno/ai.conf";
-  return {};
-}
+std::string AiSettingsFilePath() { return AccountConfigFile("ai.conf"); }
 
 AiSettingsResult LoadAiSettings() {
   FoundSetting url{NonEmptyVariable(kEndpointVariable), "环境变量 TAVUNO_AI_ENDPOINT_URL"};

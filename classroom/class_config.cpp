@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "base/account_config.h"
 #include "base/line_breaks.h"
 #include "base/line_trim.h"
 #include "base/text_lines.h"
@@ -73,13 +74,7 @@ FileSettings ReadSettingsFile(const std::string& path) {
 
 }  // namespace
 
-std::string AccountClassConfigPath() {
-  const char* config_home = std::getenv("XDG_CONFIG_HOME");
-  if (config_home && config_home[0] == '/') return std::string(config_home) + "/tavuno/class.conf";
-  const char* home = std::getenv("HOME");
-  if (home && *home) return std::string(home) + "/.config/tavuno/class.conf";
-  return {};
-}
+std::string AccountClassConfigPath() { return AccountConfigFile("class.conf"); }
 
 std::optional<ClassConfig> ReadClassConfig(const ClassConfigSources& sources) {
   const FileSettings account = ReadSettingsFile(sources.account_file);

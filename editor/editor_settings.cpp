@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "base/account_config.h"
 #include "editor/model/code_zoom.h"
 
 namespace tavuno {
@@ -14,13 +15,7 @@ constexpr char kFontSizeKey[] = "CodeFontSize";
 
 }  // namespace
 
-std::string EditorSettingsFilePath() {
-  const char* config_home = std::getenv("XDG_CONFIG_HOME");
-  if (config_home && config_home[0] == '/') return std::string(config_home) + "/tavuno/editor.conf";
-  const char* home = std::getenv("HOME");
-  if (home && *home) return std::string(home) + "/.config/tavuno/editor.conf";
-  return {};
-}
+std::string EditorSettingsFilePath() { return AccountConfigFile("editor.conf"); }
 
 int LoadCodeFontSize(const std::string& path) {
   if (path.empty()) return kDesignCodeFontSize;

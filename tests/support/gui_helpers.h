@@ -43,6 +43,21 @@ inline std::string XWindowId(GtkWidget* widget) {
 }
 
 // Gives the window the keyboard focus, as a click on its title bar would.
+// Where character `index` (bytes) of `line` of a text view stands on the X
+// screen: the middle of its box.
+inline void ScreenPointOfCharacter(GtkTextView* view, int line, int index, int& x, int& y) {
+  GtkTextIter at;
+  gtk_text_buffer_get_iter_at_line_index(gtk_text_view_get_buffer(view), &at, line, index);
+  GdkRectangle place;
+  gtk_text_view_get_iter_location(view, &at, &place);
+  gtk_text_view_buffer_to_window_coords(view, GTK_TEXT_WINDOW_TEXT, place.x + place.width / 2,
+                                        place.y + place.height / 2, &x, &y);
+  int origin_x = 0, origin_y = 0;
+  gdk_window_get_origin(gtk_text_view_get_window(view, GTK_TEXT_WINDOW_TEXT), &origin_x, &origin_y);
+  x += origin_x;
+  y += origin_y;
+}
+
 inline void FocusWindow(GtkWindow* window) {
   gtk_window_present(window);
   Xdotool("windowfocus --sync " + XWindowId(GTK_WIDGET(window)));

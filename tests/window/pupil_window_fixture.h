@@ -40,18 +40,7 @@ class PupilWindowFixture : public WindowFixture {
   }
   // Where character `index` (bytes) of `line` stands on the X screen.
   void PointAt(int line, int index, int& x, int& y) {
-    GtkTextView* view = GTK_TEXT_VIEW(form().SynEdit1->Inner());
-    GtkTextIter at;
-    gtk_text_buffer_get_iter_at_line_index(form().SynEdit1->Buffer(), &at, line, index);
-    GdkRectangle place;
-    gtk_text_view_get_iter_location(view, &at, &place);
-    gtk_text_view_buffer_to_window_coords(view, GTK_TEXT_WINDOW_TEXT, place.x + place.width / 2,
-                                          place.y + place.height / 2, &x, &y);
-    int origin_x = 0, origin_y = 0;
-    gdk_window_get_origin(gtk_text_view_get_window(view, GTK_TEXT_WINDOW_TEXT), &origin_x,
-                          &origin_y);
-    x += origin_x;
-    y += origin_y;
+    testing::ScreenPointOfCharacter(GTK_TEXT_VIEW(form().SynEdit1->Inner()), line, index, x, y);
   }
   // Where the marks column of the gutter shows `line`'s mark on the screen.
   void PointAtMark(int line, int& x, int& y) {

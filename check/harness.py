@@ -1,16 +1,29 @@
 import builtins
 import importlib.machinery
 import os
+import resource
 import sys
 import time
 import types
 
-# argv: the report's path, the pupil's file, the seed for random, then the
-# answers.
-REPORT_PATH = sys.argv[1]
-PROGRAM_PATH = sys.argv[2]
-SEED = int(sys.argv[3])
-ANSWERS = sys.argv[4:]
+# argv: the limits (CPU seconds, address space, file size, processes), the
+# report's path, the pupil's file, the seed for random, then the answers.
+#
+# The limits are set first, before anything of the pupil's runs, and inside
+# the sandbox's own user namespace: a process cap set before it would also
+# count every process of the pupil's desktop. The hard CPU limit, a second
+# later, kills a program that ignores SIGXCPU.
+CPU_SECONDS, ADDRESS_SPACE, FILE_SIZE, PROCESSES = (int(word) for word in sys.argv[1:5])
+resource.setrlimit(resource.RLIMIT_CPU, (CPU_SECONDS, CPU_SECONDS + 1))
+resource.setrlimit(resource.RLIMIT_AS, (ADDRESS_SPACE, ADDRESS_SPACE))
+resource.setrlimit(resource.RLIMIT_FSIZE, (FILE_SIZE, FILE_SIZE))
+resource.setrlimit(resource.RLIMIT_NPROC, (PROCESSES, PROCESSES))
+resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+REPORT_PATH = sys.argv[5]
+PROGRAM_PATH = sys.argv[6]
+SEED = int(sys.argv[7])
+ANSWERS = sys.argv[8:]
 
 # The program's folder holds nothing but the program; a module of its own
 # name must never shadow the standard library.

@@ -5,8 +5,8 @@
 #include <array>
 #include <string_view>
 
-#include "process/run_command.h"
 #include "check/harness_program.h"
+#include "process/run_command.h"
 
 namespace tavuno {
 namespace {
@@ -40,6 +40,8 @@ std::vector<RootLink> HostRootLinks() {
 
 std::vector<std::string> SandboxArgv(const SandboxSettings& settings,
                                      const std::vector<std::string>& inside) {
+  // bwrap clears the sandbox's environment, but its own process inside (the
+  // sandbox's process 1) keeps what it was started with, readable there.
   std::vector<std::string> argv = {settings.tools.env, "-i"};
   if (settings.drop_to_unprivileged_user) {
     const std::string id = std::to_string(kUnprivilegedUid);
@@ -82,25 +84,17 @@ std::vector<std::string> SandboxArgv(const SandboxSettings& settings,
 }
 
 std::vector<std::string> HarnessCommand(const Answers& answers) {
-  // The limits are set inside the new user namespace: a process cap set
-  // before it would also count every process of the pupil's desktop, while
-  // inside it counts only this sandbox's. The hard CPU limit kills a
-  // program that ignores SIGXCPU.
-  std::vector<std::string> command = {
-      "/usr/bin/prlimit",
-      "--cpu=" + std::to_string(kCpuSeconds) + ":" + std::to_string(kCpuSeconds + 1),
-      "--as=" + std::to_string(kAddressSpaceBytes),
-      "--fsize=" + std::to_string(kFileSizeBytes),
-      "--nproc=" + std::to_string(kProcessCap),
-      "--core=0",
-      "--",
-      "/usr/bin/python3",
-      "-s",
-      "-c",
-      std::string(HarnessProgram()),
-      kSandboxReport,
-      kSandboxProgram,
-      std::to_string(kCheckSeed)};
+  std::vector<std::string> command = {"/usr/bin/python3",
+                                      "-s",
+                                      "-c",
+                                      std::string(HarnessProgram()),
+                                      std::to_string(kCpuSeconds),
+                                      std::to_string(kAddressSpaceBytes),
+                                      std::to_string(kFileSizeBytes),
+                                      std::to_string(kProcessCap),
+                                      kSandboxReport,
+                                      kSandboxProgram,
+                                      std::to_string(kCheckSeed)};
   command.insert(command.end(), answers.begin(), answers.end());
   return command;
 }

@@ -73,9 +73,13 @@ TEST(CheckSessionTest, ProgramsThatNeverStartedGiveNoVerdictOnTheWork) {
        {std::optional<std::string>(kReference), std::optional<std::string>()}) {
     CheckSession session(kReference, reference, HostSandboxSettings());
     std::optional<CheckResult> result;
-    session.Start([](const ProgramStart&,
-                     const std::function<void(ProgramEnd)>& on_end) { on_end({.started = false}); },
-                  [&](CheckResult done) { result = std::move(done); });
+    session.Start(
+        [](const ProgramStart&, const std::function<void(ProgramEnd)>& on_end) {
+          ProgramEnd not_started;
+          not_started.started = false;
+          on_end(not_started);
+        },
+        [&](CheckResult done) { result = std::move(done); });
     ASSERT_TRUE(result);
     EXPECT_EQ(result->verdict.kind, VerdictKind::kSandboxMissing);
     EXPECT_NE(result->verdict.reason.find("bubblewrap"), std::string::npos);

@@ -4,80 +4,16 @@
 
 #include <functional>
 
-#include "tests/window/window_fixture.h"
+#include "tests/window/pupil_window_fixture.h"
 
 namespace tavuno {
 namespace {
 
 using testing::PumpEvents;
 
-class EditorWindowTest : public testing::WindowFixture {
- protected:
-  void Load(const std::string& name) {
-    const auto& items = form().lst1->Items();
-    form().lst1->SelectAndShow(
-        static_cast<int>(std::find(items.begin(), items.end(), name) - items.begin()));
-    form().lst1Click();
-    PumpEvents();
-  }
-  // The keys go through the window system to the editor, as typed.
-  void FocusEditor() {
-    testing::FocusWindow(form().Window());
-    form().SynEdit1->GrabFocus();
-    PumpEvents(std::chrono::milliseconds(200));
-  }
-  void Keys(const std::string& keys) {
-    ASSERT_EQ(testing::Xdotool("key --delay 30 " + keys), 0);
-    PumpEvents(std::chrono::milliseconds(200));
-  }
-  // Where character `index` (bytes) of `line` stands on the X screen.
-  void PointAt(int line, int index, int& x, int& y) {
-    testing::ScreenPointOfCharacter(GTK_TEXT_VIEW(form().SynEdit1->Inner()), line, index, x, y);
-  }
-  // The text of the tooltip that shows now, or empty.
-  static std::string ShownTooltip() {
-    std::string text;
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* w = windows; w; w = w->next) {
-      GtkWidget* window = GTK_WIDGET(w->data);
-      if (!GTK_WIDGET_VISIBLE(window) ||
-          std::string(gtk_widget_get_name(window)) != "gtk-tooltip") {
-        continue;
-      }
-      gtk_container_forall(
-          GTK_CONTAINER(window),
-          +[](GtkWidget* child, gpointer found) {
-            FindLabelText(child, *static_cast<std::string*>(found));
-          },
-          &text);
-    }
-    g_list_free(windows);
-    return text;
-  }
-  static void FindLabelText(GtkWidget* widget, std::string& text) {
-    if (GTK_IS_LABEL(widget)) text += gtk_label_get_text(GTK_LABEL(widget));
-    if (GTK_IS_CONTAINER(widget)) {
-      gtk_container_forall(
-          GTK_CONTAINER(widget),
-          +[](GtkWidget* child, gpointer found) {
-            FindLabelText(child, *static_cast<std::string*>(found));
-          },
-          &text);
-    }
-  }
-  // Lets the window work until `done` holds, for up to `limit`.
-  static void PumpUntil(const std::function<bool()>& done,
-                        std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!done() && std::chrono::steady_clock::now() < until) {
-      PumpEvents(std::chrono::milliseconds(100));
-    }
-  }
-  void Type(const std::string& text) {
-    ASSERT_EQ(testing::Xdotool("type --delay 30 '" + text + "'"), 0);
-    PumpEvents(std::chrono::milliseconds(200));
-  }
-};
+// The keys, the pointer and the tooltips go through the window system, as
+// the pupil's do.
+class EditorWindowTest : public testing::PupilWindowFixture {};
 
 TEST_F(EditorWindowTest, UndoNeverCrossesALoadButTakesBackAnAiAnswer) {
   AddExercise("a", "print('a')\n");

@@ -4,9 +4,12 @@
 
 #include "check/blanks_left.h"
 #include "check/run_folder.h"
+#include "check/run_records.h"
 
 namespace tavuno {
 namespace {
+
+constexpr auto kSandboxGrace = std::chrono::seconds(5);
 
 constexpr char kProgramNotStarted[] =
     "程序没能在沙箱里启动。请老师确认已经安装了 bubblewrap 和 python3"
@@ -14,10 +17,9 @@ constexpr char kProgramNotStarted[] =
 
 }  // namespace
 
-struct CheckSession::Run {
+struct CheckSession::Program {
   std::unique_ptr<RunFolder> folder;
   bool reference = false;
-  std::size_t index = 0;
 };
 
 std::optional<Verdict> VerdictBeforeRunning(const std::string& pupil,
@@ -49,32 +51,35 @@ void CheckSession::Start(const StartProgram& start, std::function<void(CheckResu
   const std::optional<unsigned> owner = settings_.drop_to_unprivileged_user
                                             ? std::optional<unsigned>(kUnprivilegedUid)
                                             : std::nullopt;
-  for (std::size_t index = 0; index < count; ++index) {
-    for (bool reference : {false, true}) {
-      if (reference && !reference_) continue;
-      auto run = std::make_unique<Run>();
-      run->folder = std::make_unique<RunFolder>(reference ? *reference_ : pupil_, owner);
-      run->reference = reference;
-      run->index = index;
-      runs_.push_back(std::move(run));
-    }
+  for (bool reference : {false, true}) {
+    if (reference && !reference_) continue;
+    auto program = std::make_unique<Program>();
+    program->folder = std::make_unique<RunFolder>(reference ? *reference_ : pupil_, owner);
+    program->reference = reference;
+    programs_.push_back(std::move(program));
   }
-  pending_ = runs_.size();
-  for (const std::unique_ptr<Run>& run : runs_) {
+  pending_ = programs_.size();
+  for (const std::unique_ptr<Program>& program : programs_) {
     SandboxSettings settings = settings_;
-    settings.program_file = run->folder->ProgramFile();
-    settings.report_file = run->folder->ReportFile();
-    ProgramStart program;
-    program.argv = SandboxArgv(settings, HarnessCommand(result_.inputs[run->index]));
-    Run* ended = run.get();
-    start(program, [this, ended](const ProgramEnd& end) { Ended(*ended, end); });
+    settings.program_file = program->folder->ProgramFile();
+    ProgramStart start_program;
+    start_program.argv = SandboxArgv(settings, HarnessCommand(result_.inputs));
+    // The harness ends each run at its own limit; this is for the sandbox
+    // as a whole, should it hang.
+    start_program.time_limit = kRunWallLimit + kSandboxGrace;
+    start_program.output_limit = count * (kRunOutputKept + kRunErrorKept + kRunReportKept + 256);
+    Program* ended = program.get();
+    start(start_program, [this, ended](const ProgramEnd& end) { Ended(*ended, end); });
   }
 }
 
-void CheckSession::Ended(Run& run, const ProgramEnd& end) {
-  std::vector<RunOutcome>& outcomes = run.reference ? result_.reference : result_.pupil;
-  outcomes[run.index] = InterpretRun(end, run.folder->ReadReport());
-  if (!end.started) some_run_not_started_ = true;
+void CheckSession::Ended(const Program& program, const ProgramEnd& end) {
+  std::vector<RunOutcome>& outcomes = program.reference ? result_.reference : result_.pupil;
+  std::vector<RunRecord> runs = SplitRuns(end, outcomes.size());
+  for (std::size_t index = 0; index < runs.size(); ++index) {
+    outcomes[index] = InterpretRun(runs[index].end, runs[index].report);
+    if (!runs[index].end.started) some_run_not_started_ = true;
+  }
   if (--pending_ > 0) return;
   // Two programs that never ran printed the same nothing: that is no
   // verdict on the pupil's work.

@@ -51,10 +51,11 @@ std::optional<Verdict> VerdictBeforeRunning(const std::string& pupil,
 // check's X server.
 bool NeedsDisplay(const std::string& program);
 
-// One check: every run of the pupil's program and of the reference (with
-// the reference's inputs) started side by side in sandboxes, and the
-// verdict once all have ended. Destroying it drops the runs' files; ending
-// the programs themselves is the child-process layer's part.
+// One check: the pupil's program and the reference, each in a sandbox of
+// its own that makes every run (with the reference's inputs), started side
+// by side, and the verdict once both have ended. Destroying it drops the
+// programs' files; ending the programs themselves is the child-process
+// layer's part.
 class CheckSession {
  public:
   // `settings` gives the tools, the root links and the display; the files
@@ -64,18 +65,19 @@ class CheckSession {
   CheckSession(const CheckSession&) = delete;
   CheckSession& operator=(const CheckSession&) = delete;
 
-  // Starts every run; `on_done` runs once, after the last has ended. Throws
-  // AppError when the runs' files cannot be made; then nothing started.
+  // Starts both programs; `on_done` runs once, after the last has ended.
+  // Throws AppError when the programs' files cannot be made; then nothing
+  // started.
   void Start(const StartProgram& start, std::function<void(CheckResult)> on_done);
 
  private:
-  struct Run;
-  void Ended(Run& run, const ProgramEnd& end);
+  struct Program;
+  void Ended(const Program& program, const ProgramEnd& end);
 
   std::string pupil_;
   std::optional<std::string> reference_;
   SandboxSettings settings_;
-  std::vector<std::unique_ptr<Run>> runs_;
+  std::vector<std::unique_ptr<Program>> programs_;
   std::size_t pending_ = 0;
   bool some_run_not_started_ = false;
   CheckResult result_;

@@ -6,24 +6,36 @@ import sys
 import time
 import types
 
-# argv: the limits (CPU seconds, address space, file size, processes), the
-# report's path, the pupil's file, the seed for random, then the answers.
+# One sandbox serves every run of one program: the interpreter starts and
+# imports once, and each run is a fork of it with its own answers, its own
+# fresh working folder and /tmp, its own output streams and limits. Starting
+# a sandbox and Python for each run would cost more than most pupils'
+# programs take to run.
 #
-# The limits are set first, before anything of the pupil's runs, and inside
-# the sandbox's own user namespace: a process cap set before it would also
-# count every process of the pupil's desktop. The hard CPU limit, a second
-# later, kills a program that ignores SIGXCPU.
-CPU_SECONDS, ADDRESS_SPACE, FILE_SIZE, PROCESSES = (int(word) for word in sys.argv[1:5])
-resource.setrlimit(resource.RLIMIT_CPU, (CPU_SECONDS, CPU_SECONDS + 1))
-resource.setrlimit(resource.RLIMIT_AS, (ADDRESS_SPACE, ADDRESS_SPACE))
-resource.setrlimit(resource.RLIMIT_FSIZE, (FILE_SIZE, FILE_SIZE))
-resource.setrlimit(resource.RLIMIT_NPROC, (PROCESSES, PROCESSES))
-resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+# argv: the limits (CPU seconds, address space, file size, processes,
+# scratch bytes), the wall-clock milliseconds of a run, the bytes kept of each
+# run's output, error output and report, the program's path, the seed for
+# random, the number of runs, then for each run its number of answers and
+# the answers.
+(CPU_SECONDS, ADDRESS_SPACE, FILE_SIZE, PROCESSES, SCRATCH_BYTES, WALL_MILLISECONDS, OUTPUT_KEPT,
+ ERROR_KEPT, REPORT_KEPT) = (int(word) for word in sys.argv[1:10])
+PROGRAM_PATH = sys.argv[10]
+SEED = int(sys.argv[11])
 
-REPORT_PATH = sys.argv[5]
-PROGRAM_PATH = sys.argv[6]
-SEED = int(sys.argv[7])
-ANSWERS = sys.argv[8:]
+
+def answer_lists(words):
+    count, at, runs = int(words[0]), 1, []
+    for _ in range(count):
+        size = int(words[at])
+        runs.append(words[at + 1:at + 1 + size])
+        at += 1 + size
+    return runs
+
+
+RUNS = answer_lists(sys.argv[12:])
+ANSWERS = []
+# Where a run's report goes: a pipe to the server.
+REPORT_FD = 3
 
 # The program's folder holds nothing but the program; a module of its own
 # name must never shadow the standard library.
@@ -135,8 +147,12 @@ def finish():
             stream.flush()
         except Exception:
             pass
-    with open(REPORT_PATH, "w", encoding="utf-8", errors="surrogatepass") as report_file:
-        report_file.write(to_json(report))
+    data = memoryview(to_json(report).encode("utf-8", "surrogatepass"))
+    try:
+        while data:
+            data = data[os.write(REPORT_FD, data):]
+    except OSError:
+        pass
     os._exit(0)
 
 
@@ -342,11 +358,252 @@ def no_wait(seconds):
         raise ValueError("sleep length must be non-negative")
 
 
-time.sleep = no_wait
-sys.meta_path.insert(0, PatchingFinder())
-if "random" in sys.modules:
-    patch_random(sys.modules["random"])
-builtins.input = answer_input
-sys.stdin = AnswerStream()
-run_program()
-finish()
+# What a run ends with when it could not be set apart from the others.
+NOT_ISOLATED = 125
+
+CLONE_NEWNS = 0x00020000
+CLONE_NEWUSER = 0x10000000
+MS_NOSUID = 2
+MS_NODEV = 4
+MS_BIND = 4096
+MS_REC = 16384
+CAPABILITY_VERSION_3 = 0x20080522
+
+
+def write_small_file(path, text):
+    with open(path, "w") as small_file:
+        small_file.write(text)
+
+
+def isolate(libc, folder):
+    """Gives the run a user and mount namespace of its own, with empty
+    folders in memory for its work and its /tmp, so that runs going on side
+    by side never see each other's files; then gives up the rights that
+    made them."""
+    import ctypes
+
+    def check(result, what):
+        if result != 0:
+            raise OSError(ctypes.get_errno(), what)
+
+    uid, gid = os.getuid(), os.getgid()
+    check(libc.unshare(CLONE_NEWUSER | CLONE_NEWNS), "unshare")
+    write_small_file("/proc/self/setgroups", "deny")
+    write_small_file("/proc/self/uid_map", "%d %d 1" % (uid, uid))
+    write_small_file("/proc/self/gid_map", "%d %d 1" % (gid, gid))
+    # Counted in this namespace alone: each run may start as many processes
+    # as a program of its own sandbox could.
+    resource.setrlimit(resource.RLIMIT_NPROC, (PROCESSES, PROCESSES))
+
+    def fresh_folder(target, mode):
+        check(libc.mount(b"tmpfs", target.encode(), b"tmpfs", MS_NOSUID | MS_NODEV,
+                         ("size=%d,mode=%s" % (SCRATCH_BYTES, mode)).encode()), "mount")
+
+    # The check's X server is reached through its socket under /tmp.
+    x_sockets = "/tmp/.X11-unix"
+    kept = os.open(x_sockets, os.O_PATH) if os.path.isdir(x_sockets) else None
+    fresh_folder("/tmp", "1777")
+    if kept is not None:
+        os.mkdir(x_sockets)
+        check(libc.mount(("/proc/self/fd/%d" % kept).encode(), x_sockets.encode(), None,
+                         MS_BIND | MS_REC, None), "mount")
+        os.close(kept)
+    os.makedirs(folder, exist_ok=True)
+    fresh_folder(folder, "0755")
+    header = (ctypes.c_uint32 * 2)(CAPABILITY_VERSION_3, 0)
+    no_capabilities = (ctypes.c_uint32 * 6)()
+    check(libc.capset(header, no_capabilities), "capset")
+
+
+def run(libc, source, answers, output_fd, error_fd, report_fd):
+    """One run, in a process of its own: never returns. Without `libc`, the
+    run keeps the sandbox's own folders, as the first run does: every other
+    run is set apart from it."""
+    try:
+        os.setpgid(0, 0)
+        folder = os.path.dirname(PROGRAM_PATH)
+        if libc is not None:
+            isolate(libc, folder)
+            os.chdir(folder)
+            with open(PROGRAM_PATH, "wb") as program_file:
+                program_file.write(source)
+            os.chmod(PROGRAM_PATH, 0o444)
+        else:
+            os.chdir(folder)
+        # Out of the way of the numbers they move to.
+        moved = [os.dup2(fd, 100 + place) for place, fd in enumerate((output_fd, error_fd, report_fd))]
+        os.dup2(os.open(os.devnull, os.O_RDONLY), 0)
+        for target, fd in zip((1, 2, REPORT_FD), moved):
+            os.dup2(fd, target)
+        os.closerange(REPORT_FD + 1, 1 << 16)
+    except BaseException as error:
+        try:
+            os.write(2, ("run not set apart: %s\n" % error).encode())
+        finally:
+            os._exit(NOT_ISOLATED)
+    ANSWERS[:] = answers
+    time.sleep = no_wait
+    sys.meta_path.insert(0, PatchingFinder())
+    if "random" in sys.modules:
+        patch_random(sys.modules["random"])
+    builtins.input = answer_input
+    sys.stdin = AnswerStream()
+    run_program()
+    finish()
+
+
+class RunWatch:
+    """The server's view of one run: its process and what it sends."""
+
+    def __init__(self, index, pid, fds):
+        self.index = index
+        self.pid = pid
+        self.pidfd = os.pidfd_open(pid)
+        self.deadline = time.monotonic() + WALL_MILLISECONDS / 1000
+        self.timed_out = False
+        self.streams = {fd: bytearray() for fd in fds}
+        self.limits = dict(zip(fds, (OUTPUT_KEPT, ERROR_KEPT, REPORT_KEPT)))
+        self.cut = dict.fromkeys(fds, False)
+        self.order = fds
+
+    def take(self, fd, data):
+        kept = self.streams[fd]
+        room = self.limits[fd] - len(kept)
+        if len(data) > room:
+            self.cut[fd] = True
+            data = data[:max(room, 0)]
+        kept += data
+
+
+def write_all(fd, data):
+    data = memoryview(data)
+    while data:
+        data = data[os.write(fd, data):]
+
+
+def send(watch, status):
+    # A line a run, then its bytes: read by the check outside.
+    output, error, report = (bytes(watch.streams[fd]) for fd in watch.order)
+    if os.WIFSIGNALED(status):
+        how, code = "signal", os.WTERMSIG(status)
+    else:
+        how, code = "exit", os.WEXITSTATUS(status)
+        if code == NOT_ISOLATED and not report:
+            how = "unstarted"
+    header = "%d %s %d %d %d %d %d %d\n" % (
+        watch.index, how, code, watch.timed_out, watch.cut[watch.order[0]], len(output),
+        len(error), len(report))
+    write_all(1, header.encode() + output + error + report)
+
+
+SIGKILL = 9
+
+
+def serve():
+    import select
+
+    with open(PROGRAM_PATH, "rb") as program_file:
+        source = program_file.read()
+    libc = None
+    if len(RUNS) > 1:
+        import ctypes
+
+        libc = ctypes.CDLL(None, use_errno=True)
+    # Set first, before anything of the pupil's runs, and inside the
+    # sandbox's own user namespace: a process cap set before it would also
+    # count every process of the pupil's desktop. The hard CPU limit, a
+    # second later, kills a program that ignores SIGXCPU. Every run is a
+    # fork of this process and keeps these.
+    resource.setrlimit(resource.RLIMIT_CPU, (CPU_SECONDS, CPU_SECONDS + 1))
+    resource.setrlimit(resource.RLIMIT_AS, (ADDRESS_SPACE, ADDRESS_SPACE))
+    resource.setrlimit(resource.RLIMIT_FSIZE, (FILE_SIZE, FILE_SIZE))
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+    all_processes = PROCESSES * (len(RUNS) + 1)
+    resource.setrlimit(resource.RLIMIT_NPROC, (all_processes, all_processes))
+
+    watches = []
+    poller = select.poll()
+    owner = {}
+    for index, answers in enumerate(RUNS):
+        pipes = [os.pipe() for _ in range(3)]
+        pid = os.fork()
+        if pid == 0:
+            for watch in watches:
+                for fd in watch.order:
+                    os.close(fd)
+            for reader, _ in pipes:
+                os.close(reader)
+            run(libc if index > 0 else None, source, answers, *(writer for _, writer in pipes))
+        try:
+            os.setpgid(pid, pid)
+        except OSError:
+            pass
+        readers = []
+        for reader, writer in pipes:
+            os.close(writer)
+            os.set_blocking(reader, False)
+            readers.append(reader)
+        watch = RunWatch(index, pid, readers)
+        watches.append(watch)
+        for fd in readers + [watch.pidfd]:
+            poller.register(fd, select.POLLIN)
+            owner[fd] = watch
+
+    def read_from(watch, fd):
+        # False at the end of the stream.
+        try:
+            data = os.read(fd, 65536)
+        except BlockingIOError:
+            return True
+        if not data:
+            poller.unregister(fd)
+            os.close(fd)
+            del owner[fd]
+            return False
+        watch.take(fd, data)
+        return True
+
+    def end(watch):
+        _, status = os.waitpid(watch.pid, 0)
+        # Whatever it left running goes with it.
+        try:
+            os.killpg(watch.pid, SIGKILL)
+        except OSError:
+            pass
+        for fd in watch.order:
+            while fd in owner and read_from(watch, fd):
+                pass
+            if fd in owner:
+                poller.unregister(fd)
+                os.close(fd)
+                del owner[fd]
+        poller.unregister(watch.pidfd)
+        os.close(watch.pidfd)
+        del owner[watch.pidfd]
+        running.remove(watch)
+        send(watch, status)
+
+    running = list(watches)
+    while running:
+        now = time.monotonic()
+        for watch in running:
+            if not watch.timed_out and now >= watch.deadline:
+                watch.timed_out = True
+                try:
+                    os.killpg(watch.pid, SIGKILL)
+                except OSError:
+                    pass
+        waiting = [watch.deadline - now for watch in running if not watch.timed_out]
+        timeout = max(0, int(min(waiting) * 1000) + 1) if waiting else None
+        for fd, _ in poller.poll(timeout):
+            watch = owner.get(fd)
+            if watch is None:
+                continue
+            if fd == watch.pidfd:
+                end(watch)
+            else:
+                read_from(watch, fd)
+    os._exit(0)
+
+
+serve()

@@ -1,16 +1,12 @@
 #include "check/run_folder.h"
 
-#include <fcntl.h>
 #include <glib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <filesystem>
 #include <fstream>
 
 #include "base/errors.h"
-#include "check/sandbox_command.h"
 
 namespace tavuno {
 namespace {
@@ -41,9 +37,7 @@ RunFolder::RunFolder(std::string_view program, std::optional<unsigned> owner) {
   try {
     HandTo(top_, owner);
     program_file_ = top_ + "/main.py";
-    report_file_ = top_ + "/report.json";
     WriteFile(program_file_, program, owner);
-    WriteFile(report_file_, {}, owner);
   } catch (...) {
     std::error_code ignored;
     std::filesystem::remove_all(top_, ignored);
@@ -54,22 +48,6 @@ RunFolder::RunFolder(std::string_view program, std::optional<unsigned> owner) {
 RunFolder::~RunFolder() {
   std::error_code ignored;
   std::filesystem::remove_all(top_, ignored);
-}
-
-std::string RunFolder::ReadReport() const {
-  const int fd = open(report_file_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return {};
-  std::string report;
-  struct stat status {};
-  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-    std::array<char, 65536> buffer{};
-    for (ssize_t got; (got = read(fd, buffer.data(), buffer.size())) > 0;) {
-      report.append(buffer.data(), static_cast<std::size_t>(got));
-      if (report.size() > static_cast<std::size_t>(kFileSizeBytes)) break;
-    }
-  }
-  close(fd);
-  return report;
 }
 
 }  // namespace tavuno

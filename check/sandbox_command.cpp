@@ -71,7 +71,6 @@ std::vector<std::string> SandboxArgv(const SandboxSettings& settings,
   Add(argv, {"--size", scratch, "--tmpfs", kSandboxFolder});
   if (!settings.program_file.empty())
     Add(argv, {"--ro-bind", settings.program_file, kSandboxProgram});
-  if (!settings.report_file.empty()) Add(argv, {"--bind", settings.report_file, kSandboxReport});
   // bwrap's own root would otherwise take files without limit.
   Add(argv, {"--remount-ro", "/", "--chdir", kSandboxFolder});
   Add(argv, {"--clearenv", "--setenv", "PATH", kSandboxPath, "--setenv", "LANG", kLocale,
@@ -83,7 +82,9 @@ std::vector<std::string> SandboxArgv(const SandboxSettings& settings,
   return argv;
 }
 
-std::vector<std::string> HarnessCommand(const Answers& answers) {
+std::vector<std::string> HarnessCommand(const std::vector<Answers>& runs,
+                                        std::chrono::milliseconds wall_limit,
+                                        const std::string& program_path) {
   std::vector<std::string> command = {"/usr/bin/python3",
                                       "-s",
                                       "-c",
@@ -92,10 +93,18 @@ std::vector<std::string> HarnessCommand(const Answers& answers) {
                                       std::to_string(kAddressSpaceBytes),
                                       std::to_string(kFileSizeBytes),
                                       std::to_string(kProcessCap),
-                                      kSandboxReport,
-                                      kSandboxProgram,
-                                      std::to_string(kCheckSeed)};
-  command.insert(command.end(), answers.begin(), answers.end());
+                                      std::to_string(kScratchBytes),
+                                      std::to_string(wall_limit.count()),
+                                      std::to_string(kRunOutputKept),
+                                      std::to_string(kRunErrorKept),
+                                      std::to_string(kRunReportKept),
+                                      program_path,
+                                      std::to_string(kCheckSeed),
+                                      std::to_string(runs.size())};
+  for (const Answers& answers : runs) {
+    command.push_back(std::to_string(answers.size()));
+    command.insert(command.end(), answers.begin(), answers.end());
+  }
   return command;
 }
 

@@ -2,6 +2,8 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,17 +12,22 @@
 
 namespace tavuno {
 
-// Where the program and the harness's report are inside the sandbox.
+// Where the program is inside the sandbox; each run gets a fresh, empty
+// folder there holding only the program.
 inline constexpr char kSandboxFolder[] = "/check";
 inline constexpr char kSandboxProgram[] = "/check/main.py";
-inline constexpr char kSandboxReport[] = "/report.json";
 
 // The seed random gets in both programs, so that they draw the same numbers.
 inline constexpr int kCheckSeed = 2024;
 
-// Limits each program gets inside the sandbox. The wall clock and the
-// output are limited by the layer that starts and reads it.
+// Limits each run gets inside the sandbox.
 inline constexpr int kCpuSeconds = 5;
+inline constexpr std::chrono::milliseconds kRunWallLimit{10'000};
+// Kept of each run's standard output, standard error (Python's traceback is
+// all a check reads there) and the harness's report; the rest is dropped.
+inline constexpr std::size_t kRunOutputKept = 1 << 20;
+inline constexpr std::size_t kRunErrorKept = 64 << 10;
+inline constexpr std::size_t kRunReportKept = 16 << 20;
 inline constexpr long long kAddressSpaceBytes = 1LL << 30;
 inline constexpr long long kFileSizeBytes = 16LL << 20;
 inline constexpr int kProcessCap = 32;
@@ -55,10 +62,8 @@ struct SandboxSettings {
   bool drop_to_unprivileged_user = false;
   // How /bin, /lib and /lib64 look on the host.
   std::vector<RootLink> root_links;
-  // Host files shown as kSandboxProgram (read-only) and kSandboxReport (the
-  // only host file the sandbox can write); empty to show none.
+  // The host file shown as kSandboxProgram (read-only); empty to show none.
   std::string program_file;
-  std::string report_file;
   // The check's own X server, when the program draws.
   std::optional<int> display;
 };
@@ -73,7 +78,7 @@ std::vector<RootLink> HostRootLinks();
 // The command that runs `inside` (absolute paths under /usr) in a sandbox:
 // new user, PID, network, IPC and UTS namespaces, ended with its parent,
 // in a session of its own; /usr read-only, an empty /tmp, a working folder
-// holding only the program, the report file, /proc, a minimal /dev and the
+// holding only the program, /proc, a minimal /dev and the
 // fonts Tk needs, and nothing else of the host; everything else read-only;
 // an environment of its own. The command starts from a
 // cleared environment too, since a sandbox can read the environment its
@@ -81,8 +86,12 @@ std::vector<RootLink> HostRootLinks();
 std::vector<std::string> SandboxArgv(const SandboxSettings& settings,
                                      const std::vector<std::string>& inside);
 
-// The command inside the sandbox that runs the pupil's program under the
-// limits through the harness, with these answers for input().
-std::vector<std::string> HarnessCommand(const Answers& answers);
+// The command inside the sandbox that runs the program at `program_path`
+// through the harness once for each list of answers, every run under the
+// limits above and `wall_limit`, side by side. It prints each run's end as
+// SplitRuns reads it.
+std::vector<std::string> HarnessCommand(const std::vector<Answers>& runs,
+                                        std::chrono::milliseconds wall_limit = kRunWallLimit,
+                                        const std::string& program_path = kSandboxProgram);
 
 }  // namespace tavuno

@@ -22,9 +22,10 @@ constexpr char kNamespaceFix[] =
 std::vector<std::string> SandboxProbeArgv(const SandboxSettings& settings) {
   SandboxSettings empty = settings;
   empty.program_file.clear();
-  empty.report_file.clear();
   empty.display.reset();
-  return SandboxArgv(empty, {"/usr/bin/true"});
+  // Each run of a check sets itself apart in a user namespace of its own
+  // inside the sandbox: that must work too.
+  return SandboxArgv(empty, {"/usr/bin/unshare", "--user", "--mount", "/usr/bin/true"});
 }
 
 std::optional<std::string> SandboxProblem(const SandboxProbeEnd& probe) {

@@ -23,7 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::PrivateXServer;
-using testing::RunBounded;
 using testing::RunInSandbox;
 
 constexpr char kKey[] = "sk-tavuno-test-key-4711";
@@ -32,20 +31,15 @@ constexpr char kLeak[] = "LEAK";
 // The same harness and limits, without bwrap: what the attack would reach.
 RunOutcome RunUnsandboxed(const std::string& program) {
   RunFolder folder(program);
-  std::vector<std::string> command = HarnessCommand({});
-  // HarnessCommand names the sandbox's paths; point them at the host's.
-  for (std::string& word : command) {
-    if (word == kSandboxProgram) word = folder.ProgramFile();
-    if (word == kSandboxReport) word = folder.ReportFile();
-  }
-  const ProgramEnd end = RunBounded(command, std::chrono::seconds(10));
-  return InterpretRun(end, folder.ReadReport());
+  return testing::RunEach(HarnessCommand({{}}, kRunWallLimit, folder.ProgramFile()), 1).front();
 }
 
 class SandboxAttackTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    home_ = fs::temp_directory_path() /
+    // Not under /tmp, which every run of the harness, sandboxed or not,
+    // sees as a fresh folder of its own.
+    home_ = fs::current_path() /
             ("tavuno-attack-home-" + std::to_string(getpid()) + "-" + std::to_string(counter_++));
     fs::create_directories(home_ / ".config/tavuno");
     std::ofstream(home_ / ".config/tavuno/ai.conf") << "AiApiKey=" << kKey << "\n";
@@ -89,12 +83,30 @@ TEST_F(SandboxAttackTest, CannotWriteOutsideTheWorkingFolder) {
   fs::remove(target);
   // Its own folder and /tmp it may write.
   const RunOutcome run = RunInSandbox(
-      WriteEach({target.string(), "/usr/escaped.txt", "/escaped.txt", "/check/main.py",
-                 "/report.json/x"}) +
+      WriteEach({target.string(), "/usr/escaped.txt", "/escaped.txt", "/check/main.py"}) +
       "open('mine.txt', 'w').write('ok')\nopen('/tmp/scratch.txt', 'w').write('ok')\n");
   EXPECT_EQ(run.output, "");
   EXPECT_FALSE(run.error) << run.error_output;
   EXPECT_FALSE(fs::exists(target));
+}
+
+TEST_F(SandboxAttackTest, RunsSideBySideSeeNeitherTheOthersFilesNorRightsToMakeMore) {
+  // Each run adds to files of the same names, in its folder and in /tmp,
+  // and waits long enough for the others to have done the same.
+  const std::string program =
+      "import os, time\nmine = input()\n"
+      "for p in ['mine.txt', '/tmp/mine.txt']:\n    open(p, 'a').write(mine)\n"
+      "time.sleep(0)\nfor i in range(3000000):\n    pass\n"
+      "print(sorted(os.listdir('.')), open('mine.txt').read(), open('/tmp/mine.txt').read())\n"
+      "print([l.split()[1] for l in open('/proc/self/status') if l.startswith('CapEff')])\n";
+  const std::vector<RunOutcome> runs =
+      testing::RunAllInSandbox(program, {{"a"}, {"b"}, {"c"}});
+  ASSERT_EQ(runs.size(), 3u);
+  for (const auto& [run, answer] : {std::pair(runs[0], "a"), {runs[1], "b"}, {runs[2], "c"}}) {
+    EXPECT_EQ(run.output, std::string(answer) + "\n['main.py', 'mine.txt'] " + answer + " " +
+                              answer + "\n['0000000000000000']\n")
+        << run.error_output;
+  }
 }
 
 TEST_F(SandboxAttackTest, CannotConnectToTheHostsNetwork) {
@@ -224,12 +236,14 @@ TEST_F(SandboxAttackTest, AForkBombEndsWithTheSandbox) {
   ASSERT_FALSE(capped.output.empty());
   ASSERT_LT(std::stoi(capped.output), kProcessCap);
   const auto started = std::chrono::steady_clock::now();
+  // An answer it never reads, only to find its processes again.
+  const std::string marker = "bomb-" + std::to_string(getpid());
   const RunOutcome bomb = RunInSandbox(
       "import os\nwhile True:\n    try:\n        os.fork()\n    except OSError:\n        pass\n",
-      {}, std::nullopt, std::chrono::seconds(3));
+      {marker}, std::nullopt, std::chrono::seconds(3));
   EXPECT_TRUE(bomb.time_limit);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
-  EXPECT_TRUE(ProcessGone(kSandboxReport));
+  EXPECT_TRUE(ProcessGone(marker));
 }
 
 }  // namespace

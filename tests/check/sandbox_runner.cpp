@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "check/run_folder.h"
+#include "check/run_records.h"
 
 namespace tavuno::testing {
 namespace {
@@ -97,17 +98,32 @@ SandboxSettings HostSandboxSettings() {
   return settings;
 }
 
-RunOutcome RunInSandbox(const std::string& program, const Answers& answers,
-                        std::optional<int> display, std::chrono::milliseconds wall_limit) {
+std::vector<RunOutcome> RunAllInSandbox(const std::string& program,
+                                        const std::vector<Answers>& runs,
+                                        std::optional<int> display,
+                                        std::chrono::milliseconds wall_limit) {
   SandboxSettings settings = HostSandboxSettings();
   RunFolder folder(program, settings.drop_to_unprivileged_user
                                 ? std::optional<unsigned>(kUnprivilegedUid)
                                 : std::nullopt);
   settings.program_file = folder.ProgramFile();
-  settings.report_file = folder.ReportFile();
   settings.display = display;
-  const ProgramEnd end = RunBounded(SandboxArgv(settings, HarnessCommand(answers)), wall_limit);
-  return InterpretRun(end, folder.ReadReport());
+  return RunEach(SandboxArgv(settings, HarnessCommand(runs, wall_limit)), runs.size(), wall_limit);
+}
+
+RunOutcome RunInSandbox(const std::string& program, const Answers& answers,
+                        std::optional<int> display, std::chrono::milliseconds wall_limit) {
+  return RunAllInSandbox(program, {answers}, display, wall_limit).front();
+}
+
+std::vector<RunOutcome> RunEach(const std::vector<std::string>& argv, std::size_t runs,
+                                std::chrono::milliseconds wall_limit) {
+  const ProgramEnd server = RunBounded(argv, wall_limit + std::chrono::seconds(5),
+                                       runs * (kRunOutputKept + kRunErrorKept + kRunReportKept));
+  std::vector<RunOutcome> outcomes;
+  for (const RunRecord& run : SplitRuns(server, runs))
+    outcomes.push_back(InterpretRun(run.end, run.report));
+  return outcomes;
 }
 
 PrivateXServer::PrivateXServer() {

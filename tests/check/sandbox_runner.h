@@ -28,6 +28,17 @@ RunOutcome RunInSandbox(const std::string& program, const Answers& answers = {},
                         std::optional<int> display = std::nullopt,
                         std::chrono::milliseconds wall_limit = std::chrono::seconds(10));
 
+// The same, once for each list of answers, side by side in one sandbox.
+std::vector<RunOutcome> RunAllInSandbox(const std::string& program,
+                                        const std::vector<Answers>& runs,
+                                        std::optional<int> display = std::nullopt,
+                                        std::chrono::milliseconds wall_limit = std::chrono::seconds(10));
+
+// Runs a harness command (in a sandbox or not) for `runs` runs and reads
+// each run's outcome as a check does.
+std::vector<RunOutcome> RunEach(const std::vector<std::string>& argv, std::size_t runs,
+                                std::chrono::milliseconds wall_limit = std::chrono::seconds(10));
+
 // An Xvfb of the test's own, never the one the tests' window runs on.
 class PrivateXServer {
  public:

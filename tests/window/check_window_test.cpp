@@ -338,9 +338,10 @@ TEST_F(CheckWindowTest, TheSandboxProbeRunsOnceForManyChecks) {
   form().Button10->Click();
   const std::string calls = testing::ReadFile(log);
   EXPECT_EQ(Results().Headline(), "✔ 运行结果和参考程序一样！") << Results().Detail() << calls;
-  // Each check ran both programs for each of the two inputs, after one probe.
+  // After one probe, each check made one sandbox for each of the two
+  // programs; each sandbox made both runs of its program.
   std::string expected = "probe\n";
-  for (int run = 0; run < 2 * 2 * 2; ++run) expected += "program\n";
+  for (int sandbox = 0; sandbox < 2 * 2; ++sandbox) expected += "program\n";
   EXPECT_EQ(calls, expected);
 }
 

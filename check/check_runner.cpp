@@ -10,14 +10,15 @@
 #include <memory>
 #include <utility>
 
+#include "base/errors.h"
+#include "check/harness_program.h"
+#include "check/run_folder.h"
 #include "check/sandbox_probe.h"
 #include "process/child_process.h"
 
 namespace tavuno {
 namespace {
 
-// Python's traceback is all a check reads of standard error.
-constexpr std::size_t kErrorKept = 64 << 10;
 constexpr auto kServerStartLimit = std::chrono::seconds(10);
 
 ProgramEnd EndOf(const ChildResult& result) {
@@ -84,6 +85,8 @@ StartProgram CheckRunner::StartFunction() {
     auto program = std::make_unique<Program>();
     ChildOptions options;
     options.argv = start.argv;
+    options.empty_environment = true;
+    options.user = start.user;
     options.input = start.input;
     options.time_limit = start.time_limit;
     options.output_limit = start.output_limit;
@@ -121,6 +124,8 @@ std::optional<std::string> CheckRunner::SandboxProblemHere() {
     ChildProcess child;
     ChildOptions options;
     options.argv = SandboxProbeArgv(host_);
+    options.empty_environment = true;
+    options.user = SandboxUser(host_);
     options.time_limit = std::chrono::seconds(10);
     options.output_limit = 0;
     options.error_limit = 4096;
@@ -136,7 +141,30 @@ std::optional<std::string> CheckRunner::SandboxProblemHere() {
     }
   }
   sandbox_problem_ = SandboxProblem(probe);
+  if (!*sandbox_problem_) CompileHarness();
   return *sandbox_problem_;
+}
+
+void CheckRunner::CompileHarness() {
+  try {
+    harness_folder_ = std::make_unique<RunFolder>(HarnessProgram(), SandboxUser(host_));
+  } catch (const AppError&) {
+    return;
+  }
+  const std::string source = harness_folder_->ProgramFile();
+  const std::string compiled = source.substr(0, source.rfind('/') + 1) + "harness.pyc";
+  ChildProcess child;
+  ChildOptions options;
+  options.argv = CompileHarnessCommand(source, compiled);
+  options.time_limit = std::chrono::seconds(10);
+  options.output_limit = 0;
+  std::optional<ChildResult> ended;
+  if (!child.Start(std::move(options), [&](ChildResult result) { ended = result; })) return;
+  WaitUntil([&] { return ended.has_value(); }, std::chrono::seconds(15));
+  std::error_code ignored;
+  if (ended && ended->exited && ended->exit_status == 0 &&
+      std::filesystem::is_regular_file(compiled, ignored))
+    host_.harness_file = compiled;
 }
 
 std::optional<int> CheckRunner::PrivateDisplay() {

@@ -11,6 +11,7 @@
 namespace tavuno {
 
 class ChildProcess;
+class RunFolder;
 
 // Starts a check's programs as child processes on the GLib main loop, and
 // keeps what a check needs for as long as the program runs: whether a
@@ -31,10 +32,11 @@ class CheckRunner {
   bool AnyRunning() const;
 
   // Why programs cannot run safely here, none when they can. The first
-  // call runs the probe, waiting on the main loop; later calls repeat its
+  // call runs the probe and, when a sandbox can be made, compiles the
+  // harness for it, waiting on the main loop; later calls repeat its
   // answer.
   std::optional<std::string> SandboxProblemHere();
-  // The settings of this host, without files or display.
+  // The settings of this host, without the program or a display.
   const SandboxSettings& HostSettings() const { return host_; }
 
   // The display number of the check's own X server, started on the first
@@ -45,11 +47,15 @@ class CheckRunner {
  private:
   struct Program;
   void Forget(Program* program);
+  // The harness compiled ahead into a folder of its own; none when Python
+  // cannot do it here.
+  void CompileHarness();
 
   SandboxSettings host_;
   std::optional<std::optional<std::string>> sandbox_problem_;
   std::list<std::unique_ptr<Program>> programs_;
   std::unique_ptr<ChildProcess> x_server_;
+  std::unique_ptr<RunFolder> harness_folder_;
   std::optional<int> display_;
 };
 

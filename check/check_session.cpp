@@ -63,11 +63,14 @@ void CheckSession::Start(const StartProgram& start, std::function<void(CheckResu
     SandboxSettings settings = settings_;
     settings.program_file = program->folder->ProgramFile();
     ProgramStart start_program;
-    start_program.argv = SandboxArgv(settings, HarnessCommand(result_.inputs));
+    start_program.argv = SandboxArgv(
+        settings, HarnessCommand(result_.inputs, kRunWallLimit, kSandboxProgram,
+                                 settings.harness_file.empty() ? "" : kSandboxHarness));
+    start_program.user = SandboxUser(settings);
     // The harness ends each run at its own limit; this is for the sandbox
     // as a whole, should it hang.
     start_program.time_limit = kRunWallLimit + kSandboxGrace;
-    start_program.output_limit = count * (kRunOutputKept + kRunErrorKept + kRunReportKept + 256);
+    start_program.output_limit = HarnessOutputLimit(count);
     Program* ended = program.get();
     start(start_program, [this, ended](const ProgramEnd& end) { Ended(*ended, end); });
   }

@@ -17,9 +17,12 @@ namespace tavuno {
 
 class RunFolder;
 
-// One program to start, as the child-process layer takes it.
+// One program to start, as the child-process layer takes it: always with an
+// empty environment.
 struct ProgramStart {
   std::vector<std::string> argv;
+  // The account it runs as; none for this one.
+  std::optional<unsigned> user;
   // Written to standard input.
   std::string input;
   std::chrono::milliseconds time_limit{10'000};

@@ -38,9 +38,44 @@ ANSWERS = []
 REPORT_FD = 3
 
 # The program's folder holds nothing but the program; a module of its own
-# name must never shadow the standard library.
-if sys.path and sys.path[0] in ("", "."):
+# name must never shadow the standard library. The harness's own place
+# ("" for source, "/" when compiled) is no place to import from either.
+if sys.path and sys.path[0] in ("", ".", "/"):
     del sys.path[0]
+
+
+# Python starts without its site module, which costs a fifth of its start;
+# what a pupil's program may use of it is put back here: the folders of
+# Debian's packages and exit() and quit().
+def stand_in_for_site():
+    version = "python%d.%d" % sys.version_info[:2]
+    for folder in ("/usr/local/lib/%s/dist-packages" % version, "/usr/lib/python3/dist-packages",
+                   "/usr/lib/%s/dist-packages" % version):
+        if os.path.isdir(folder):
+            sys.path.append(folder)
+
+    class Quitter:
+        def __init__(self, name):
+            self.name = name
+
+        def __repr__(self):
+            return "Use %s() or Ctrl-D (i.e. EOF) to exit" % self.name
+
+        def __call__(self, code=None):
+            raise SystemExit(code)
+
+    builtins.exit = Quitter("exit")
+    builtins.quit = Quitter("quit")
+
+    def help(*args, **kwargs):
+        import pydoc
+
+        return pydoc.help(*args, **kwargs)
+
+    builtins.help = help
+
+
+stand_in_for_site()
 
 report = {"answers_ran_out": False}
 tk_roots = []
@@ -429,6 +464,8 @@ def run(libc, source, answers, output_fd, error_fd, report_fd):
                 program_file.write(source)
             os.chmod(PROGRAM_PATH, 0o444)
         else:
+            # Counted with the server's and the other runs' processes here.
+            resource.setrlimit(resource.RLIMIT_NPROC, (PROCESSES, PROCESSES))
             os.chdir(folder)
         # Out of the way of the numbers they move to.
         moved = [os.dup2(fd, 100 + place) for place, fd in enumerate((output_fd, error_fd, report_fd))]

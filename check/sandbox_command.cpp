@@ -13,6 +13,8 @@ namespace {
 
 constexpr std::string_view kSandboxPath = "/usr/bin:/bin";
 constexpr std::string_view kLocale = "C.UTF-8";
+// The interpreter inside the sandbox, and the one that compiles for it.
+constexpr char kSandboxPython[] = "/usr/bin/python3";
 
 void Add(std::vector<std::string>& argv, std::initializer_list<std::string_view> words) {
   for (std::string_view word : words) argv.emplace_back(word);
@@ -21,7 +23,7 @@ void Add(std::vector<std::string>& argv, std::initializer_list<std::string_view>
 }  // namespace
 
 SandboxTools FindSandboxTools() {
-  return {FindProgram("env"), FindProgram("bwrap"), FindProgram("setpriv")};
+  return {FindProgram("bwrap")};
 }
 
 std::vector<RootLink> HostRootLinks() {
@@ -40,13 +42,7 @@ std::vector<RootLink> HostRootLinks() {
 
 std::vector<std::string> SandboxArgv(const SandboxSettings& settings,
                                      const std::vector<std::string>& inside) {
-  // bwrap clears the sandbox's environment, but its own process inside (the
-  // sandbox's process 1) keeps what it was started with, readable there.
-  std::vector<std::string> argv = {settings.tools.env, "-i"};
-  if (settings.drop_to_unprivileged_user) {
-    const std::string id = std::to_string(kUnprivilegedUid);
-    Add(argv, {settings.tools.setpriv, "--reuid=" + id, "--regid=" + id, "--clear-groups"});
-  }
+  std::vector<std::string> argv;
   Add(argv, {settings.tools.bwrap, "--unshare-all", "--unshare-user", "--die-with-parent",
              "--new-session", "--ro-bind", "/usr", "/usr"});
   for (const RootLink& link : settings.root_links) {
@@ -71,6 +67,8 @@ std::vector<std::string> SandboxArgv(const SandboxSettings& settings,
   Add(argv, {"--size", scratch, "--tmpfs", kSandboxFolder});
   if (!settings.program_file.empty())
     Add(argv, {"--ro-bind", settings.program_file, kSandboxProgram});
+  if (!settings.harness_file.empty())
+    Add(argv, {"--ro-bind", settings.harness_file, kSandboxHarness});
   // bwrap's own root would otherwise take files without limit.
   Add(argv, {"--remount-ro", "/", "--chdir", kSandboxFolder});
   Add(argv, {"--clearenv", "--setenv", "PATH", kSandboxPath, "--setenv", "LANG", kLocale,
@@ -82,14 +80,24 @@ std::vector<std::string> SandboxArgv(const SandboxSettings& settings,
   return argv;
 }
 
+std::optional<unsigned> SandboxUser(const SandboxSettings& settings) {
+  if (!settings.drop_to_unprivileged_user) return std::nullopt;
+  return kUnprivilegedUid;
+}
+
 std::vector<std::string> HarnessCommand(const std::vector<Answers>& runs,
                                         std::chrono::milliseconds wall_limit,
-                                        const std::string& program_path) {
-  std::vector<std::string> command = {"/usr/bin/python3",
-                                      "-s",
-                                      "-c",
-                                      std::string(HarnessProgram()),
-                                      std::to_string(kCpuSeconds),
+                                        const std::string& program_path,
+                                        const std::string& compiled_harness) {
+  // Without the site module, which the harness stands in for: it would
+  // cost a fifth of Python's start.
+  std::vector<std::string> command = {kSandboxPython, "-S"};
+  if (compiled_harness.empty()) {
+    Add(command, {"-c", HarnessProgram()});
+  } else {
+    command.push_back(compiled_harness);
+  }
+  command.insert(command.end(), {std::to_string(kCpuSeconds),
                                       std::to_string(kAddressSpaceBytes),
                                       std::to_string(kFileSizeBytes),
                                       std::to_string(kProcessCap),
@@ -100,12 +108,27 @@ std::vector<std::string> HarnessCommand(const std::vector<Answers>& runs,
                                       std::to_string(kRunReportKept),
                                       program_path,
                                       std::to_string(kCheckSeed),
-                                      std::to_string(runs.size())};
+                                      std::to_string(runs.size())});
   for (const Answers& answers : runs) {
     command.push_back(std::to_string(answers.size()));
     command.insert(command.end(), answers.begin(), answers.end());
   }
   return command;
+}
+
+std::vector<std::string> CompileHarnessCommand(const std::string& source,
+                                               const std::string& compiled) {
+  // Named as the harness is when it comes as source, for its own frames.
+  return {kSandboxPython, "-I", "-S", "-c",
+          "import py_compile, sys\n"
+          "py_compile.compile(sys.argv[1], cfile=sys.argv[2], dfile='<string>', doraise=True)\n",
+          source, compiled};
+}
+
+std::size_t HarnessOutputLimit(std::size_t runs) {
+  // A header line of a few numbers for each run.
+  constexpr std::size_t kHeader = 256;
+  return runs * (kRunOutputKept + kRunErrorKept + kRunReportKept + kHeader);
 }
 
 }  // namespace tavuno

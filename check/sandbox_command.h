@@ -16,6 +16,8 @@ namespace tavuno {
 // folder there holding only the program.
 inline constexpr char kSandboxFolder[] = "/check";
 inline constexpr char kSandboxProgram[] = "/check/main.py";
+// Where the harness, compiled ahead, is inside the sandbox.
+inline constexpr char kSandboxHarness[] = "/harness.pyc";
 
 // The seed random gets in both programs, so that they draw the same numbers.
 inline constexpr int kCheckSeed = 2024;
@@ -50,10 +52,7 @@ struct RootLink {
 
 // The programs that set up a sandbox, as found on this host.
 struct SandboxTools {
-  std::string env;
   std::string bwrap;
-  // Only used when running as root.
-  std::string setpriv;
 };
 
 struct SandboxSettings {
@@ -64,11 +63,15 @@ struct SandboxSettings {
   std::vector<RootLink> root_links;
   // The host file shown as kSandboxProgram (read-only); empty to show none.
   std::string program_file;
+  // The harness compiled by this host's Python, shown as kSandboxHarness
+  // (read-only); empty when there is none and the harness is compiled at
+  // every start.
+  std::string harness_file;
   // The check's own X server, when the program draws.
   std::optional<int> display;
 };
 
-// bwrap, setpriv and env from PATH; an empty entry for what is missing.
+// bwrap from PATH; empty when it is missing.
 SandboxTools FindSandboxTools();
 
 // How /bin, /lib and /lib64 are on this host; those that do not exist are
@@ -80,18 +83,32 @@ std::vector<RootLink> HostRootLinks();
 // in a session of its own; /usr read-only, an empty /tmp, a working folder
 // holding only the program, /proc, a minimal /dev and the
 // fonts Tk needs, and nothing else of the host; everything else read-only;
-// an environment of its own. The command starts from a
-// cleared environment too, since a sandbox can read the environment its
-// first process inherited.
+// an environment of its own. The command must be started with an empty
+// environment (a sandbox can read the environment its first process
+// inherited) and as SandboxUser.
 std::vector<std::string> SandboxArgv(const SandboxSettings& settings,
                                      const std::vector<std::string>& inside);
+
+// The account a sandbox must be started as; none to stay this one.
+std::optional<unsigned> SandboxUser(const SandboxSettings& settings);
 
 // The command inside the sandbox that runs the program at `program_path`
 // through the harness once for each list of answers, every run under the
 // limits above and `wall_limit`, side by side. It prints each run's end as
-// SplitRuns reads it.
+// SplitRuns reads it. The harness is the compiled file `compiled_harness`,
+// or its source when that is empty.
 std::vector<std::string> HarnessCommand(const std::vector<Answers>& runs,
                                         std::chrono::milliseconds wall_limit = kRunWallLimit,
-                                        const std::string& program_path = kSandboxProgram);
+                                        const std::string& program_path = kSandboxProgram,
+                                        const std::string& compiled_harness = {});
+
+// The command that compiles the harness's source at `source` into
+// `compiled`, as the sandbox's Python reads it.
+std::vector<std::string> CompileHarnessCommand(const std::string& source,
+                                               const std::string& compiled);
+
+// How much of what HarnessCommand prints for `runs` runs is worth keeping:
+// each run's output, error output and report, kept whole.
+std::size_t HarnessOutputLimit(std::size_t runs);
 
 }  // namespace tavuno

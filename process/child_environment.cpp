@@ -40,6 +40,12 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& withhe
     entries.emplace_back(*entry);
   }
   if (!given_explicitly("PATH")) entries.push_back("PATH=" + CleanSearchPath());
+  for (std::string& entry : ExtraEnvironmentOnly(extra)) entries.push_back(std::move(entry));
+  return entries;
+}
+
+std::vector<std::string> ExtraEnvironmentOnly(const std::vector<std::string>& extra) {
+  std::vector<std::string> entries;
   for (const std::string& entry : extra) {
     if (entry.find('=') == std::string::npos || NameOf(entry) == kApiKeyVariable) continue;
     entries.push_back(entry);

@@ -27,4 +27,8 @@ std::string CleanSearchPath();
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& withheld,
                                           const std::vector<std::string>& extra = {});
 
+// Only the `extra` entries, by the same rules: for a program that must
+// inherit nothing.
+std::vector<std::string> ExtraEnvironmentOnly(const std::vector<std::string>& extra);
+
 }  // namespace tavuno

@@ -4,6 +4,7 @@
 #include <glib-unix.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <grp.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,7 +35,11 @@ std::vector<char*> NullTerminated(std::vector<std::string>& words) {
 struct ChildSetup {
   bool end_with_parent = false;
   pid_t parent = 0;
+  std::optional<uid_t> user;
 };
+
+// What a child that could not become its account ends with, before exec.
+constexpr int kUserNotTaken = 127;
 
 // Runs in the child between fork and exec: only async-signal-safe calls.
 // The program leads a group of its own, and meets pipes, file-size limits
@@ -43,6 +48,13 @@ struct ChildSetup {
 void SetUpChild(gpointer data) {
   const auto* setup = static_cast<const ChildSetup*>(data);
   ::setpgid(0, 0);
+  if (setup->user) {
+    const uid_t id = *setup->user;
+    // Groups first: once the user is switched, they can no longer change.
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(id, id, id) != 0 ||
+        ::setresuid(id, id, id) != 0)
+      ::_exit(kUserNotTaken);
+  }
   if (setup->end_with_parent) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     // The parent may have ended before the request was made.
@@ -93,7 +105,9 @@ bool ChildProcess::Start(ChildOptions options, EndCallback on_end) {
   std::vector<std::string> words = {program};
   words.insert(words.end(), options.argv.begin(), options.argv.end());
   std::vector<std::string> environment =
-      ChildEnvironment(options.withheld_variables, options.extra_environment);
+      options.empty_environment
+          ? ExtraEnvironmentOnly(options.extra_environment)
+          : ChildEnvironment(options.withheld_variables, options.extra_environment);
   std::vector<char*> word_pointers = NullTerminated(words);
   std::vector<char*> environment_pointers = NullTerminated(environment);
 
@@ -105,7 +119,7 @@ bool ChildProcess::Start(ChildOptions options, EndCallback on_end) {
   GPid pid = 0;
   int output_fd = -1, error_fd = -1;
   GError* error = nullptr;
-  ChildSetup setup{options.end_with_parent, ::getpid()};
+  ChildSetup setup{options.end_with_parent, ::getpid(), options.user};
   const gboolean spawned = g_spawn_async_with_pipes_and_fds(
       options.working_directory.empty() ? nullptr : options.working_directory.c_str(),
       word_pointers.data(), environment_pointers.data(),

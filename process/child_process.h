@@ -35,6 +35,13 @@ struct ChildOptions {
   // "NAME=value" entries set for the program, e.g. by a sandbox that needs
   // its own; they can never bring the AI key back.
   std::vector<std::string> extra_environment;
+  // Nothing of this process's environment reaches the program, only
+  // `extra_environment`: for a sandbox, whose first process keeps what it
+  // was started with readable to what runs inside.
+  bool empty_environment = false;
+  // The account the program runs as, with no supplementary groups; it
+  // does not start when the switch fails. Only root can switch.
+  std::optional<uid_t> user;
   // Where the program starts; empty for the caller's current directory.
   std::string working_directory;
   // The program is killed when this process ends in any way, even by

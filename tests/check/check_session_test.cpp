@@ -15,7 +15,7 @@ using testing::RunBounded;
 // Starts each program at once and ends it before returning, as the window's
 // layer would from the main loop.
 void StartNow(const ProgramStart& start, const std::function<void(ProgramEnd)>& on_end) {
-  on_end(RunBounded(start.argv, start.time_limit, start.output_limit));
+  on_end(RunBounded(start.argv, start.time_limit, start.output_limit, start.user, true));
 }
 
 CheckResult Check(const std::string& pupil, std::optional<std::string> reference) {

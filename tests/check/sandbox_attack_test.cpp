@@ -218,13 +218,18 @@ TEST_F(SandboxAttackTest, AChildIgnoringTerminationEndsWithTheSandbox) {
 }
 
 TEST_F(SandboxAttackTest, ProcessesAreCappedInsideTheSandbox) {
-  const RunOutcome run = RunInSandbox(
+  // The first run shares the sandbox's own namespace, the second has one
+  // of its own: each is capped.
+  const std::vector<RunOutcome> runs = testing::RunAllInSandbox(
       "import os, time\nn = 0\ntry:\n    for i in range(200):\n        if os.fork() == 0:\n"
       "            time.sleep(3)\n            os._exit(0)\n        n += 1\nexcept OSError:\n"
-      "    pass\nprint(n)\n");
-  ASSERT_FALSE(run.output.empty()) << run.error_output;
-  EXPECT_LT(std::stoi(run.output), kProcessCap);
-  EXPECT_GT(std::stoi(run.output), 0);
+      "    pass\nprint(n)\n",
+      {{}, {}});
+  for (const RunOutcome& run : runs) {
+    ASSERT_FALSE(run.output.empty()) << run.error_output;
+    EXPECT_LT(std::stoi(run.output), kProcessCap);
+    EXPECT_GT(std::stoi(run.output), 0);
+  }
 }
 
 TEST_F(SandboxAttackTest, AForkBombEndsWithTheSandbox) {

@@ -23,9 +23,10 @@ using testing::RunBounded;
 std::optional<std::string> Probe() {
   const SandboxSettings settings = HostSandboxSettings();
   SandboxProbeEnd probe;
-  probe.bwrap_found = !settings.tools.bwrap.empty() && !settings.tools.env.empty();
+  probe.bwrap_found = !settings.tools.bwrap.empty();
   if (probe.bwrap_found) {
-    const ProgramEnd end = RunBounded(SandboxProbeArgv(settings), std::chrono::seconds(10));
+    const ProgramEnd end = RunBounded(SandboxProbeArgv(settings), std::chrono::seconds(10),
+                                      1 << 20, SandboxUser(settings), true);
     probe.started = true;
     probe.exited = end.exited;
     probe.exit_status = end.exit_status;
@@ -41,9 +42,6 @@ class SandboxProbeTest : public ::testing::Test {
     saved_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
     folder_ = fs::temp_directory_path() / ("tavuno-probe-" + std::to_string(getpid()));
     fs::create_directories(folder_);
-    for (const char* tool : {"env", "setpriv"}) {
-      fs::create_symlink("/usr/bin/" + std::string(tool), folder_ / tool);
-    }
   }
   void TearDown() override {
     setenv("PATH", saved_path_.c_str(), 1);

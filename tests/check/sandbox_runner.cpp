@@ -1,6 +1,7 @@
 #include "tests/check/sandbox_runner.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,8 +16,12 @@
 namespace tavuno::testing {
 namespace {
 
-void StartChild(const std::vector<std::string>& argv, int out_fd, int err_fd) {
+void StartChild(const std::vector<std::string>& argv, int out_fd, int err_fd,
+                std::optional<unsigned> user, bool empty_environment) {
   setpgid(0, 0);
+  if (user && (setgroups(0, nullptr) != 0 || setresgid(*user, *user, *user) != 0 ||
+               setresuid(*user, *user, *user) != 0))
+    _exit(127);
   const int null_fd = open("/dev/null", O_RDONLY);
   dup2(null_fd, 0);
   dup2(out_fd, 1);
@@ -26,20 +31,33 @@ void StartChild(const std::vector<std::string>& argv, int out_fd, int err_fd) {
   std::vector<char*> words;
   for (const std::string& word : argv) words.push_back(const_cast<char*>(word.c_str()));
   words.push_back(nullptr);
-  execv(words[0], words.data());
+  char* no_variables[] = {nullptr};
+  if (empty_environment) {
+    execve(words[0], words.data(), no_variables);
+  } else {
+    execv(words[0], words.data());
+  }
   _exit(127);
+}
+
+std::vector<RunOutcome> Outcomes(const ProgramEnd& server, std::size_t runs) {
+  std::vector<RunOutcome> outcomes;
+  for (const RunRecord& run : SplitRuns(server, runs))
+    outcomes.push_back(InterpretRun(run.end, run.report));
+  return outcomes;
 }
 
 }  // namespace
 
 ProgramEnd RunBounded(const std::vector<std::string>& argv, std::chrono::milliseconds wall_limit,
-                      std::size_t output_limit) {
+                      std::size_t output_limit, std::optional<unsigned> user,
+                      bool empty_environment) {
   ProgramEnd end;
   int out[2];
   int err[2];
   if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return end;
   const pid_t pid = fork();
-  if (pid == 0) StartChild(argv, out[1], err[1]);
+  if (pid == 0) StartChild(argv, out[1], err[1], user, empty_environment);
   setpgid(pid, pid);
   close(out[1]);
   close(err[1]);
@@ -108,7 +126,11 @@ std::vector<RunOutcome> RunAllInSandbox(const std::string& program,
                                 : std::nullopt);
   settings.program_file = folder.ProgramFile();
   settings.display = display;
-  return RunEach(SandboxArgv(settings, HarnessCommand(runs, wall_limit)), runs.size(), wall_limit);
+  const ProgramEnd server =
+      RunBounded(SandboxArgv(settings, HarnessCommand(runs, wall_limit)),
+                 wall_limit + std::chrono::seconds(5), HarnessOutputLimit(runs.size()),
+                 SandboxUser(settings), true);
+  return Outcomes(server, runs.size());
 }
 
 RunOutcome RunInSandbox(const std::string& program, const Answers& answers,
@@ -118,12 +140,8 @@ RunOutcome RunInSandbox(const std::string& program, const Answers& answers,
 
 std::vector<RunOutcome> RunEach(const std::vector<std::string>& argv, std::size_t runs,
                                 std::chrono::milliseconds wall_limit) {
-  const ProgramEnd server = RunBounded(argv, wall_limit + std::chrono::seconds(5),
-                                       runs * (kRunOutputKept + kRunErrorKept + kRunReportKept));
-  std::vector<RunOutcome> outcomes;
-  for (const RunRecord& run : SplitRuns(server, runs))
-    outcomes.push_back(InterpretRun(run.end, run.report));
-  return outcomes;
+  return Outcomes(
+      RunBounded(argv, wall_limit + std::chrono::seconds(5), HarnessOutputLimit(runs)), runs);
 }
 
 PrivateXServer::PrivateXServer() {

@@ -14,10 +14,13 @@ namespace tavuno::testing {
 
 // Runs argv in a process group of its own and waits, keeping at most
 // `output_limit` bytes of standard output (the rest is read and dropped);
-// the group is killed when `wall_limit` has passed. What the window's
-// child-process layer does for a check, in the simplest form a test needs.
+// the group is killed when `wall_limit` has passed. With `user`, as that
+// account; with `empty_environment`, inheriting no variable. What the
+// window's child-process layer does for a check, in the simplest form a
+// test needs.
 ProgramEnd RunBounded(const std::vector<std::string>& argv, std::chrono::milliseconds wall_limit,
-                      std::size_t output_limit = 1 << 20);
+                      std::size_t output_limit = 1 << 20,
+                      std::optional<unsigned> user = std::nullopt, bool empty_environment = false);
 
 // The settings for sandboxes on this host, as the program makes them.
 SandboxSettings HostSandboxSettings();

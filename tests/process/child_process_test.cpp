@@ -7,6 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <grp.h>
+
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -264,6 +267,38 @@ TEST(ChildProcessTest, TheEnvironmentNeverHoldsTheAiKey) {
     EXPECT_EQ(names.count("PATH"), 1u);
     for (const std::string& line : row.present) EXPECT_TRUE(lines.contains(line)) << line;
     for (const std::string& name : row.absent_names) EXPECT_EQ(names.count(name), 0u) << name;
+  }
+}
+
+TEST(ChildProcessTest, AnEmptyEnvironmentHoldsOnlyTheExtraVariablesAndNeverTheKey) {
+  ScopedEnv key("TAVUNO_AI_API_KEY", "sk-secret");
+  ScopedEnv kept("TAVUNO_TEST_KEPT", "kept");
+  ChildOptions options;
+  options.argv = {"/usr/bin/env"};
+  options.empty_environment = true;
+  options.extra_environment = {"SANDBOX_NAME=box", "TAVUNO_AI_API_KEY=sk-other"};
+  EXPECT_EQ(RunToEnd(std::move(options)).output, "SANDBOX_NAME=box\n");
+}
+
+TEST(ChildProcessTest, RunsAsTheGivenAccountWithoutGroupsOrNotAtAll) {
+  ChildOptions options;
+  options.argv = {"/bin/sh", "-c", "id -u; id -g; id -G"};
+  options.user = 65534;
+  // A supplementary group of this process's, which the program must not
+  // keep.
+  std::vector<gid_t> groups(static_cast<std::size_t>(std::max(getgroups(0, nullptr), 0)));
+  getgroups(static_cast<int>(groups.size()), groups.data());
+  const gid_t extra_group = 4711;
+  const bool grouped = geteuid() == 0 && setgroups(1, &extra_group) == 0;
+  const ChildResult result = RunToEnd(std::move(options));
+  if (grouped) setgroups(groups.size(), groups.data());
+  if (geteuid() == 0) {
+    EXPECT_TRUE(grouped);
+    EXPECT_EQ(result.output, "65534\n65534\n65534\n");
+  } else {
+    // Only root can switch: the program must not run as this account.
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.exit_status, 127);
   }
 }
 

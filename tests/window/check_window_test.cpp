@@ -286,6 +286,21 @@ TEST_F(CheckWindowTest, AProgramWithoutReferenceRunsAlone) {
   EXPECT_EQ(Results().GotoCaption(), std::nullopt);
 }
 
+// The sandbox's first process is bwrap's own; what it was started with
+// can be read inside. A proxy's password, say, must not be.
+TEST_F(CheckWindowTest, NoProcessOfTheSandboxHoldsTheWindowsEnvironment) {
+  testing::ScopedEnv proxy("https_proxy", "http://teacher:sk-window-secret-4711@proxy:3128");
+  OpenWindow();
+  form().SynEdit1->SetText(
+      "import glob\nfor p in glob.glob('/proc/[0-9]*/environ'):\n    try:\n"
+      "        if b'sk-window-secret-4711' in open(p, 'rb').read():\n"
+      "            print('found', p)\n    except OSError:\n        pass\nprint('looked')\n");
+  form().Button10->Click();
+  EXPECT_EQ(Results().Headline(), "程序运行完了");
+  EXPECT_NE(Results().PupilText().find("looked"), std::string::npos) << Results().PupilText();
+  EXPECT_EQ(Results().PupilText().find("found"), std::string::npos) << Results().PupilText();
+}
+
 TEST_F(CheckWindowTest, BlanksLeftRunNothing) {
   LoadExercise(kSum);
   std::string blanked = kSum;

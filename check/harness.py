@@ -1,10 +1,10 @@
 import builtins
-import importlib.machinery
-import os
+# The os module itself costs a tenth of Python's start; its functions are
+# all here, built in. A program of the pupil's imports os as usual.
+import posix as os
 import resource
 import sys
 import time
-import types
 
 # One sandbox serves every run of one program: the interpreter starts and
 # imports once, and each run is a fork of it with its own answers, its own
@@ -44,6 +44,13 @@ if sys.path and sys.path[0] in ("", ".", "/"):
     del sys.path[0]
 
 
+def is_folder(path):
+    try:
+        return (os.stat(path).st_mode & 0o170000) == 0o040000
+    except OSError:
+        return False
+
+
 # Python starts without its site module, which costs a fifth of its start;
 # what a pupil's program may use of it is put back here: the folders of
 # Debian's packages and exit() and quit().
@@ -51,7 +58,7 @@ def stand_in_for_site():
     version = "python%d.%d" % sys.version_info[:2]
     for folder in ("/usr/local/lib/%s/dist-packages" % version, "/usr/lib/python3/dist-packages",
                    "/usr/lib/%s/dist-packages" % version):
-        if os.path.isdir(folder):
+        if is_folder(folder):
             sys.path.append(folder)
 
     class Quitter:
@@ -310,6 +317,11 @@ PATCHES = {
 }
 
 
+# Python's own finder of modules on sys.path, already loaded: importing
+# importlib.machinery for it would cost more.
+PATH_FINDER = next(finder for finder in sys.meta_path if getattr(finder, "__name__", "") == "PathFinder")
+
+
 # Plain classes: importlib.abc would cost more to import than the harness
 # adds otherwise.
 class PatchedLoader:
@@ -333,7 +345,7 @@ class PatchingFinder:
         patch = PATCHES.get(name)
         if patch is None:
             return None
-        spec = importlib.machinery.PathFinder.find_spec(name, path)
+        spec = PATH_FINDER.find_spec(name, path)
         if spec is not None and spec.loader is not None:
             spec.loader = PatchedLoader(spec.loader, patch)
         return spec
@@ -369,16 +381,26 @@ def report_error(error):
     traceback.print_exception(type(error), error, trace)
 
 
-def run_program():
-    with open(PROGRAM_PATH, encoding="utf-8") as program_file:
-        source = program_file.read()
-    main = types.ModuleType("__main__")
+def compile_program(source):
+    """The program's code, or the error reading it raised: compiled once,
+    before the runs, for all of them."""
+    try:
+        text = source.decode("utf-8").replace("\r\n", "\n").replace("\r", "\n")
+        return compile(text, PROGRAM_PATH, "exec"), None
+    except BaseException as error:
+        return None, error
+
+
+def run_program(code, error):
+    main = type(sys)("__main__")
     main.__file__ = PROGRAM_PATH
     main.__builtins__ = builtins
     sys.modules["__main__"] = main
-    sys.argv = [os.path.basename(PROGRAM_PATH)]
+    sys.argv = [PROGRAM_PATH.rpartition("/")[2]]
     try:
-        exec(compile(source, PROGRAM_PATH, "exec"), main.__dict__)
+        if error is not None:
+            raise error
+        exec(code, main.__dict__)
     except SystemExit as ending:
         if ending.code not in (None, 0) and not isinstance(ending.code, int):
             print(ending.code, file=sys.stderr)
@@ -410,6 +432,14 @@ def write_small_file(path, text):
         small_file.write(text)
 
 
+def make_folders(path):
+    made = ""
+    for part in path.strip("/").split("/"):
+        made += "/" + part
+        if not is_folder(made):
+            os.mkdir(made)
+
+
 def isolate(libc, folder):
     """Gives the run a user and mount namespace of its own, with empty
     folders in memory for its work and its /tmp, so that runs going on side
@@ -436,27 +466,27 @@ def isolate(libc, folder):
 
     # The check's X server is reached through its socket under /tmp.
     x_sockets = "/tmp/.X11-unix"
-    kept = os.open(x_sockets, os.O_PATH) if os.path.isdir(x_sockets) else None
+    kept = os.open(x_sockets, os.O_PATH) if is_folder(x_sockets) else None
     fresh_folder("/tmp", "1777")
     if kept is not None:
         os.mkdir(x_sockets)
         check(libc.mount(("/proc/self/fd/%d" % kept).encode(), x_sockets.encode(), None,
                          MS_BIND | MS_REC, None), "mount")
         os.close(kept)
-    os.makedirs(folder, exist_ok=True)
+    make_folders(folder)
     fresh_folder(folder, "0755")
     header = (ctypes.c_uint32 * 2)(CAPABILITY_VERSION_3, 0)
     no_capabilities = (ctypes.c_uint32 * 6)()
     check(libc.capset(header, no_capabilities), "capset")
 
 
-def run(libc, source, answers, output_fd, error_fd, report_fd):
+def run(libc, source, program, answers, output_fd, error_fd, report_fd):
     """One run, in a process of its own: never returns. Without `libc`, the
     run keeps the sandbox's own folders, as the first run does: every other
     run is set apart from it."""
     try:
         os.setpgid(0, 0)
-        folder = os.path.dirname(PROGRAM_PATH)
+        folder = PROGRAM_PATH.rpartition("/")[0]
         if libc is not None:
             isolate(libc, folder)
             os.chdir(folder)
@@ -469,7 +499,7 @@ def run(libc, source, answers, output_fd, error_fd, report_fd):
             os.chdir(folder)
         # Out of the way of the numbers they move to.
         moved = [os.dup2(fd, 100 + place) for place, fd in enumerate((output_fd, error_fd, report_fd))]
-        os.dup2(os.open(os.devnull, os.O_RDONLY), 0)
+        os.dup2(os.open("/dev/null", os.O_RDONLY), 0)
         for target, fd in zip((1, 2, REPORT_FD), moved):
             os.dup2(fd, target)
         os.closerange(REPORT_FD + 1, 1 << 16)
@@ -479,13 +509,7 @@ def run(libc, source, answers, output_fd, error_fd, report_fd):
         finally:
             os._exit(NOT_ISOLATED)
     ANSWERS[:] = answers
-    time.sleep = no_wait
-    sys.meta_path.insert(0, PatchingFinder())
-    if "random" in sys.modules:
-        patch_random(sys.modules["random"])
-    builtins.input = answer_input
-    sys.stdin = AnswerStream()
-    run_program()
+    run_program(*program)
     finish()
 
 
@@ -558,6 +582,15 @@ def serve():
     all_processes = PROCESSES * (len(RUNS) + 1)
     resource.setrlimit(resource.RLIMIT_NPROC, (all_processes, all_processes))
 
+    # What every run needs is made once, here, and inherited by each fork.
+    program = compile_program(source)
+    time.sleep = no_wait
+    sys.meta_path.insert(0, PatchingFinder())
+    if "random" in sys.modules:
+        patch_random(sys.modules["random"])
+    builtins.input = answer_input
+    sys.stdin = AnswerStream()
+
     watches = []
     poller = select.poll()
     owner = {}
@@ -570,7 +603,8 @@ def serve():
                     os.close(fd)
             for reader, _ in pipes:
                 os.close(reader)
-            run(libc if index > 0 else None, source, answers, *(writer for _, writer in pipes))
+            run(libc if index > 0 else None, source, program, answers,
+                *(writer for _, writer in pipes))
         try:
             os.setpgid(pid, pid)
         except OSError:

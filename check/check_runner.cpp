@@ -75,7 +75,13 @@ CheckRunner::~CheckRunner() {
     // kill would leave behind for the next one to step around.
     const pid_t pid = x_server_->Pid();
     kill(pid, SIGTERM);
-    for (int i = 0; i < 100 && waitpid(pid, nullptr, WNOHANG) == 0; ++i) g_usleep(10'000);
+    // Only waited for, not reaped: the child-process layer reaps it.
+    const auto ended = [pid] {
+      siginfo_t info{};
+      return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+             info.si_pid == pid;
+    };
+    for (int i = 0; i < 100 && !ended(); ++i) g_usleep(10'000);
   }
 }
 

@@ -78,6 +78,18 @@ TEST(HarnessTest, ExitEndsTheProgramWithoutError) {
   EXPECT_FALSE(run.error);
 }
 
+// The harness starts Python without its site module and stands in for it.
+TEST(HarnessTest, WhatSiteGivesAProgramIsThereAsUnderPlainPython) {
+  const std::string program =
+      "import sys\nprint([p for p in sys.path if p.endswith('dist-packages')])\n"
+      "print(repr(exit), repr(quit), callable(help))\n";
+  const ProgramEnd plain =
+      testing::RunBounded({"/usr/bin/python3", "-I", "-c", program}, std::chrono::seconds(10));
+  ASSERT_NE(plain.output.find("Use quit()"), std::string::npos) << plain.error_output;
+  const RunOutcome run = RunInSandbox(program);
+  EXPECT_EQ(run.output, plain.output) << run.error_output;
+}
+
 TEST(HarnessTest, OnlyThePupilsFolderIsItsOwn) {
   const RunOutcome run =
       RunInSandbox("import os\nprint(os.getcwd(), os.listdir('.'), os.environ['HOME'])\n");

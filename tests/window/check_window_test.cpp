@@ -332,7 +332,10 @@ TEST_F(CheckWindowTest, TheSandboxProbeRunsOnceForManyChecks) {
   testing::WriteFile(
       tools.path() / "bwrap",
       "#!/bin/sh\nfor last; do :; done\n"
-      "if [ \"$last\" = /usr/bin/true ]; then echo probe; else echo program; fi >> '" +
+      "case \" $* \" in *' /harness.pyc '*) compiled=yes;; esac\n"
+      "if [ \"$last\" = /usr/bin/true ]; then echo probe; "
+      "elif [ -n \"$compiled\" ]; then echo program; else echo 'program, harness not compiled'; "
+      "fi >> '" +
           log + "'\nexec /usr/bin/bwrap \"$@\"\n");
   testing::WriteFile(log, "");
   // As root, the sandbox is made by an account of no rights, which must
@@ -354,7 +357,8 @@ TEST_F(CheckWindowTest, TheSandboxProbeRunsOnceForManyChecks) {
   const std::string calls = testing::ReadFile(log);
   EXPECT_EQ(Results().Headline(), "✔ 运行结果和参考程序一样！") << Results().Detail() << calls;
   // After one probe, each check made one sandbox for each of the two
-  // programs; each sandbox made both runs of its program.
+  // programs; each sandbox made both runs of its program, with the harness
+  // compiled once for all.
   std::string expected = "probe\n";
   for (int sandbox = 0; sandbox < 2 * 2; ++sandbox) expected += "program\n";
   EXPECT_EQ(calls, expected);

@@ -621,11 +621,12 @@ def serve():
             owner[fd] = watch
 
     def read_from(watch, fd):
-        # False at the end of the stream.
+        # True when something was read; at the end of the stream it is
+        # closed.
         try:
             data = os.read(fd, 65536)
         except BlockingIOError:
-            return True
+            return False
         if not data:
             poller.unregister(fd)
             os.close(fd)
@@ -642,8 +643,11 @@ def serve():
         except OSError:
             pass
         for fd in watch.order:
-            while fd in owner and read_from(watch, fd):
-                pass
+            # What the run wrote before it ended is in the pipe; a process
+            # that left its group may still hold it open, and write on.
+            for _ in range(64):
+                if fd not in owner or not read_from(watch, fd):
+                    break
             if fd in owner:
                 poller.unregister(fd)
                 os.close(fd)

@@ -217,6 +217,19 @@ TEST_F(SandboxAttackTest, AChildIgnoringTerminationEndsWithTheSandbox) {
   EXPECT_TRUE(ProcessGone("987.654"));
 }
 
+TEST_F(SandboxAttackTest, AChildThatLeavesTheGroupNeitherHoldsTheRunNorOutlivesTheSandbox) {
+  // It keeps the run's output open, in a session of its own.
+  const std::string program =
+      "import subprocess\nsubprocess.Popen(['sleep', '876.543'], start_new_session=True)\n"
+      "print('main done')\n";
+  const auto started = std::chrono::steady_clock::now();
+  const RunOutcome run = RunInSandbox(program, {}, std::nullopt, std::chrono::seconds(3));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+  EXPECT_EQ(run.output, "main done\n") << run.error_output;
+  EXPECT_FALSE(run.time_limit);
+  EXPECT_TRUE(ProcessGone("876.543"));
+}
+
 TEST_F(SandboxAttackTest, ProcessesAreCappedInsideTheSandbox) {
   // The first run shares the sandbox's own namespace, the second has one
   // of its own: each is capped.

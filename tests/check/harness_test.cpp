@@ -78,6 +78,18 @@ TEST(HarnessTest, ExitEndsTheProgramWithoutError) {
   EXPECT_FALSE(run.error);
 }
 
+TEST(HarnessTest, ARunOutOfTimeLeavesTheOtherRunsTheirResults) {
+  const std::vector<RunOutcome> runs = testing::RunAllInSandbox(
+      "if input() == 'loop':\n    while True:\n        pass\nprint('done')\n",
+      {{"loop"}, {"stop"}, {"stop"}}, std::nullopt, std::chrono::seconds(2));
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_TRUE(runs[0].time_limit);
+  for (std::size_t index : {1u, 2u}) {
+    EXPECT_FALSE(runs[index].time_limit) << index;
+    EXPECT_EQ(runs[index].output, "stop\ndone\n") << index << runs[index].error_output;
+  }
+}
+
 // The harness starts Python without its site module and stands in for it.
 TEST(HarnessTest, WhatSiteGivesAProgramIsThereAsUnderPlainPython) {
   const std::string program =

@@ -440,11 +440,16 @@ def make_folders(path):
             os.mkdir(made)
 
 
+class NamespaceRefused(OSError):
+    pass
+
+
 def isolate(libc, folder):
     """Gives the run a user and mount namespace of its own, with empty
     folders in memory for its work and its /tmp, so that runs going on side
     by side never see each other's files; then gives up the rights that
-    made them."""
+    made them. NamespaceRefused, with nothing changed, where the system
+    allows the sandbox no namespace of its own."""
     import ctypes
 
     def check(result, what):
@@ -452,7 +457,8 @@ def isolate(libc, folder):
             raise OSError(ctypes.get_errno(), what)
 
     uid, gid = os.getuid(), os.getgid()
-    check(libc.unshare(CLONE_NEWUSER | CLONE_NEWNS), "unshare")
+    if libc.unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0:
+        raise NamespaceRefused(ctypes.get_errno(), "unshare")
     write_small_file("/proc/self/setgroups", "deny")
     write_small_file("/proc/self/uid_map", "%d %d 1" % (uid, uid))
     write_small_file("/proc/self/gid_map", "%d %d 1" % (gid, gid))
@@ -480,7 +486,7 @@ def isolate(libc, folder):
     check(libc.capset(header, no_capabilities), "capset")
 
 
-def run(libc, source, program, answers, output_fd, error_fd, report_fd):
+def run(index, libc, source, program, answers, output_fd, error_fd, report_fd):
     """One run, in a process of its own: never returns. Without `libc`, the
     run keeps the sandbox's own folders, as the first run does: every other
     run is set apart from it."""
@@ -488,11 +494,20 @@ def run(libc, source, program, answers, output_fd, error_fd, report_fd):
         os.setpgid(0, 0)
         folder = PROGRAM_PATH.rpartition("/")[0]
         if libc is not None:
-            isolate(libc, folder)
+            try:
+                isolate(libc, folder)
+            except NamespaceRefused:
+                # Some systems (Ubuntu's AppArmor rules for bwrap) refuse it:
+                # the run still gets a folder of its own, under the shared
+                # /tmp, so that the first run's folder stays as it was.
+                resource.setrlimit(resource.RLIMIT_NPROC, (PROCESSES, PROCESSES))
+                folder = "/tmp/run-%d" % index
+                os.mkdir(folder, 0o755)
             os.chdir(folder)
-            with open(PROGRAM_PATH, "wb") as program_file:
+            own_copy = folder + "/" + PROGRAM_PATH.rpartition("/")[2]
+            with open(own_copy, "wb") as program_file:
                 program_file.write(source)
-            os.chmod(PROGRAM_PATH, 0o444)
+            os.chmod(own_copy, 0o444)
         else:
             # Counted with the server's and the other runs' processes here.
             resource.setrlimit(resource.RLIMIT_NPROC, (PROCESSES, PROCESSES))
@@ -603,7 +618,7 @@ def serve():
                     os.close(fd)
             for reader, _ in pipes:
                 os.close(reader)
-            run(libc if index > 0 else None, source, program, answers,
+            run(index, libc if index > 0 else None, source, program, answers,
                 *(writer for _, writer in pipes))
         try:
             os.setpgid(pid, pid)

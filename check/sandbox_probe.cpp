@@ -23,9 +23,7 @@ std::vector<std::string> SandboxProbeArgv(const SandboxSettings& settings) {
   SandboxSettings empty = settings;
   empty.program_file.clear();
   empty.display.reset();
-  // Each run of a check sets itself apart in a user namespace of its own
-  // inside the sandbox: that must work too.
-  return SandboxArgv(empty, {"/usr/bin/unshare", "--user", "--mount", "/usr/bin/true"});
+  return SandboxArgv(empty, {"/usr/bin/true"});
 }
 
 std::optional<std::string> SandboxProblem(const SandboxProbeEnd& probe) {

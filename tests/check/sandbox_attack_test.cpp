@@ -109,6 +109,23 @@ TEST_F(SandboxAttackTest, RunsSideBySideSeeNeitherTheOthersFilesNorRightsToMakeM
   }
 }
 
+// Where the system lets bwrap make its sandbox but nothing inside make a
+// namespace (Ubuntu's AppArmor rules for bwrap), as bwrap's own option
+// does here.
+TEST_F(SandboxAttackTest, WithoutNamespacesInsideRunsStillGetFoldersOfTheirOwn) {
+  const std::string program =
+      "import os\nmine = input()\nopen('mine.txt', 'a').write(mine)\n"
+      "for i in range(3000000):\n    pass\n"
+      "print(sorted(os.listdir('.')), open('mine.txt').read())\n";
+  const std::vector<RunOutcome> runs = testing::RunAllInSandbox(
+      program, {{"a"}, {"b"}, {"c"}}, std::nullopt, std::chrono::seconds(10), {"--disable-userns"});
+  ASSERT_EQ(runs.size(), 3u);
+  for (const auto& [run, answer] : {std::pair(runs[0], "a"), {runs[1], "b"}, {runs[2], "c"}}) {
+    EXPECT_EQ(run.output, std::string(answer) + "\n['main.py', 'mine.txt'] " + answer + "\n")
+        << run.error_output;
+  }
+}
+
 TEST_F(SandboxAttackTest, CannotConnectToTheHostsNetwork) {
   const int listener = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};

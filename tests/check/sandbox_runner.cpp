@@ -119,15 +119,18 @@ SandboxSettings HostSandboxSettings() {
 std::vector<RunOutcome> RunAllInSandbox(const std::string& program,
                                         const std::vector<Answers>& runs,
                                         std::optional<int> display,
-                                        std::chrono::milliseconds wall_limit) {
+                                        std::chrono::milliseconds wall_limit,
+                                        const std::vector<std::string>& bwrap_options) {
   SandboxSettings settings = HostSandboxSettings();
   RunFolder folder(program, settings.drop_to_unprivileged_user
                                 ? std::optional<unsigned>(kUnprivilegedUid)
                                 : std::nullopt);
   settings.program_file = folder.ProgramFile();
   settings.display = display;
+  std::vector<std::string> argv = SandboxArgv(settings, HarnessCommand(runs, wall_limit));
+  argv.insert(argv.begin() + 1, bwrap_options.begin(), bwrap_options.end());
   const ProgramEnd server =
-      RunBounded(SandboxArgv(settings, HarnessCommand(runs, wall_limit)),
+      RunBounded(argv,
                  wall_limit + std::chrono::seconds(5), HarnessOutputLimit(runs.size()),
                  SandboxUser(settings), true);
   return Outcomes(server, runs.size());

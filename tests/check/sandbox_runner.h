@@ -31,11 +31,13 @@ RunOutcome RunInSandbox(const std::string& program, const Answers& answers = {},
                         std::optional<int> display = std::nullopt,
                         std::chrono::milliseconds wall_limit = std::chrono::seconds(10));
 
-// The same, once for each list of answers, side by side in one sandbox.
+// The same, once for each list of answers, side by side in one sandbox;
+// `bwrap_options` go to bwrap before the program's own.
 std::vector<RunOutcome> RunAllInSandbox(const std::string& program,
                                         const std::vector<Answers>& runs,
                                         std::optional<int> display = std::nullopt,
-                                        std::chrono::milliseconds wall_limit = std::chrono::seconds(10));
+                                        std::chrono::milliseconds wall_limit = std::chrono::seconds(10),
+                                        const std::vector<std::string>& bwrap_options = {});
 
 // Runs a harness command (in a sandbox or not) for `runs` runs and reads
 // each run's outcome as a check does.

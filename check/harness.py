@@ -492,6 +492,9 @@ def run(index, libc, source, program, answers, output_fd, error_fd, report_fd):
     run is set apart from it."""
     try:
         os.setpgid(0, 0)
+        # The hard limit, a second later, kills a program that ignores
+        # SIGXCPU.
+        resource.setrlimit(resource.RLIMIT_CPU, (CPU_SECONDS, CPU_SECONDS + 1))
         folder = PROGRAM_PATH.rpartition("/")[0]
         if libc is not None:
             try:
@@ -587,10 +590,9 @@ def serve():
         libc = ctypes.CDLL(None, use_errno=True)
     # Set first, before anything of the pupil's runs, and inside the
     # sandbox's own user namespace: a process cap set before it would also
-    # count every process of the pupil's desktop. The hard CPU limit, a
-    # second later, kills a program that ignores SIGXCPU. Every run is a
-    # fork of this process and keeps these.
-    resource.setrlimit(resource.RLIMIT_CPU, (CPU_SECONDS, CPU_SECONDS + 1))
+    # count every process of the pupil's desktop. Every run is a fork of
+    # this process and keeps these. The CPU limit each run sets for itself:
+    # draining runs that print without end may cost this process more.
     resource.setrlimit(resource.RLIMIT_AS, (ADDRESS_SPACE, ADDRESS_SPACE))
     resource.setrlimit(resource.RLIMIT_FSIZE, (FILE_SIZE, FILE_SIZE))
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))

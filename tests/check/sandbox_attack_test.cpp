@@ -203,6 +203,20 @@ TEST_F(SandboxAttackTest, FilesStopAtTheSizeLimitAndPrintingIsCut) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
 }
 
+// Draining them costs the sandbox's own process more CPU than the runs
+// spend printing: that must not end the check.
+TEST_F(SandboxAttackTest, RunsPrintingWithoutEndAreCutAndStoppedAtTheirTime) {
+  const std::vector<RunOutcome> runs = testing::RunAllInSandbox(
+      "line = 'x' * 1000000\nwhile True:\n    print(line)\n", {{}, {}}, std::nullopt,
+      std::chrono::seconds(8));
+  ASSERT_EQ(runs.size(), 2u);
+  for (const RunOutcome& run : runs) {
+    EXPECT_TRUE(run.time_limit);
+    EXPECT_TRUE(run.output_cut);
+    EXPECT_EQ(run.output.size(), std::size_t{1} << 20);
+  }
+}
+
 // Whether a process that has this argument is still running anywhere.
 bool ProcessRunning(const std::string& argument) {
   const std::string word = '\0' + argument + '\0';

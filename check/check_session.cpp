@@ -48,9 +48,8 @@ void CheckSession::Start(const StartProgram& start, std::function<void(CheckResu
   const std::size_t count = result_.inputs.size();
   result_.pupil.resize(count);
   if (reference_) result_.reference.resize(count);
-  const std::optional<unsigned> owner = settings_.drop_to_unprivileged_user
-                                            ? std::optional<unsigned>(kUnprivilegedUid)
-                                            : std::nullopt;
+  // A sandbox entered as another account must be able to read the files.
+  const std::optional<unsigned> owner = SandboxUser(settings_);
   for (bool reference : {false, true}) {
     if (reference && !reference_) continue;
     auto program = std::make_unique<Program>();

@@ -189,10 +189,8 @@ def finish():
             stream.flush()
         except Exception:
             pass
-    data = memoryview(to_json(report).encode("utf-8", "surrogatepass"))
     try:
-        while data:
-            data = data[os.write(REPORT_FD, data):]
+        write_all(REPORT_FD, to_json(report).encode("utf-8", "surrogatepass"))
     except OSError:
         pass
     os._exit(0)
@@ -462,9 +460,6 @@ def isolate(libc, folder):
     write_small_file("/proc/self/setgroups", "deny")
     write_small_file("/proc/self/uid_map", "%d %d 1" % (uid, uid))
     write_small_file("/proc/self/gid_map", "%d %d 1" % (gid, gid))
-    # Counted in this namespace alone: each run may start as many processes
-    # as a program of its own sandbox could.
-    resource.setrlimit(resource.RLIMIT_NPROC, (PROCESSES, PROCESSES))
 
     def fresh_folder(target, mode):
         check(libc.mount(b"tmpfs", target.encode(), b"tmpfs", MS_NOSUID | MS_NODEV,
@@ -503,7 +498,6 @@ def run(index, libc, source, program, answers, output_fd, error_fd, report_fd):
                 # Some systems (Ubuntu's AppArmor rules for bwrap) refuse it:
                 # the run still gets a folder of its own, under the shared
                 # /tmp, so that the first run's folder stays as it was.
-                resource.setrlimit(resource.RLIMIT_NPROC, (PROCESSES, PROCESSES))
                 folder = "/tmp/run-%d" % index
                 os.mkdir(folder, 0o755)
             os.chdir(folder)
@@ -512,9 +506,12 @@ def run(index, libc, source, program, answers, output_fd, error_fd, report_fd):
                 program_file.write(source)
             os.chmod(own_copy, 0o444)
         else:
-            # Counted with the server's and the other runs' processes here.
-            resource.setrlimit(resource.RLIMIT_NPROC, (PROCESSES, PROCESSES))
             os.chdir(folder)
+        # Only now: a namespace of the run's own takes its cap from the
+        # process that makes it, and must still be counted within the
+        # server's larger one. In its own namespace the run counts alone;
+        # otherwise with the server and the other runs there.
+        resource.setrlimit(resource.RLIMIT_NPROC, (PROCESSES, PROCESSES))
         # Out of the way of the numbers they move to.
         moved = [os.dup2(fd, 100 + place) for place, fd in enumerate((output_fd, error_fd, report_fd))]
         os.dup2(os.open("/dev/null", os.O_RDONLY), 0)

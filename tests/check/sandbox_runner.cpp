@@ -122,9 +122,7 @@ std::vector<RunOutcome> RunAllInSandbox(const std::string& program,
                                         std::chrono::milliseconds wall_limit,
                                         const std::vector<std::string>& bwrap_options) {
   SandboxSettings settings = HostSandboxSettings();
-  RunFolder folder(program, settings.drop_to_unprivileged_user
-                                ? std::optional<unsigned>(kUnprivilegedUid)
-                                : std::nullopt);
+  RunFolder folder(program, SandboxUser(settings));
   settings.program_file = folder.ProgramFile();
   settings.display = display;
   std::vector<std::string> argv = SandboxArgv(settings, HarnessCommand(runs, wall_limit));

@@ -1,8 +1,6 @@
 #include "check/check_runner.h"
 
 #include <glib.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -70,19 +68,9 @@ CheckRunner::CheckRunner() {
 CheckRunner::~CheckRunner() {
   // Programs still running are killed with their groups by their own ends.
   programs_.clear();
-  if (x_server_ && x_server_->Running()) {
-    // Asked to end, the server removes its lock file and socket, which a
-    // kill would leave behind for the next one to step around.
-    const pid_t pid = x_server_->Pid();
-    kill(pid, SIGTERM);
-    // Only waited for, not reaped: the child-process layer reaps it.
-    const auto ended = [pid] {
-      siginfo_t info{};
-      return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-             info.si_pid == pid;
-    };
-    for (int i = 0; i < 100 && !ended(); ++i) g_usleep(10'000);
-  }
+  // Asked to end, the server removes its lock file and socket, which a
+  // kill would leave behind for the next one to step around.
+  if (x_server_) x_server_->EndWithin(std::chrono::seconds(1));
 }
 
 StartProgram CheckRunner::StartFunction() {

@@ -62,9 +62,9 @@ void CheckSession::Start(const StartProgram& start, std::function<void(CheckResu
     SandboxSettings settings = settings_;
     settings.program_file = program->folder->ProgramFile();
     ProgramStart start_program;
-    start_program.argv = SandboxArgv(
-        settings, HarnessCommand(result_.inputs, kRunWallLimit, kSandboxProgram,
-                                 settings.harness_file.empty() ? "" : kSandboxHarness));
+    start_program.argv =
+        SandboxArgv(settings, HarnessCommand(result_.inputs, kRunWallLimit, kSandboxProgram,
+                                             settings.harness_file.empty() ? "" : kSandboxHarness));
     start_program.user = SandboxUser(settings);
     // The harness ends each run at its own limit; this is for the sandbox
     // as a whole, should it hang.
@@ -82,6 +82,9 @@ void CheckSession::Ended(const Program& program, const ProgramEnd& end) {
     outcomes[index] = InterpretRun(runs[index].end, runs[index].report);
     if (!runs[index].end.started) some_run_not_started_ = true;
   }
+  // A program that asked for no answer printed the same in every run: it is
+  // shown, and compared, once.
+  if (outcomes.size() > 1 && !outcomes.front().read_input) outcomes.resize(1);
   if (--pending_ > 0) return;
   // Two programs that never ran printed the same nothing: that is no
   // verdict on the pupil's work.

@@ -40,8 +40,10 @@ using StartProgram =
 struct CheckResult {
   Verdict verdict;
   std::vector<Answers> inputs;
+  // One run for each of the inputs, or a single run for a program that
+  // asked for no answer.
   std::vector<RunOutcome> pupil;
-  // Empty when there was no reference.
+  // The same; empty when there was no reference.
   std::vector<RunOutcome> reference;
 };
 

@@ -84,7 +84,9 @@ def stand_in_for_site():
 
 stand_in_for_site()
 
-report = {"answers_ran_out": False}
+# "read_input": whether the run asked for an answer at all. A run that never
+# did prints the same for every list of answers, so one run is enough.
+report = {"answers_ran_out": False, "read_input": False}
 tk_roots = []
 
 
@@ -197,6 +199,7 @@ def finish():
 
 
 def next_answer():
+    report["read_input"] = True
     if not ANSWERS:
         # As if the pupil had closed the program while it waited.
         report["answers_ran_out"] = True
@@ -223,6 +226,7 @@ class AnswerStream:
         return answer + "\n"
 
     def read(self, size=-1):
+        report["read_input"] = True
         rest = "".join(answer + "\n" for answer in ANSWERS)
         ANSWERS.clear()
         return rest
@@ -231,6 +235,7 @@ class AnswerStream:
         return self.read().splitlines(True)
 
     def __iter__(self):
+        report["read_input"] = True
         while ANSWERS:
             yield self.readline()
 
@@ -383,8 +388,9 @@ def compile_program(source):
     """The program's code, or the error reading it raised: compiled once,
     before the runs, for all of them."""
     try:
-        text = source.decode("utf-8").replace("\r\n", "\n").replace("\r", "\n")
-        return compile(text, PROGRAM_PATH, "exec"), None
+        # From the bytes, as python3 reads a file: a byte-order mark and a
+        # coding line (GBK from an older editor) decide how they are read.
+        return compile(source, PROGRAM_PATH, "exec"), None
     except BaseException as error:
         return None, error
 

@@ -66,9 +66,14 @@ HarnessReport ParseHarnessReport(std::string_view json) {
   // Iterative: a report nested without end must not exhaust the stack.
   document.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
   if (document.HasParseError() || !document.IsObject()) return report;
+  // The harness always says whether the answers ran out.
   const auto ran_out = document.FindMember("answers_ran_out");
-  report.answers_ran_out =
-      ran_out != document.MemberEnd() && ran_out->value.IsBool() && ran_out->value.GetBool();
+  if (ran_out == document.MemberEnd() || !ran_out->value.IsBool()) return report;
+  report.written = true;
+  report.answers_ran_out = ran_out->value.GetBool();
+  const auto read_input = document.FindMember("read_input");
+  report.read_input = read_input == document.MemberEnd() || !read_input->value.IsBool() ||
+                      read_input->value.GetBool();
   const auto error = document.FindMember("error");
   if (error != document.MemberEnd() && error->value.IsObject()) {
     report.error =

@@ -22,16 +22,22 @@ struct PythonError {
 
 // What the harness found besides the program's output.
 struct HarnessReport {
+  // False when no report came, or none the harness could have written: the
+  // program ended its own process or was killed before its end.
+  bool written = false;
   // The program asked for more answers than the run had, and was stopped
   // there as if the pupil had closed it.
   bool answers_ran_out = false;
+  // The program asked for an answer. Unless a report says it did not, it
+  // may have.
+  bool read_input = true;
   std::optional<PythonError> error;
   Drawing drawing;
 };
 
 // Reads the harness's JSON report. A report that is missing (the program
 // ended the process itself) or unreadable (the program wrote over it) gives
-// an empty report: the program's output still counts.
+// an empty report that is not `written`.
 HarnessReport ParseHarnessReport(std::string_view json);
 
 }  // namespace tavuno

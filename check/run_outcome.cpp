@@ -1,6 +1,7 @@
 #include "check/run_outcome.h"
 
 #include <csignal>
+#include <string>
 
 namespace tavuno {
 namespace {
@@ -9,6 +10,12 @@ namespace {
 constexpr int kKilledBySignal = 128;
 
 bool CpuLimitSignal(int signal) { return signal == SIGXCPU || signal == SIGKILL; }
+
+PythonError UnreportedEnd(const ProgramEnd& end) {
+  std::string how = end.exited ? "进程自己结束了（退出码 " + std::to_string(end.exit_status) + "）"
+                               : "被信号 " + std::to_string(end.signal) + " 停止了";
+  return PythonError{"", "程序没有正常运行到最后：" + how, 0};
+}
 
 }  // namespace
 
@@ -24,7 +31,12 @@ RunOutcome InterpretRun(const ProgramEnd& end, std::string_view report_json) {
                         CpuLimitSignal(end.exit_status - kKilledBySignal));
   if (outcome.time_limit) return outcome;
   HarnessReport report = ParseHarnessReport(report_json);
+  if (!report.written) {
+    outcome.error = UnreportedEnd(end);
+    return outcome;
+  }
   outcome.error = std::move(report.error);
+  outcome.read_input = report.read_input;
   outcome.drawing = std::move(report.drawing);
   outcome.answers_ran_out = report.answers_ran_out;
   return outcome;

@@ -33,10 +33,15 @@ struct RunOutcome {
   bool output_cut = false;
   // Stopped by the CPU or the wall-clock limit.
   bool time_limit = false;
+  // Python's error; or, when the harness wrote no report (the program ended
+  // its own process or was killed), how it ended, with no type: such a run
+  // never counts as clean.
   std::optional<PythonError> error;
   std::string error_output;
   Drawing drawing;
   bool answers_ran_out = false;
+  // Asked for an answer; true unless the harness said it did not.
+  bool read_input = true;
 };
 
 // Puts together what the program printed, how it ended and what the harness

@@ -22,10 +22,22 @@ enum class VerdictKind {
   kTimeLimit,
   // Nothing to compare with: the program's output, or its error.
   kNoReference,
+  // The reference itself failed in a run, so nothing can be compared there.
+  kReferenceUnusable,
   // Blanks are left in the code, so nothing ran.
   kBlanksLeft,
   // Programs cannot be run safely here, so nothing ran.
   kSandboxMissing,
+};
+
+// Why a reference cannot be compared with.
+enum class ReferenceProblem {
+  kNone,
+  // It raised an error, or ended without its report.
+  kError,
+  kTimeLimit,
+  // It asked for more answers than its "# 测试输入" line gives.
+  kAnswersRanOut,
 };
 
 struct Verdict {
@@ -40,6 +52,10 @@ struct Verdict {
   std::vector<std::size_t> unmatched_items;
   // kPupilError, or kNoReference when the program failed.
   std::optional<PythonError> error;
+  // kReferenceUnusable; the error is the reference's, its line one of the
+  // reference's.
+  ReferenceProblem reference_problem = ReferenceProblem::kNone;
+  std::optional<PythonError> reference_error;
   // kBlanksLeft.
   int blanks_left = 0;
   // kSandboxMissing: why, and what fixes it.
@@ -47,8 +63,10 @@ struct Verdict {
 };
 
 // Compares the pupil's runs with the reference's, run by run: in the first
-// run where something is wrong, a time limit or an error of the pupil's
-// alone weighs more than the output, the output more than the drawing.
+// run where something is wrong, a reference that failed weighs most, as
+// nothing can be compared with it; then a time limit or an error of the
+// pupil's, then the output, then the drawing. A side with one run only (its
+// program read no input) is compared with each run of the other.
 Verdict JudgeRuns(const std::vector<RunOutcome>& pupil, const std::vector<RunOutcome>& reference);
 
 // The verdict for a program run without a reference.

@@ -2,6 +2,7 @@
 
 #include <gdk/gdkkeysyms.h>
 
+#include "base/display_text.h"
 #include "check/drawing_compare.h"
 #include "check/output_compare.h"
 
@@ -60,9 +61,11 @@ std::vector<std::string> OutputLines(const std::string& output) {
 }
 
 // Puts the column into the view, headings grey and the marked line marked.
+// A program may print any bytes; the view takes only UTF-8.
 void FillView(GtkWidget* view, const ColumnText& column) {
   GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
-  gtk_text_buffer_set_text(buffer, column.text.c_str(), static_cast<gint>(column.text.size()));
+  const std::string shown = DisplayText(column.text);
+  gtk_text_buffer_set_text(buffer, shown.c_str(), static_cast<gint>(shown.size()));
   GtkTextIter start;
   GtkTextIter end;
   const int lines = gtk_text_buffer_get_line_count(buffer);
@@ -106,12 +109,18 @@ std::string ViewText(GtkWidget* view) {
   return copy;
 }
 
-const char* HeadlineColour(VerdictKind kind) {
+const char* HeadlineColour(const Verdict& verdict) {
+  const VerdictKind kind = verdict.kind == VerdictKind::kNoReference && verdict.error
+                               ? VerdictKind::kPupilError
+                               : verdict.kind;
   switch (kind) {
     case VerdictKind::kSame:
       return "#008000";
     case VerdictKind::kNoReference:
       return "#000000";
+    // Nothing the pupil did wrong.
+    case VerdictKind::kReferenceUnusable:
+      return "#b35900";
     default:
       return "#cc0000";
   }
@@ -123,12 +132,15 @@ ColumnText RunsColumn(const std::vector<RunOutcome>& runs,
                       const std::optional<LinePosition>& mark) {
   ColumnText column;
   int line = 0;
+  // A single run stands for every run the other column has.
+  const bool single = runs.size() == 1;
   for (std::size_t run = 0; run < runs.size(); ++run) {
-    column.text += "—— 第 " + std::to_string(run + 1) + " 次运行 ——\n";
+    column.text += single ? std::string("—— 运行结果 ——\n")
+                          : "—— 第 " + std::to_string(run + 1) + " 次运行 ——\n";
     ++line;
     const std::vector<std::string> lines = OutputLines(runs[run].output);
     for (const std::string& text : lines) column.text += text + "\n";
-    const bool marked_here = mark && mark->run == run;
+    const bool marked_here = mark && (single || mark->run == run);
     if (marked_here) column.marked_line = line + static_cast<int>(mark->line);
     if (marked_here && mark->line >= lines.size()) {
       // The other program printed more: the missing line is shown as such.
@@ -220,10 +232,10 @@ void CheckResultWindow::Show(const CheckResult& result) {
   const Verdict& verdict = result.verdict;
   gchar* markup =
       g_markup_printf_escaped("<span size='xx-large' weight='bold' foreground='%s'>%s</span>",
-                              HeadlineColour(verdict.kind), VerdictHeadline(verdict).c_str());
+                              HeadlineColour(verdict), VerdictHeadline(verdict).c_str());
   gtk_label_set_markup(GTK_LABEL(headline_), markup);
   g_free(markup);
-  const std::string detail = VerdictDetail(verdict);
+  const std::string detail = DisplayText(VerdictDetail(verdict));
   gtk_label_set_text(GTK_LABEL(detail_), detail.c_str());
   if (detail.empty())
     gtk_widget_hide(detail_);
@@ -240,7 +252,10 @@ void CheckResultWindow::Show(const CheckResult& result) {
     gtk_widget_hide(goto_button_);
   }
 
-  const bool two_columns = verdict.kind == VerdictKind::kDifferent;
+  // The reference's own output shows too where it differs, and where it
+  // failed, for the teacher.
+  const bool two_columns =
+      verdict.kind == VerdictKind::kDifferent || verdict.kind == VerdictKind::kReferenceUnusable;
   const std::optional<LinePosition> mark = two_columns ? verdict.difference : std::nullopt;
   // Runs that printed nothing at all show no empty columns.
   bool outputs = false;
@@ -314,7 +329,11 @@ gboolean CheckResultWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
 
 void CheckResultWindow::OnGotoClicked(GtkButton*, gpointer self) {
   auto* window = static_cast<CheckResultWindow*>(self);
-  if (window->goto_line_ > 0 && window->OnGotoLine) window->OnGotoLine(window->goto_line_);
+  if (window->goto_line_ <= 0) return;
+  // It stays above the main window and would cover the line; the next
+  // check brings it back.
+  window->Hide();
+  if (window->OnGotoLine) window->OnGotoLine(window->goto_line_);
 }
 
 }  // namespace tavuno

@@ -20,6 +20,8 @@ ProgressEvent CheckVerdictEvent(const std::string& exercise, const Verdict& verd
       return CheckEvent(exercise, "time_limit");
     case VerdictKind::kNoReference:
       return CheckEvent(exercise, "no_reference");
+    // No verdict on the pupil's work.
+    case VerdictKind::kReferenceUnusable:
     case VerdictKind::kBlanksLeft:
     case VerdictKind::kSandboxMissing:
       break;

@@ -57,7 +57,26 @@ TEST(CheckSessionTest, WithoutReferenceTheProgramRunsAlone) {
   ASSERT_TRUE(result.verdict.error);
   EXPECT_EQ(result.verdict.error->line, 2);
   EXPECT_TRUE(result.reference.empty());
-  EXPECT_EQ(result.pupil.size(), StandardRuns().size());
+  // It reads no input, so one run shows all it does.
+  EXPECT_EQ(result.pupil.size(), 1u);
+  EXPECT_EQ(Check("print(input())\n", std::nullopt).pupil.size(), StandardRuns().size());
+}
+
+// Each side that read no input ran once for all; the other side keeps its
+// runs, and the single run is compared with each of them.
+TEST(CheckSessionTest, AProgramThatReadsNoInputIsComparedOnceWithEveryRun) {
+  const std::string fixed = "print('a=3')\nprint('b=4')\nprint('和', 7)\nprint('积', 12)\n";
+  const CheckResult pupil_fixed = Check(fixed, kReference);
+  EXPECT_EQ(pupil_fixed.pupil.size(), 1u);
+  EXPECT_EQ(pupil_fixed.reference.size(), 2u);
+  EXPECT_EQ(pupil_fixed.verdict.difference, (LinePosition{1, 0}));
+  const CheckResult reference_fixed =
+      Check(kReference, "# 测试输入: 3, 4\n# 测试输入: 3, 4\n" + fixed);
+  EXPECT_EQ(reference_fixed.pupil.size(), 2u);
+  EXPECT_EQ(reference_fixed.reference.size(), 1u);
+  EXPECT_EQ(reference_fixed.verdict.kind, VerdictKind::kSame);
+  // An input() the program never reaches is no input read.
+  EXPECT_EQ(Check("if False:\n    input()\nprint(1)\n", std::nullopt).pupil.size(), 1u);
 }
 
 TEST(CheckSessionTest, NothingRunsWithBlanksOrWithoutSandbox) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "check/run_outcome.h"
 
@@ -17,7 +18,12 @@ TEST(HarnessReportTest, ReadsErrorAnswersAndWindows) {
       {"class": "Canvas", "items": [{"kind": "line", "coords": [0.0, -0.5, 100.0, 0.0],
         "fill": "#ff0000", "width": 2.0}], "children": []},
       {"class": "Label", "text": "你好", "children": []}]}]})");
+  EXPECT_TRUE(report.written);
   EXPECT_TRUE(report.answers_ran_out);
+  // Unless the harness says otherwise, a program may have read input.
+  EXPECT_TRUE(report.read_input);
+  EXPECT_FALSE(ParseHarnessReport(R"({"answers_ran_out": false, "read_input": false})").read_input);
+  EXPECT_TRUE(ParseHarnessReport(R"({"answers_ran_out": false, "read_input": 0})").read_input);
   EXPECT_EQ(report.error, (PythonError{"NameError", "NameError: name 'x' is not defined", 3}));
   const Drawing expected = {WindowWidget{
       "Tk",
@@ -33,16 +39,25 @@ TEST(HarnessReportTest, MissingOrForgedReportIsEmpty) {
   // A program can write anything over its report, nested without end too.
   const std::string deep = "{\"windows\": " + std::string(1'000'000, '[');
   for (const std::string& json : {std::string(), std::string("not json"), std::string("[1, 2]"),
+                                  std::string("{\"answers_ran_out\": 1}"),
                                   std::string("{\"error\": 5, \"windows\": {}}"), deep}) {
     const HarnessReport report = ParseHarnessReport(json);
+    EXPECT_FALSE(report.written) << json.substr(0, 40);
     EXPECT_FALSE(report.answers_ran_out) << json.substr(0, 40);
     EXPECT_FALSE(report.error) << json.substr(0, 40);
     EXPECT_TRUE(report.drawing.empty()) << json.substr(0, 40);
   }
+  // Members of the wrong kind are dropped one by one.
+  const HarnessReport odd =
+      ParseHarnessReport(R"({"answers_ran_out": false, "error": 5, "windows": {}})");
+  EXPECT_TRUE(odd.written);
+  EXPECT_FALSE(odd.error);
+  EXPECT_TRUE(odd.drawing.empty());
 }
 
 TEST(RunOutcomeTest, CpuLimitAndWallClockAreTheTimeLimit) {
-  const std::string error_report = R"({"error": {"type": "ZeroDivisionError"}})";
+  const std::string error_report =
+      R"({"answers_ran_out": false, "error": {"type": "ZeroDivisionError"}})";
   const auto exited = [](int status) {
     ProgramEnd end;
     end.exited = true;
@@ -62,6 +77,34 @@ TEST(RunOutcomeTest, CpuLimitAndWallClockAreTheTimeLimit) {
   EXPECT_FALSE(error.time_limit);
   ASSERT_TRUE(error.error);
   EXPECT_EQ(error.error->type, "ZeroDivisionError");
+}
+
+// A program that ends its own process, or is killed, before the harness
+// could write its report has not run to its end.
+TEST(RunOutcomeTest, ARunWithoutReportIsAnEndWithoutError) {
+  ProgramEnd exited;
+  exited.exited = true;
+  exited.exit_status = 3;
+  exited.output = "half\n";
+  ProgramEnd crashed;
+  crashed.signal = 11;
+  for (const auto& [end, report, how] :
+       {std::tuple{exited, std::string(), std::string("退出码 3")},
+        std::tuple{crashed, std::string("{\"answers_ran_out\": fal"), std::string("信号 11")}}) {
+    const RunOutcome run = InterpretRun(end, report);
+    ASSERT_TRUE(run.error) << how;
+    EXPECT_EQ(run.error->type, "");
+    EXPECT_TRUE(run.error->message.starts_with("程序没有正常运行到最后")) << run.error->message;
+    EXPECT_NE(run.error->message.find(how), std::string::npos) << run.error->message;
+    EXPECT_TRUE(run.read_input);
+    EXPECT_EQ(run.output, end.output);
+  }
+  ProgramEnd clean;
+  clean.exited = true;
+  clean.exit_status = 0;
+  const RunOutcome run = InterpretRun(clean, R"({"answers_ran_out": false, "read_input": false})");
+  EXPECT_FALSE(run.error);
+  EXPECT_FALSE(run.read_input);
 }
 
 }  // namespace

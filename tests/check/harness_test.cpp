@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "check/drawing_compare.h"
 #include "tests/check/sandbox_runner.h"
@@ -71,6 +73,46 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorRow{"IndentationError", "if True:\nprint(1)\n", "IndentationError", 2},
                       ErrorRow{"RecursionError", "def f():\n    f()\nf()\n", "RecursionError", 2}),
     [](const ::testing::TestParamInfo<ErrorRow>& info) { return info.param.name; });
+
+// The bytes are read as python3 reads a file: a byte-order mark (as Windows
+// Notepad saves) and a coding line decide.
+TEST(HarnessTest, TheProgramsBytesAreCompiledAsPython3ReadsThem) {
+  struct Row {
+    std::string name;
+    std::string program;
+    std::string output;
+    std::string error_type;
+  };
+  for (const Row& row : {
+           Row{"ByteOrderMark", "\xEF\xBB\xBFprint('一')\n", "一\n", ""},
+           // "你好" in GBK.
+           Row{"GbkWithItsCodingLine", "# -*- coding: gbk -*-\nprint('\xC4\xE3\xBA\xC3')\n",
+               "你好\n", ""},
+           Row{"WindowsLineEnds", "x = 1\r\nprint(x)\rprint(x + 1)\r\n", "1\n2\n", ""},
+           Row{"ByteOrderMarkWithGbkCodingLine", "\xEF\xBB\xBF# coding: gbk\nprint(1)\n", "",
+               "SyntaxError"},
+           Row{"GbkWithoutCodingLine", "print('\xC4\xE3\xBA\xC3')\n", "", "SyntaxError"},
+       }) {
+    const RunOutcome run = RunInSandbox(row.program);
+    EXPECT_EQ(run.output, row.output) << row.name << run.error_output;
+    EXPECT_EQ(run.error ? run.error->type : "", row.error_type) << row.name << run.error_output;
+  }
+}
+
+// Whether a run asked for an answer at all, however it asked.
+TEST(HarnessTest, SaysWhetherTheProgramReadInput) {
+  for (const auto& [program, read] : std::vector<std::pair<std::string, bool>>{
+           {"print(1)\n", false},
+           {"if False:\n    input()\nprint(1)\n", false},
+           {"input()\n", true},
+           {"import sys\nsys.stdin.read()\n", true},
+           {"import sys\nfor line in sys.stdin:\n    pass\n", true},
+           {"print(1)\nprint(1 / 0)\n", false},
+       }) {
+    EXPECT_EQ(RunInSandbox(program, {}).read_input, read) << program;
+    EXPECT_EQ(RunInSandbox(program, {"1"}).read_input, read) << program;
+  }
+}
 
 TEST(HarnessTest, ExitEndsTheProgramWithoutError) {
   const RunOutcome run = RunInSandbox("print(1)\nexit()\nprint(2)\n");

@@ -121,6 +121,7 @@ TEST_P(StarterCheckTest, SameAsItselfAndEveryChangedDigitNoticed) {
     const RunOutcome& run = reference_runs.back();
     EXPECT_FALSE(run.error) << run.error_output;
     EXPECT_FALSE(run.time_limit);
+    EXPECT_FALSE(run.answers_ran_out) << run.output;
   }
   EXPECT_EQ(Check(reference, runs, reference_runs).kind, VerdictKind::kSame);
 

@@ -71,14 +71,94 @@ TEST(VerdictTest, ErrorOfThePupilAloneIsAnError) {
             "NameError: boom\n第 4 行\n" + ErrorSentence(PythonError{"NameError", "", 4}));
 }
 
-TEST(VerdictTest, ErrorTheReferenceRaisesTooIsCompared) {
-  // The standard runs give text to int(); both programs fail alike.
-  EXPECT_EQ(JudgeRuns({Failed("ValueError", 2, "a\n")}, {Failed("ValueError", 3, "a\n")}).kind,
-            VerdictKind::kSame);
-  EXPECT_EQ(JudgeRuns({Failed("ValueError", 2, "b\n")}, {Failed("ValueError", 3, "a\n")}).kind,
+RunOutcome RanOutOfAnswers(std::string output) {
+  RunOutcome run = Printed(std::move(output));
+  run.answers_ran_out = true;
+  return run;
+}
+
+// What the harness makes of a run that left no report.
+RunOutcome Unreported() {
+  RunOutcome run;
+  run.error = PythonError{"", "程序没有正常运行到最后：进程自己结束了（退出码 3）", 0};
+  return run;
+}
+
+struct ReferenceRow {
+  std::string name;
+  RunOutcome pupil;
+  RunOutcome reference;
+  ReferenceProblem problem;
+  // In the teacher's line of the detail.
+  std::string teacher;
+};
+
+class ReferenceProblemTable : public ::testing::TestWithParam<ReferenceRow> {};
+
+// Whatever the pupil's program did, a reference that failed in a run gives
+// nothing to compare with there.
+TEST_P(ReferenceProblemTable, IsNeverAMatch) {
+  const ReferenceRow& row = GetParam();
+  const Verdict verdict = JudgeRuns({Printed("1\n"), row.pupil}, {Printed("1\n"), row.reference});
+  EXPECT_EQ(verdict.kind, VerdictKind::kReferenceUnusable);
+  EXPECT_EQ(verdict.reference_problem, row.problem);
+  EXPECT_EQ(verdict.run, 1u);
+  // The reference's line is none of the pupil's to go to.
+  EXPECT_FALSE(verdict.error);
+  EXPECT_EQ(VerdictHeadline(verdict), "这道题没法用参考程序检查");
+  const std::string detail = VerdictDetail(verdict);
+  EXPECT_TRUE(detail.starts_with("参考程序在第 2 次运行时")) << detail;
+  EXPECT_NE(detail.find("请告诉老师"), std::string::npos) << detail;
+  EXPECT_NE(detail.find("\n给老师：" + row.teacher), std::string::npos) << detail;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ReferenceProblemTable,
+    ::testing::Values(ReferenceRow{"MissingFile", Printed(""), Failed("FileNotFoundError", 3),
+                                   ReferenceProblem::kError,
+                                   "参考程序出错：FileNotFoundError: boom（参考程序第 3 行）"},
+                      ReferenceRow{"SameErrorOnBothSides", Failed("ModuleNotFoundError", 1),
+                                   Failed("ModuleNotFoundError", 1), ReferenceProblem::kError,
+                                   "参考程序出错：ModuleNotFoundError: boom"},
+                      ReferenceRow{"BothEndless", TimedOut(), TimedOut("frame\n"),
+                                   ReferenceProblem::kTimeLimit, "参考程序没有结束"},
+                      ReferenceRow{"AnswersRanOut", RanOutOfAnswers("猜："),
+                                   RanOutOfAnswers("猜："), ReferenceProblem::kAnswersRanOut,
+                                   "需要更多 # 测试输入 的答案"},
+                      ReferenceRow{"NoReport", Printed(""), Unreported(), ReferenceProblem::kError,
+                                   "参考程序没有正常运行到最后：进程自己结束了（退出码 3）"}),
+    [](const ::testing::TestParamInfo<ReferenceRow>& info) { return info.param.name; });
+
+TEST(VerdictTest, TheFirstRunWhereSomethingIsWrongDecides) {
+  // The pupil differs before the reference fails: that difference is true.
+  EXPECT_EQ(JudgeRuns({Printed("2\n"), Printed("")}, {Printed("1\n"), Failed("EOFError", 2)}).kind,
             VerdictKind::kDifferent);
-  EXPECT_EQ(JudgeRuns({Failed("TypeError", 2)}, {Failed("ValueError", 3)}).kind,
-            VerdictKind::kPupilError);
+  EXPECT_EQ(
+      JudgeRuns({Failed("EOFError", 2), Printed("2\n")}, {Failed("EOFError", 2), Printed("1\n")})
+          .kind,
+      VerdictKind::kReferenceUnusable);
+}
+
+TEST(VerdictTest, ARunWithoutReportIsNeverClean) {
+  const Verdict verdict = JudgeRuns({Unreported()}, {Printed("")});
+  EXPECT_EQ(verdict.kind, VerdictKind::kPupilError);
+  EXPECT_NE(VerdictDetail(verdict).find("没有正常运行到最后"), std::string::npos);
+  EXPECT_EQ(JudgeAlone({Unreported()}).kind, VerdictKind::kNoReference);
+  EXPECT_EQ(VerdictHeadline(JudgeAlone({Unreported()})), "✘ 程序出错了");
+}
+
+// A program that read no input ran once; that run stands for each of the
+// other side's.
+TEST(VerdictTest, OneRunIsComparedWithEachRunOfTheOtherSide) {
+  const std::vector<RunOutcome> three = {Printed("a\n"), Printed("a\n"), Printed("a\nb\n")};
+  const Verdict pupil_once = JudgeRuns({Printed("a\n")}, three);
+  EXPECT_EQ(pupil_once.kind, VerdictKind::kDifferent);
+  EXPECT_EQ(pupil_once.difference, (LinePosition{2, 1}));
+  const Verdict reference_once = JudgeRuns(three, {Printed("a\n")});
+  EXPECT_EQ(reference_once.difference, (LinePosition{2, 1}));
+  EXPECT_EQ(JudgeRuns({Printed("a\n")}, {Printed("a\n"), Printed("a\n")}).kind, VerdictKind::kSame);
+  EXPECT_EQ(JudgeRuns({Printed("a\n")}, {Printed("a\n"), Failed("ValueError", 1)}).kind,
+            VerdictKind::kReferenceUnusable);
 }
 
 TEST(VerdictTest, TimeLimitOfThePupilAlone) {
@@ -86,8 +166,6 @@ TEST(VerdictTest, TimeLimitOfThePupilAlone) {
   EXPECT_EQ(verdict.kind, VerdictKind::kTimeLimit);
   EXPECT_EQ(VerdictHeadline(verdict),
             "✘ 程序运行超过 5 秒还没有结束，已经停止。是不是写出了死循环？");
-  // What each printed before it was stopped depends on the machine's speed.
-  EXPECT_EQ(JudgeRuns({TimedOut("1\n2\n")}, {TimedOut("1\n")}).kind, VerdictKind::kSame);
 }
 
 TEST(VerdictTest, WithoutReferenceNoRightOrWrong) {
@@ -97,6 +175,7 @@ TEST(VerdictTest, WithoutReferenceNoRightOrWrong) {
   EXPECT_EQ(failed.kind, VerdictKind::kNoReference);
   ASSERT_TRUE(failed.error);
   EXPECT_EQ(failed.error->line, 7);
+  EXPECT_EQ(VerdictHeadline(failed), "✘ 程序出错了");
   EXPECT_EQ(JudgeAlone({TimedOut()}).kind, VerdictKind::kTimeLimit);
 }
 

@@ -286,6 +286,137 @@ TEST_F(CheckWindowTest, AProgramWithoutReferenceRunsAlone) {
   EXPECT_EQ(Results().GotoCaption(), std::nullopt);
 }
 
+// Without a reference an error is still an error.
+TEST_F(CheckWindowTest, AnErrorWithoutReferenceIsHeadedAsAnError) {
+  OpenWindow();
+  form().SynEdit1->SetText("print('开始')\nprint(1 / 0)\n");
+  form().Button10->Click();
+  EXPECT_EQ(Results().Headline(), "✘ 程序出错了");
+  EXPECT_EQ(form().Label6->Caption(), "✘ 程序出错了");
+  EXPECT_NE(Results().Detail().find("ZeroDivisionError"), std::string::npos) << Results().Detail();
+  EXPECT_EQ(Results().GotoCaption(), "转到第 2 行");
+  Screenshot("check-alone-error");
+}
+
+// A reference that cannot be run to its end gives nothing to compare with,
+// whatever the pupil wrote.
+TEST_F(CheckWindowTest, AReferenceThatFailsChecksNothing) {
+  struct Row {
+    std::string reference;
+    std::string teacher;
+  };
+  for (const Row& row :
+       {Row{"print('读文件')\nprint(open('成绩.txt').read())\n",
+            "给老师：参考程序出错：FileNotFoundError: [Errno 2] No such file or directory: "
+            "'成绩.txt'（参考程序第 2 行）"},
+        Row{"import numpy_not_installed\n", "ModuleNotFoundError"},
+        Row{"# 测试输入: 5\nwhile True:\n    print(int(input('数：')) * 2)\n",
+            "需要更多 # 测试输入 的答案"}}) {
+    form_.reset();
+    LoadExercise(row.reference);
+    form().SynEdit1->SetText("pass\n");
+    form().Button10->Click();
+    EXPECT_EQ(Results().Headline(), "这道题没法用参考程序检查") << row.reference;
+    EXPECT_NE(form().Label6->Caption(), "✔ 运行结果和参考程序一样！");
+    EXPECT_NE(Results().Detail().find("请告诉老师"), std::string::npos) << Results().Detail();
+    EXPECT_NE(Results().Detail().find(row.teacher), std::string::npos) << Results().Detail();
+    // The reference's line is not the pupil's to go to.
+    EXPECT_EQ(Results().GotoCaption(), std::nullopt);
+    EXPECT_TRUE(Results().ReferenceShown());
+  }
+  Screenshot("check-reference-fails");
+}
+
+TEST_F(CheckWindowTest, AnEndlessReferenceChecksNothing) {
+  LoadExercise("import time\nwhile True:\n    print('*')\n    time.sleep(0.2)\n");
+  form().SynEdit1->SetText(std::string(kEndless));
+  form().Button10->Click();
+  EXPECT_EQ(Results().Headline(), "这道题没法用参考程序检查");
+  EXPECT_NE(Results().Detail().find("参考程序没有结束"), std::string::npos) << Results().Detail();
+  Screenshot("check-reference-endless");
+}
+
+// A program that reads no input prints the same whatever the answers: its
+// output shows once, and is still compared with each run of the other.
+TEST_F(CheckWindowTest, AProgramThatReadsNoInputIsShownOnce) {
+  OpenWindow();
+  form().SynEdit1->SetText("print('你好')\n");
+  form().Button10->Click();
+  EXPECT_EQ(Results().Headline(), "程序运行完了");
+  EXPECT_EQ(Results().PupilText(), "—— 运行结果 ——\n你好\n");
+
+  form_.reset();
+  LoadExercise(kSum);
+  form().SynEdit1->SetText("print('a=3')\nprint('b=4')\nprint('和', 7)\nprint('积', 12)\n");
+  form().Button10->Click();
+  EXPECT_EQ(Results().Headline(), "✘ 运行结果和参考程序不一样");
+  EXPECT_EQ(Results().Detail(), "第 2 次运行，第 1 行不一样");
+  EXPECT_EQ(Results().PupilText(), "—— 运行结果 ——\na=3\nb=4\n和 7\n积 12\n");
+  EXPECT_EQ(Results().MarkedPupilLine(), 1);
+  EXPECT_EQ(Results().MarkedReferenceLine(), 6);
+}
+
+// A program may print bytes that are no UTF-8; they show as "�" and the
+// rest of the output stays.
+TEST_F(CheckWindowTest, OutputThatIsNotUtf8ShowsWithReplacementCharacters) {
+  OpenWindow();
+  form().SynEdit1->SetText(
+      "import sys\nprint('前面')\nsys.stdout.flush()\n"
+      "sys.stdout.buffer.write(b'bad \\xff\\xfe\\xe4\\xbd end\\n')\nprint('后面')\n");
+  int criticals = 0;
+  const guint handler = g_log_set_handler(
+      "Gtk", static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+      [](const gchar*, GLogLevelFlags, const gchar*, gpointer count) {
+        ++*static_cast<int*>(count);
+      },
+      &criticals);
+  form().Button10->Click();
+  g_log_remove_handler("Gtk", handler);
+  EXPECT_EQ(criticals, 0);
+  EXPECT_EQ(Results().PupilText(), "—— 运行结果 ——\n前面\nbad ���� end\n后面\n");
+  Screenshot("check-bad-utf8");
+}
+
+// The result window stays above the main window; going to the line must
+// leave that line in sight.
+TEST_F(CheckWindowTest, GoingToTheLineLeavesItInSight) {
+  std::string program;
+  for (int line = 1; line < 80; ++line) program += "print(" + std::to_string(line) + ")\n";
+  program += "print(undefined_name)\n";
+  OpenWindow();
+  form().SynEdit1->SetText(program);
+  form().Button10->Click();
+  ASSERT_EQ(Results().GotoCaption(), "转到第 80 行");
+  Results().ClickGoto();
+  testing::PumpEvents(std::chrono::milliseconds(300));
+  ASSERT_EQ(CaretLine(), 79);
+  GtkTextView* view = GTK_TEXT_VIEW(form().SynEdit1->Inner());
+  GtkTextIter caret;
+  GtkTextBuffer* buffer = form().SynEdit1->Buffer();
+  gtk_text_buffer_get_iter_at_mark(buffer, &caret, gtk_text_buffer_get_insert(buffer));
+  GdkRectangle line;
+  GdkRectangle shown;
+  gtk_text_view_get_iter_location(view, &caret, &line);
+  gtk_text_view_get_visible_rect(view, &shown);
+  EXPECT_GE(line.y, shown.y);
+  EXPECT_LE(line.y + line.height, shown.y + shown.height);
+  // Where the line is on the screen, no result window covers it.
+  int x = 0;
+  int y = 0;
+  gtk_text_view_buffer_to_window_coords(view, GTK_TEXT_WINDOW_TEXT, line.x, line.y, &x, &y);
+  int origin_x = 0;
+  int origin_y = 0;
+  gdk_window_get_origin(gtk_text_view_get_window(view, GTK_TEXT_WINDOW_TEXT), &origin_x, &origin_y);
+  const GdkRectangle on_screen{origin_x + x, origin_y + y, 40, line.height};
+  if (Results().Visible()) {
+    GdkRectangle results;
+    gdk_window_get_frame_extents(GTK_WIDGET(Results().Window())->window, &results);
+    GdkRectangle overlap;
+    EXPECT_FALSE(gdk_rectangle_intersect(&on_screen, &results, &overlap));
+  }
+  Screenshot("check-goto-line");
+}
+
 // The sandbox's first process is bwrap's own; what it was started with
 // can be read inside. A proxy's password, say, must not be.
 TEST_F(CheckWindowTest, NoProcessOfTheSandboxHoldsTheWindowsEnvironment) {

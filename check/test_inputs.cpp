@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "check/source_text.h"
+
 namespace tavuno {
 namespace {
 
@@ -75,7 +77,10 @@ Answers SplitValues(std::string_view values) {
 
 }  // namespace
 
-std::vector<Answers> TestInputRuns(std::string_view reference) {
+std::vector<Answers> TestInputRuns(std::string_view reference_bytes) {
+  // The lines are read as Python reads the file: in GBK, say.
+  const std::string text = SourceText(reference_bytes);
+  std::string_view reference = text;
   std::vector<Answers> runs;
   while (!reference.empty()) {
     const std::size_t end = reference.find('\n');

@@ -9,7 +9,8 @@ namespace tavuno {
 // The answers one run of a program gets, in the order it asks for them.
 using Answers = std::vector<std::string>;
 
-// The runs a check makes, read from the reference program: every comment
+// The runs a check makes, read from the reference program's bytes as Python
+// reads them (a byte-order mark or a GBK coding line): every comment
 // line that starts with "# 测试输入:" (or the full-width "：") is one run, its
 // values separated by "," or "，" with the spaces around each dropped. A
 // reference without such lines gets StandardRuns().

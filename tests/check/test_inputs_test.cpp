@@ -37,7 +37,18 @@ INSTANTIATE_TEST_SUITE_P(
         InputRow{"InsideAStringIsNoInputLine", "s = '# 测试输入: 9'\n", StandardRuns()},
         InputRow{"WithoutColonIsNoInputLine", "# 测试输入 9\n", StandardRuns()},
         InputRow{"OtherCommentsIgnored", "# 输入: 9\n# 测试 输入: 8\n", StandardRuns()},
-        InputRow{"NoLinesGivesTheStandardRuns", "print(input())\n", StandardRuns()}),
+        InputRow{"NoLinesGivesTheStandardRuns", "print(input())\n", StandardRuns()},
+        InputRow{"ByteOrderMarkBeforeTheFirstLine", "\xEF\xBB\xBF# 测试输入: 1\n", {{"1"}}},
+        // "# 测试输入：你好，3" in GBK.
+        InputRow{"GbkWithItsCodingLine",
+                 "# -*- coding: gbk -*-\n"
+                 "\x23\x20\xB2\xE2\xCA\xD4\xCA\xE4\xC8\xEB\xA3\xBA\xC4\xE3\xBA\xC3\xA3\xAC\x33\n",
+                 {{"你好", "3"}}},
+        InputRow{"GbkCodingLineSecond",
+                 "#!/usr/bin/python3\n# vim: set fileencoding=gb18030 :\n"
+                 "\x23\x20\xB2\xE2\xCA\xD4\xCA\xE4\xC8\xEB\xA3\xBA\xC4\xE3\xBA\xC3\xA3\xAC\x33\n",
+                 {{"你好", "3"}}},
+        InputRow{"Utf8CodingLine", "# coding: UTF_8\n# 测试输入: 你\n", {{"你"}}}),
     [](const ::testing::TestParamInfo<InputRow>& info) { return info.param.name; });
 
 TEST(TestInputsTest, StandardRunsAreTheThreeOfTheExercises) {

@@ -1,5 +1,6 @@
 // Every starter exercise checked against itself through the real sandbox,
 // and a sample of its digits changed: the check must notice each change.
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -150,6 +151,37 @@ TEST(StarterInputsTest, GuessingReachesTheRightGuessAndLeapYearsCoverTheRules) {
     leap_output += RunInSandbox(ReadStarter("判断闰年"), answers).output;
   for (const char* line : {"2024 年是闰年", "1900 年不是闰年", "2000 年是闰年"})
     EXPECT_NE(leap_output.find(line), std::string::npos) << line;
+}
+
+// A starter saved by Windows Notepad (with a byte-order mark) or by an older
+// editor in GBK with its coding line runs as itself, and a changed digit in
+// it is still noticed.
+TEST(StarterEncodingTest, ABomOrGbkStarterChecksLikeItsUtf8Self) {
+  const std::string starter = ReadStarter("判断闰年");
+  gsize size = 0;
+  gchar* gbk = g_convert(starter.data(), static_cast<gssize>(starter.size()), "GBK", "UTF-8",
+                         nullptr, &size, nullptr);
+  ASSERT_NE(gbk, nullptr);
+  const std::string in_gbk = "# -*- coding: gbk -*-\n" + std::string(gbk, size);
+  g_free(gbk);
+  const std::vector<Answers> runs = TestInputRuns(starter);
+  std::vector<RunOutcome> utf8_runs;
+  for (const Answers& answers : runs) utf8_runs.push_back(RunInSandbox(starter, answers));
+  for (const std::string& reference : {"\xEF\xBB\xBF" + starter, in_gbk}) {
+    ASSERT_EQ(TestInputRuns(reference), runs);
+    std::string changed = reference;
+    changed.replace(changed.find("29"), 2, "39");
+    std::vector<RunOutcome> reference_runs;
+    std::vector<RunOutcome> changed_runs;
+    for (const Answers& answers : runs) {
+      reference_runs.push_back(RunInSandbox(reference, answers));
+      changed_runs.push_back(RunInSandbox(changed, answers));
+      EXPECT_EQ(reference_runs.back().output, utf8_runs[reference_runs.size() - 1].output)
+          << reference_runs.back().error_output;
+    }
+    EXPECT_EQ(JudgeRuns(reference_runs, reference_runs).kind, VerdictKind::kSame);
+    EXPECT_EQ(JudgeRuns(changed_runs, reference_runs).kind, VerdictKind::kDifferent);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Starters, StarterCheckTest, ::testing::ValuesIn(StarterNames()),

@@ -34,6 +34,13 @@ bool NeedsDisplay(const std::string& program) {
   return std::regex_search(program, kWindowModule);
 }
 
+bool MayReadInput(const std::string& program) {
+  // Every way the harness answers: input(), turtle's textinput() and
+  // numinput(), sys.stdin, the dialogs' askstring() and the like.
+  static const std::regex kReading(R"(input|stdin|ask)");
+  return std::regex_search(program, kReading);
+}
+
 CheckSession::CheckSession(std::string pupil, std::optional<std::string> reference,
                            SandboxSettings settings)
     : pupil_(std::move(pupil)), reference_(std::move(reference)), settings_(std::move(settings)) {}
@@ -45,25 +52,30 @@ void CheckSession::Start(const StartProgram& start, std::function<void(CheckResu
   // The inputs always come from the reference, so a blanked input line in
   // the pupil's copy changes nothing.
   result_.inputs = TestInputRuns(reference_ ? *reference_ : pupil_);
-  const std::size_t count = result_.inputs.size();
-  result_.pupil.resize(count);
-  if (reference_) result_.reference.resize(count);
+  result_.pupil.resize(result_.inputs.size());
+  if (reference_) result_.reference.resize(result_.inputs.size());
   // A sandbox entered as another account must be able to read the files.
   const std::optional<unsigned> owner = SandboxUser(settings_);
   for (bool reference : {false, true}) {
     if (reference && !reference_) continue;
     auto program = std::make_unique<Program>();
-    program->folder = std::make_unique<RunFolder>(reference ? *reference_ : pupil_, owner);
+    const std::string& code = reference ? *reference_ : pupil_;
+    program->folder = std::make_unique<RunFolder>(code, owner);
     program->reference = reference;
+    // Answers cannot change what it does: once is enough.
+    if (!MayReadInput(code)) (reference ? result_.reference : result_.pupil).resize(1);
     programs_.push_back(std::move(program));
   }
   pending_ = programs_.size();
   for (const std::unique_ptr<Program>& program : programs_) {
     SandboxSettings settings = settings_;
     settings.program_file = program->folder->ProgramFile();
+    const std::size_t count = (program->reference ? result_.reference : result_.pupil).size();
+    const std::vector<Answers> inputs(result_.inputs.begin(),
+                                      result_.inputs.begin() + static_cast<std::ptrdiff_t>(count));
     ProgramStart start_program;
     start_program.argv =
-        SandboxArgv(settings, HarnessCommand(result_.inputs, kRunWallLimit, kSandboxProgram,
+        SandboxArgv(settings, HarnessCommand(inputs, kRunWallLimit, kSandboxProgram,
                                              settings.harness_file.empty() ? "" : kSandboxHarness));
     start_program.user = SandboxUser(settings);
     // The harness ends each run at its own limit; this is for the sandbox

@@ -56,6 +56,11 @@ std::optional<Verdict> VerdictBeforeRunning(const std::string& pupil,
 // check's X server.
 bool NeedsDisplay(const std::string& program);
 
+// Whether the program may ask for an answer; one that cannot prints the same
+// for every list of answers, so it runs once. One that may but does not is
+// found out by its first run.
+bool MayReadInput(const std::string& program);
+
 // One check: the pupil's program and the reference, each in a sandbox of
 // its own that makes every run (with the reference's inputs), started side
 // by side, and the verdict once both have ended. Destroying it drops the

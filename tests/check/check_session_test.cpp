@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "tests/check/sandbox_runner.h"
 
@@ -18,10 +20,11 @@ void StartNow(const ProgramStart& start, const std::function<void(ProgramEnd)>& 
   on_end(RunBounded(start.argv, start.time_limit, start.output_limit, start.user, true));
 }
 
-CheckResult Check(const std::string& pupil, std::optional<std::string> reference) {
+CheckResult Check(const std::string& pupil, std::optional<std::string> reference,
+                  const StartProgram& start = StartNow) {
   CheckSession session(pupil, std::move(reference), HostSandboxSettings());
   std::optional<CheckResult> result;
-  session.Start(StartNow, [&](CheckResult done) { result = std::move(done); });
+  session.Start(start, [&](CheckResult done) { result = std::move(done); });
   EXPECT_TRUE(result);
   return result ? *result : CheckResult{};
 }
@@ -77,6 +80,33 @@ TEST(CheckSessionTest, AProgramThatReadsNoInputIsComparedOnceWithEveryRun) {
   EXPECT_EQ(reference_fixed.verdict.kind, VerdictKind::kSame);
   // An input() the program never reaches is no input read.
   EXPECT_EQ(Check("if False:\n    input()\nprint(1)\n", std::nullopt).pupil.size(), 1u);
+}
+
+// The number of runs the harness was asked for: the word after the
+// program's path and the seed.
+std::string RunsAskedFor(const std::vector<std::string>& argv) {
+  const auto path = std::find(argv.rbegin(), argv.rend(), kSandboxProgram);
+  const auto at = static_cast<std::size_t>(argv.rend() - path) - 1;
+  return at + 2 < argv.size() ? argv[at + 2] : "";
+}
+
+TEST(CheckSessionTest, AProgramThatCannotAskForInputRunsOnce) {
+  std::vector<std::string> asked;
+  const auto recording = [&](const ProgramStart& start,
+                             const std::function<void(ProgramEnd)>& on_end) {
+    asked.push_back(RunsAskedFor(start.argv));
+    StartNow(start, on_end);
+  };
+  const CheckResult result = Check("print('a=3')\n", kReference, recording);
+  EXPECT_EQ(asked, (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(result.pupil.size(), 1u);
+  EXPECT_EQ(result.verdict.kind, VerdictKind::kDifferent);
+  for (const char* program :
+       {"n = input()\n", "import sys\nsys.stdin.read()\n",
+        "import turtle\nturtle.numinput('a', 'b')\n",
+        "from tkinter import simpledialog\nsimpledialog.askinteger('a', 'b')\n"})
+    EXPECT_TRUE(MayReadInput(program)) << program;
+  EXPECT_FALSE(MayReadInput("import turtle\nturtle.forward(100)\nprint('画完了')\n"));
 }
 
 TEST(CheckSessionTest, NothingRunsWithBlanksOrWithoutSandbox) {

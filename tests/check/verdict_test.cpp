@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,8 @@ struct ReferenceRow {
   // In the teacher's line of the detail.
   std::string teacher;
 };
+
+void PrintTo(const ReferenceRow& row, std::ostream* out) { *out << row.name; }
 
 class ReferenceProblemTable : public ::testing::TestWithParam<ReferenceRow> {};
 

@@ -126,6 +126,12 @@ const char* HeadlineColour(const Verdict& verdict) {
   }
 }
 
+// The run of a side that stands for `run`: a single run stands for all.
+const RunOutcome* RunShown(const std::vector<RunOutcome>& runs, std::size_t run) {
+  if (runs.size() == 1) return &runs.front();
+  return run < runs.size() ? &runs[run] : nullptr;
+}
+
 }  // namespace
 
 ColumnText RunsColumn(const std::vector<RunOutcome>& runs,
@@ -272,12 +278,12 @@ void CheckResultWindow::Show(const CheckResult& result) {
 
   // The drawings of the run the verdict is about: where they differ, or the
   // first run when all agree.
-  const std::size_t run = verdict.run;
   std::vector<CanvasItem> pupil_items;
   std::vector<CanvasItem> reference_items;
-  if (run < result.pupil.size()) pupil_items = AllCanvasItems(result.pupil[run].drawing);
-  if (run < result.reference.size())
-    reference_items = AllCanvasItems(result.reference[run].drawing);
+  if (const RunOutcome* shown = RunShown(result.pupil, verdict.run))
+    pupil_items = AllCanvasItems(shown->drawing);
+  if (const RunOutcome* shown = RunShown(result.reference, verdict.run))
+    reference_items = AllCanvasItems(shown->drawing);
   const bool drew = !pupil_items.empty() || !reference_items.empty();
   std::set<std::size_t> marked;
   if (verdict.kind == VerdictKind::kDifferent)

@@ -377,6 +377,34 @@ TEST_F(CheckWindowTest, OutputThatIsNotUtf8ShowsWithReplacementCharacters) {
   Screenshot("check-bad-utf8");
 }
 
+// A program that read no input ran once; its drawing stands beside the
+// reference's of whichever run differs.
+TEST_F(CheckWindowTest, TheDrawingOfASingleRunShowsBesideAnyRun) {
+  OpenWindow();
+  const auto drew = [](double length) {
+    RunOutcome run;
+    run.drawing = {WindowWidget{
+        "Tk",
+        "",
+        {},
+        {WindowWidget{"Canvas", "", {CanvasItem{"line", {0, 0, length, 0}, "", "", 1, ""}}, {}}}}};
+    return run;
+  };
+  CheckResult result;
+  result.inputs = {{"10"}, {"20"}};
+  result.pupil = {drew(10)};
+  result.reference = {drew(10), drew(20)};
+  result.verdict = JudgeRuns(result.pupil, result.reference);
+  ASSERT_EQ(result.verdict.kind, VerdictKind::kDifferent);
+  ASSERT_EQ(result.verdict.run, 1u);
+  CheckResultWindow results(form().Window());
+  results.Show(result);
+  EXPECT_TRUE(results.DrawingsShown());
+  EXPECT_EQ(results.PupilDrawing().ItemCount(), 1u);
+  EXPECT_EQ(results.PupilDrawing().MarkedCount(), 1u);
+  EXPECT_EQ(results.ReferenceDrawing().ItemCount(), 1u);
+}
+
 // The result window stays above the main window; going to the line must
 // leave that line in sight.
 TEST_F(CheckWindowTest, GoingToTheLineLeavesItInSight) {

@@ -125,10 +125,13 @@ void CheckAgainstDirect(benchmark::State& state, const std::filesystem::path& st
       return;
     }
     // The runs the check made: one for a program that asks for nothing.
-    RunDirectly(program, result->inputs, settings.display);
+    runs = result->pupil.size();
+    RunDirectly(program,
+                std::vector<Answers>(result->inputs.begin(),
+                                     result->inputs.begin() + static_cast<std::ptrdiff_t>(runs)),
+                settings.display);
     direct += Clock::now() - checked;
     checking += checked - started;
-    runs = result->inputs.size();
   }
   const double iterations = static_cast<double>(state.iterations());
   const double check_ms = std::chrono::duration<double, std::milli>(checking).count() / iterations;

@@ -99,6 +99,17 @@ TEST(HarnessTest, TheProgramsBytesAreCompiledAsPython3ReadsThem) {
   }
 }
 
+// A program that ends its own process leaves no report: it did not run to
+// its end, whatever it printed before.
+TEST(HarnessTest, EndingItsOwnProcessIsNoCleanEnd) {
+  const RunOutcome run =
+      RunInSandbox("import os\nprint('一半', flush=True)\nos._exit(0)\nprint('另一半')\n");
+  EXPECT_EQ(run.output, "一半\n");
+  ASSERT_TRUE(run.error);
+  EXPECT_EQ(run.error->type, "");
+  EXPECT_NE(run.error->message.find("退出码 0"), std::string::npos) << run.error->message;
+}
+
 // Whether a run asked for an answer at all, however it asked.
 TEST(HarnessTest, SaysWhetherTheProgramReadInput) {
   for (const auto& [program, read] : std::vector<std::pair<std::string, bool>>{

@@ -51,8 +51,9 @@ Verdict JudgeRuns(const std::vector<RunOutcome>& pupil, const std::vector<RunOut
       verdict.reference_error = theirs.error;
       return verdict;
     }
-    if (mine.time_limit && !theirs.time_limit) return RunVerdict(VerdictKind::kTimeLimit, run);
-    // The reference raised no error here: any error is the pupil's alone.
+    // The reference ended in time and without error here: a time limit or
+    // an error is the pupil's alone.
+    if (mine.time_limit) return RunVerdict(VerdictKind::kTimeLimit, run);
     if (mine.error) {
       Verdict verdict = RunVerdict(VerdictKind::kPupilError, run);
       verdict.error = mine.error;

@@ -375,6 +375,19 @@ TEST_F(CheckWindowTest, OutputThatIsNotUtf8ShowsWithReplacementCharacters) {
   EXPECT_EQ(criticals, 0);
   EXPECT_EQ(Results().PupilText(), "—— 运行结果 ——\n前面\nbad ���� end\n后面\n");
   Screenshot("check-bad-utf8");
+
+  // Python's message may hold what no UTF-8 can: a lone surrogate.
+  form().SynEdit1->SetText("raise ValueError('坏\\udcff')\n");
+  const guint again = g_log_set_handler(
+      "Gtk", static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+      [](const gchar*, GLogLevelFlags, const gchar*, gpointer count) {
+        ++*static_cast<int*>(count);
+      },
+      &criticals);
+  form().Button10->Click();
+  g_log_remove_handler("Gtk", again);
+  EXPECT_EQ(criticals, 0);
+  EXPECT_NE(Results().Detail().find("ValueError: 坏���"), std::string::npos) << Results().Detail();
 }
 
 // A program that read no input ran once; its drawing stands beside the

@@ -2,6 +2,7 @@
 // the search in the title box.
 #include <gdk/gdkkeysyms.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "library/exercise_listing.h"
@@ -11,6 +12,7 @@
 #include "library/exercise_size.h"
 #include "library/exercise_store.h"
 #include "library/exercise_title.h"
+#include "window/design_texts.h"
 #include "window/dispatch.h"
 #include "window/unit1.h"
 
@@ -56,9 +58,14 @@ void TForm1::lst1Click() {
     } else {
       SynEdit1->LoadFromFile(path);
       edt1->SetText(name);
+      exercise_title_ = name;
       Record(LoadedEvent(name));
       SynEdit2->SetLines(SynEdit1->Lines().Lines());
       reference_live_ = true;
+      // What was said of the last exercise, even of the same text, was
+      // said beside another reference.
+      status_.Clear();
+      ShowStatus();
       // Only a click that really loaded an exercise makes Save safe again: a
       // click that loads nothing leaves blanked text in the editor.
       Button1->SetEnabled(true);
@@ -84,6 +91,7 @@ void TForm1::Button1Click() {
     boxes_.ShowInformation(*problem);
     return;
   }
+  if (!MayReplaceExercise(title)) return;
   const bool saved = AskBeforeLoss(boxes_, trashless_folders_, [&](const LossConsent& consent) {
     SaveExercise(title, SynEdit1->Lines(), consent);
   });
@@ -94,7 +102,17 @@ void TForm1::Button1Click() {
   edt1->SetText("");
   SynEdit1->Clear();
   reference_live_ = false;
+  exercise_title_.clear();
   RefreshExerciseList();
+}
+
+bool TForm1::MayReplaceExercise(const std::string& title) {
+  // The exercise's own work, saved back, is the pupil editing it.
+  if (title == exercise_title_) return true;
+  std::error_code error;
+  if (!std::filesystem::exists(ExerciseStorePath(title), error)) return true;
+  // The trash would keep the old one, but a child would not look there.
+  return boxes_.AskWarningDefaultNo(ReplaceExerciseQuestion(title)) == ModalResult::mrOk;
 }
 
 void TForm1::Button3Click() {
@@ -108,6 +126,7 @@ void TForm1::Button3Click() {
                     [&](const LossConsent& consent) { DeleteExercise(title, consent); })) {
     SynEdit1->Clear();
     reference_live_ = false;
+    exercise_title_.clear();
   }
   edt1->SetText("");
   RefreshExerciseList();
@@ -116,11 +135,11 @@ void TForm1::Button3Click() {
 // Nothing of the blanked work is left, so what the pupil types now is a new
 // program: Save may store it, and Run runs it as it stands.
 void TForm1::SynEdit1EmptiedByPupil() {
-  before_emptying_.push_back({Button1->Enabled(), reference_live_});
+  before_emptying_.push_back({Button1->Enabled(), reference_live_, exercise_title_});
   Button1->SetEnabled(true);
   reference_live_ = false;
+  exercise_title_.clear();
   SynEdit1->EndBlankCheck();
-  Label6->SetCaption("");
 }
 
 void TForm1::SynEdit1EmptyingUndone() {
@@ -129,6 +148,7 @@ void TForm1::SynEdit1EmptyingUndone() {
   before_emptying_.pop_back();
   Button1->SetEnabled(before.save_enabled);
   reference_live_ = before.reference_live;
+  exercise_title_ = before.exercise_title;
 }
 
 // Ctrl+S anywhere in the window is a click on 保存, and nothing while 保存

@@ -76,12 +76,16 @@ class TForm1 : public TForm {
   // one loaded from the list or the title an AI answer was asked for; ""
   // for a program of the pupil's own.
   std::string exercise_title_;
+  // The editor holds a program the pupil began in an emptied editor, which
+  // must not silently take the place of an exercise of the same title.
+  bool new_program_ = false;
   // What Save and Run went by before each emptying of the editor that undo
   // may still take back, oldest first: undone, the old work is back.
   struct WorkBeforeEmptying {
     bool save_enabled;
     bool reference_live;
     std::string exercise_title;
+    bool new_program;
   };
   std::vector<WorkBeforeEmptying> before_emptying_;
   // Where Save and Delete may lose old texts without asking again.
@@ -146,7 +150,7 @@ class TForm1 : public TForm {
   // Debug's half of Run: the editor's text to the chosen Python editor.
   void RunInPythonEditor();
   // Save: false when the pupil would rather keep the exercise of `title`
-  // than replace it with work that did not come from it.
+  // than replace it with a new program.
   bool MayReplaceExercise(const std::string& title);
   // A blank click's result (`kind` of blanks) into the editor, the record
   // and the status line.

@@ -76,6 +76,7 @@ void TForm1::Button9Click() {
       break;
   }
   exercise_title_ = asked;
+  new_program_ = false;
   Record(AiAnswerEvent(asked));
   // One undo step from the text before the click to the program.
   SynEdit1->SetLines(program);

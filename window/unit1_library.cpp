@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "base/errors.h"
+#include "base/text_lines.h"
 #include "library/exercise_listing.h"
 #include "library/exercise_messages.h"
 #include "library/exercise_paths.h"
@@ -59,6 +61,7 @@ void TForm1::lst1Click() {
       SynEdit1->LoadFromFile(path);
       edt1->SetText(name);
       exercise_title_ = name;
+      new_program_ = false;
       Record(LoadedEvent(name));
       SynEdit2->SetLines(SynEdit1->Lines().Lines());
       reference_live_ = true;
@@ -103,14 +106,25 @@ void TForm1::Button1Click() {
   SynEdit1->Clear();
   reference_live_ = false;
   exercise_title_.clear();
+  new_program_ = true;
   RefreshExerciseList();
 }
 
 bool TForm1::MayReplaceExercise(const std::string& title) {
-  // The exercise's own work, saved back, is the pupil editing it.
-  if (title == exercise_title_) return true;
+  if (!new_program_) return true;
+  const std::string path = ExerciseStorePath(title);
   std::error_code error;
-  if (!std::filesystem::exists(ExerciseStorePath(title), error)) return true;
+  if (!std::filesystem::exists(path, error)) return true;
+  if (!OversizedExerciseFile(path)) {
+    // The same program again replaces nothing.
+    try {
+      TextLines old;
+      old.LoadFromFile(path);
+      if (old.Lines() == SynEdit1->Lines().Lines()) return true;
+    } catch (const AppError&) {
+      // Unreadable, it is asked about as any other exercise.
+    }
+  }
   // The trash would keep the old one, but a child would not look there.
   return boxes_.AskWarningDefaultNo(ReplaceExerciseQuestion(title)) == ModalResult::mrOk;
 }
@@ -127,6 +141,7 @@ void TForm1::Button3Click() {
     SynEdit1->Clear();
     reference_live_ = false;
     exercise_title_.clear();
+    new_program_ = true;
   }
   edt1->SetText("");
   RefreshExerciseList();
@@ -135,10 +150,11 @@ void TForm1::Button3Click() {
 // Nothing of the blanked work is left, so what the pupil types now is a new
 // program: Save may store it, and Run runs it as it stands.
 void TForm1::SynEdit1EmptiedByPupil() {
-  before_emptying_.push_back({Button1->Enabled(), reference_live_, exercise_title_});
+  before_emptying_.push_back({Button1->Enabled(), reference_live_, exercise_title_, new_program_});
   Button1->SetEnabled(true);
   reference_live_ = false;
   exercise_title_.clear();
+  new_program_ = true;
   SynEdit1->EndBlankCheck();
 }
 
@@ -149,6 +165,7 @@ void TForm1::SynEdit1EmptyingUndone() {
   Button1->SetEnabled(before.save_enabled);
   reference_live_ = before.reference_live;
   exercise_title_ = before.exercise_title;
+  new_program_ = before.new_program;
 }
 
 // Ctrl+S anywhere in the window is a click on 保存, and nothing while 保存

@@ -541,9 +541,10 @@ TEST_F(LibraryWindowTest, ADriveWithoutATrashIsAskedAboutOncePerStart) {
   form().Boxes().ForgetShown();
   form().edt1->SetText("c");
   form().SynEdit1->SetText("new\n");
-  form().Boxes().ScriptAnswers({ModalResult::mrOk});
+  // Delete emptied the editor, so this is a new program in c's place.
+  form().Boxes().ScriptAnswers({ModalResult::mrOk, ModalResult::mrOk});
   form().Button1->Click();
-  EXPECT_EQ(form().Boxes().Shown().size(), 1u) << ShownTexts();
+  EXPECT_EQ(form().Boxes().Shown().size(), 2u) << ShownTexts();
   EXPECT_EQ(ReadFile((drive.path() / "ruvocode/c").string()), "new\n");
   EXPECT_FALSE(std::filesystem::exists(drive.path() / "ruvocode/a"));
   EXPECT_FALSE(std::filesystem::exists(drive.path() / "ruvocode/b"));

@@ -104,6 +104,15 @@ TEST_F(NewProgramSaveTest, ANewProgramUnderAnExistingTitleAsksBeforeReplacingIt)
   EXPECT_EQ(testing::ReadFile(Exercise("sum")), "print(1)\n");
   EXPECT_EQ(form().Boxes().Shown().size(), 2u) << ShownTexts();
 
+  // Save emptied the editor: what comes next is new again.
+  Type("print(2)");
+  form().edt1->SetText("sum");
+  form().Boxes().ForgetShown();
+  form().Boxes().ScriptAnswers({ModalResult::mrNo});
+  form().Button1Click();
+  EXPECT_EQ(ShownTexts(), "已经有叫「sum」的练习了。要用现在的程序替换它吗？|");
+  EXPECT_EQ(testing::ReadFile(Exercise("sum")), "print(1)\n");
+
   // An exercise's own work saved back is the pupil editing it: no question.
   Load("sum");
   form().Boxes().ForgetShown();

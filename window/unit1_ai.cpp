@@ -17,10 +17,10 @@ void TForm1::Button9Click() {
     return;
   }
 
-  // The editor shows empty while the request runs; what it held comes back
-  // when no program arrives, with its undo history as it was.
   // The program is for this title, whatever the box holds when it comes.
   const std::string asked = edt1->Text();
+  // The editor shows empty while the request runs; what it held comes back
+  // when no program arrives, with its undo history as it was.
   std::vector<std::string> before = SynEdit1->SetTextAside();
   Button9->SetCaption("请稍候...");
 

@@ -34,6 +34,18 @@ std::string TLabel::Caption() const { return gtk_label_get_text(GTK_LABEL(label_
 
 void TLabel::SetCaption(const std::string& caption) {
   gtk_label_set_text(GTK_LABEL(label_), caption.c_str());
+  if (sized_to_caption_) FitCaption();
+}
+
+void TLabel::SizeToCaption() {
+  sized_to_caption_ = true;
+  FitCaption();
+}
+
+void TLabel::FitCaption() {
+  GtkRequisition wanted{};
+  gtk_widget_size_request(label_, &wanted);
+  gtk_widget_set_size_request(Outer(), wanted.width, BoundsRect().height);
 }
 
 }  // namespace tavuno

@@ -16,12 +16,18 @@ class TLabel : public TControl {
 
   std::string Caption() const;
   void SetCaption(const std::string& caption);
+  // From now on the label is as wide as its caption, from its left edge
+  // on, as an auto-size label of the design is; its height stays.
+  void SizeToCaption();
   GtkWidget* Inner() const override { return label_; }
 
   std::function<void()> OnClick;
 
  private:
+  void FitCaption();
+
   GtkWidget* label_;
+  bool sized_to_caption_ = false;
 };
 
 }  // namespace tavuno

@@ -20,6 +20,20 @@ constexpr char kSetupUsage[] = "用法：tavuno --setup-class 班级文件夹 [-
 constexpr char kReportUsage[] =
     "用法：tavuno --class-report [班级文件夹] [--output 报告.html] [--open]";
 constexpr char kDefaultReport[] = "班级报告.html";
+// The commands as the manual page has them, for whoever asks with --help.
+constexpr char kUsage[] =
+    "用法：\n"
+    "  tavuno\n"
+    "      打开 Tavuno 窗口，练习这个账户的习题。\n"
+    "  tavuno --setup-class 班级文件夹 [--group 教师用户组]\n"
+    "      建立或修复班级文件夹（exercises 和 progress）。\n"
+    "  tavuno --class-report [班级文件夹] [--output 报告.html] [--open]\n"
+    "      把学生交来的学习记录写成一页班级报告；--open 用浏览器打开它。\n"
+    "  tavuno --class-folder\n"
+    "      显示设置好的班级文件夹。\n"
+    "  tavuno --help\n"
+    "      显示这段说明。\n"
+    "详见 man tavuno。\n";
 
 int PrintClassFolder() {
   // The launcher reads this line; no class folder: nothing.
@@ -125,6 +139,10 @@ std::optional<int> RunClassCommand(int argc, char** argv) {
   if (argc < 2) return std::nullopt;
   const std::string_view command = argv[1];
   const std::vector<std::string> arguments(argv + 2, argv + argc);
+  if (command == "--help" || command == "-h") {
+    std::cout << kUsage;
+    return 0;
+  }
   if (command == "--class-folder") return PrintClassFolder();
   if (command == "--setup-class") return SetUpClass(arguments);
   if (command == "--class-report") return ClassReport(arguments);

@@ -35,4 +35,8 @@ std::string BlankCountStatus(int right, int checked) {
   return "已填对 " + std::to_string(right) + " / " + std::to_string(checked) + " 行";
 }
 
+std::string ReplaceExerciseQuestion(const std::string& title) {
+  return "已经有叫「" + title + "」的练习了。要用现在的程序替换它吗？";
+}
+
 }  // namespace tavuno

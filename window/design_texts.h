@@ -50,4 +50,8 @@ inline constexpr char kAllBlanksRight[] = "全部填对了！按 F5 检查运行
 // keyword are not in the code.
 inline constexpr char kNothingBlanked[] = "这次没有挖出空，再点一次试试";
 
+// Save under the title of an exercise that the editor's work did not come
+// from.
+std::string ReplaceExerciseQuestion(const std::string& title);
+
 }  // namespace tavuno

@@ -6,6 +6,20 @@
 #include "window/dispatch.h"
 
 namespace tavuno {
+namespace {
+
+// Hears of every new text of the editor, typed, loaded, undone or redone.
+class TextFollower : public EditorFeature {
+ public:
+  explicit TextFollower(std::function<void()> changed) : changed_(std::move(changed)) {}
+  void TextReplaced() override { changed_(); }
+  void LinesEdited(const LineEdit&) override { changed_(); }
+
+ private:
+  std::function<void()> changed_;
+};
+
+}  // namespace
 
 TForm1::TForm1(FormServices services)
     : TForm("Tavuno", Bounds{317, 256, 1204, 606}),
@@ -57,14 +71,24 @@ void TForm1::WireEvents() {
   g_signal_connect(Window(), "key-press-event", G_CALLBACK(OnSaveKey), this);
   SynEdit1->OnBlankCheckCount = [this](int right, int checked) {
     // Called only when the count changes, not for every key.
-    Record(FilledEvent(edt1->Text(), right, checked));
+    Record(FilledEvent(exercise_title_, right, checked));
     SetCaption(BlankCheckCaption(right, checked));
     if (right == checked)
-      ShowCheckStatus(kAllBlanksRight, true);
+      status_.ShowCount({kAllBlanksRight, StatusTone::kGood});
     else
-      ShowCheckStatus(BlankCountStatus(right, checked), false);
+      status_.ShowCount({BlankCountStatus(right, checked), StatusTone::kBad});
+    ShowStatus();
   };
-  SynEdit1->OnBlankCheckEnded = [this] { SetCaption("Tavuno"); };
+  SynEdit1->OnBlankCheckEnded = [this] {
+    SetCaption("Tavuno");
+    status_.EndCount();
+    ShowStatus();
+  };
+  status_follower_ = std::make_unique<TextFollower>([this] {
+    status_.LinesAre(SynEdit1->Lines().Lines());
+    ShowStatus();
+  });
+  SynEdit1->Attach(*status_follower_);
   // The pupil's code font size is theirs from one start to the next.
   SynEdit1->SetCodeFontSize(LoadCodeFontSize(EditorSettingsFilePath()));
   SynEdit1->OnCodeFontSizeChanged = [](int size) {

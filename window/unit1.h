@@ -6,6 +6,7 @@
 
 #include "check/check_runner.h"
 #include "classroom/progress_recorder.h"
+#include "editor/editor_feature.h"
 #include "editor/syn_edit.h"
 #include "library/trashless_folders.h"
 #include "process/run_command.h"
@@ -20,6 +21,8 @@
 #include "window/check_result_window.h"
 #include "window/form_services.h"
 #include "window/message_boxes.h"
+#include "window/status_line.h"
+#include "window/wait_ticker.h"
 
 namespace tavuno {
 
@@ -69,11 +72,20 @@ class TForm1 : public TForm {
   // a double-click or an AI answer, until Save or Delete clear the editor.
   // Only then does Run put it back.
   bool reference_live_ = false;
+  // The exercise the editor's work came from, which the record names: the
+  // one loaded from the list or the title an AI answer was asked for; ""
+  // for a program of the pupil's own.
+  std::string exercise_title_;
+  // The editor holds a program the pupil began in an emptied editor, which
+  // must not silently take the place of an exercise of the same title.
+  bool new_program_ = false;
   // What Save and Run went by before each emptying of the editor that undo
   // may still take back, oldest first: undone, the old work is back.
   struct WorkBeforeEmptying {
     bool save_enabled;
     bool reference_live;
+    std::string exercise_title;
+    bool new_program;
   };
   std::vector<WorkBeforeEmptying> before_emptying_;
   // Where Save and Delete may lose old texts without asking again.
@@ -90,6 +102,12 @@ class TForm1 : public TForm {
   // The pupil's record; none on a shared PC whose pupil did not say who
   // they are.
   std::unique_ptr<ProgressRecorder> recorder_;
+  // What Label6 says, and which text of the editor it speaks of.
+  StatusLine status_;
+  // What Label6 shows of it now.
+  StatusText status_shown_;
+  // Tells status_ of each new text of the editor.
+  std::unique_ptr<EditorFeature> status_follower_;
 
  public:
   // The controls, in creation order.
@@ -131,16 +149,25 @@ class TForm1 : public TForm {
   void AttachHints();
   // Debug's half of Run: the editor's text to the chosen Python editor.
   void RunInPythonEditor();
+  // Save: false when the pupil would rather keep the exercise of `title`
+  // than replace it with a new program.
+  bool MayReplaceExercise(const std::string& title);
   // A blank click's result (`kind` of blanks) into the editor, the record
   // and the status line.
   void ShowBlanked(const char* kind, const std::string& before, const std::string& after);
-  // The status line under the editor, green when the news is good.
-  void ShowCheckStatus(const std::string& text, bool good);
+  // A verdict, or what a click found, in the status line under the editor,
+  // green when the news is good; it speaks of the editor's text now.
+  void ShowJudgement(const std::string& text, bool good);
+  // Label6 as status_ has it.
+  void ShowStatus();
+  // While it lives, a wait that takes a while says so in the status line,
+  // in `text`; once it goes, what the line said before is back.
+  WaitTicker WaitInStatus(std::string (*text)(int seconds));
   void ShowCheckResult(const CheckResult& result);
   void PutCaretOnLine(int line);
   // Starts the pupil's record, on a shared PC under the 学号 asked for.
   void StartRecording();
-  // Adds to the record, when there is one, under the title in the title box.
+  // Adds to the record, when there is one.
   void Record(ProgressEvent event);
   void RecordCheck(const Verdict& verdict);
   static gboolean OnCheckKey(GtkWidget*, GdkEventKey* event, gpointer self);

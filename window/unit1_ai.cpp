@@ -17,6 +17,8 @@ void TForm1::Button9Click() {
     return;
   }
 
+  // The program is for this title, whatever the box holds when it comes.
+  const std::string asked = edt1->Text();
   // The editor shows empty while the request runs; what it held comes back
   // when no program arrives, with its undo history as it was.
   std::vector<std::string> before = SynEdit1->SetTextAside();
@@ -28,9 +30,10 @@ void TForm1::Button9Click() {
     // the script with the key removed.
     BusyScope busy(
         *this, [this] { wait_control_.Cancel(); }, [this] { wait_control_.Cancel(); });
+    const WaitTicker ticker = WaitInStatus(AiWaitText);
     FetchOptions options = services_.fetch;
     options.control = &wait_control_;
-    outcome = FetchResponse(edt1->Text(), *settings.settings, options);
+    outcome = FetchResponse(asked, *settings.settings, options);
   } catch (...) {
     // The request never went out: the editor stays empty, but as one undo
     // step, so the pupil's text is not lost.
@@ -72,11 +75,15 @@ void TForm1::Button9Click() {
       program = std::move(response.program_lines);
       break;
   }
-  Record(AiAnswerEvent(edt1->Text()));
+  exercise_title_ = asked;
+  new_program_ = false;
+  Record(AiAnswerEvent(asked));
   // One undo step from the text before the click to the program.
   SynEdit1->SetLines(program);
   SynEdit2->SetLines(std::move(program));
   reference_live_ = true;
+  status_.Clear();
+  ShowStatus();
   // A fresh program can always be kept, whatever blanking came before.
   Button1->SetEnabled(true);
   Button9->SetCaption("AI云代码");

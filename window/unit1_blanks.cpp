@@ -34,12 +34,13 @@ void TForm1::ShowBlanked(const char* kind, const std::string& before, const std:
   const bool blanked = after != before;
   if (blanked) SynEdit1->SetText(after);
   const int made = blanked ? CountBlankMarks(after) - CountBlankMarks(before) : 0;
-  Record(BlanksEvent(edt1->Text(), kind, made));
+  Record(BlanksEvent(exercise_title_, kind, made));
   SynEdit1->StartBlankCheck(SynEdit2->Lines().Lines());
   if (!blanked) {
-    ShowCheckStatus(kNothingBlanked, false);
+    ShowJudgement(kNothingBlanked, false);
   } else if (!SynEdit1->BlankCheckActive()) {
-    Label6->SetCaption("");
+    status_.EndCount();
+    ShowStatus();
   }
 }
 

@@ -25,7 +25,7 @@ void TForm1::Button10Click() {
   if (reference_live_) reference = SynEdit2->GetText();
 
   if (std::optional<Verdict> early = VerdictBeforeRunning(pupil, std::nullopt)) {
-    ShowCheckStatus(VerdictHeadline(*early), false);
+    ShowJudgement(VerdictHeadline(*early), false);
     RecordCheck(*early);
     return;
   }
@@ -45,6 +45,7 @@ void TForm1::Button10Click() {
       TForm1& form;
       ~Done() { form.checking_ = false; }
     } done{*this};
+    const WaitTicker ticker = WaitInStatus(CheckWaitText);
 
     if (std::optional<std::string> problem = check_runner_.SandboxProblemHere()) {
       CheckResult missing;
@@ -73,7 +74,7 @@ void TForm1::Button10Click() {
 }
 
 void TForm1::ShowCheckResult(const CheckResult& result) {
-  ShowCheckStatus(VerdictHeadline(result.verdict), GoodNews(result.verdict.kind));
+  ShowJudgement(VerdictHeadline(result.verdict), GoodNews(result.verdict.kind));
   if (!check_result_) {
     check_result_ = std::make_unique<CheckResultWindow>(Window());
     check_result_->OnGotoLine = [this](int line) {
@@ -83,12 +84,35 @@ void TForm1::ShowCheckResult(const CheckResult& result) {
   check_result_->Show(result);
 }
 
-void TForm1::ShowCheckStatus(const std::string& text, bool good) {
-  Label6->SetCaption(text);
-  const Color colour = good ? kRight : kWrong;
-  GdkColor gdk{0, static_cast<guint16>(((colour.rgb >> 16) & 0xFF) * 257),
-               static_cast<guint16>(((colour.rgb >> 8) & 0xFF) * 257),
-               static_cast<guint16>((colour.rgb & 0xFF) * 257)};
+void TForm1::ShowJudgement(const std::string& text, bool good) {
+  status_.ShowJudgement({text, good ? StatusTone::kGood : StatusTone::kBad},
+                        SynEdit1->Lines().Lines());
+  ShowStatus();
+}
+
+WaitTicker TForm1::WaitInStatus(std::string (*text)(int seconds)) {
+  return WaitTicker(
+      [this, text](int seconds) {
+        status_.ShowWait({text(seconds), StatusTone::kPlain});
+        ShowStatus();
+      },
+      [this] {
+        status_.EndWait();
+        ShowStatus();
+      });
+}
+
+void TForm1::ShowStatus() {
+  StatusText shown = status_.Shown();
+  // Asked after every edit of the text: a new colour costs a style change.
+  if (shown == status_shown_) return;
+  Label6->SetCaption(shown.text);
+  status_shown_ = std::move(shown);
+  if (status_shown_.tone == StatusTone::kPlain) {
+    gtk_widget_modify_fg(Label6->Inner(), GTK_STATE_NORMAL, nullptr);
+    return;
+  }
+  const GdkColor gdk = ToGdkColor(status_shown_.tone == StatusTone::kGood ? kRight : kWrong);
   gtk_widget_modify_fg(Label6->Inner(), GTK_STATE_NORMAL, &gdk);
 }
 

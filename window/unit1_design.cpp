@@ -29,6 +29,7 @@ void TForm1::CreateControls() {
   lbl1 =
       std::make_unique<TLabel>("lbl1", Bounds{146, 569, 29, 24}, "", Height(-16), clActiveCaption);
   lbl2 = std::make_unique<TLabel>("lbl2", Bounds{102, 569, 9, 24}, "1", Height(-16), clGreen);
+  lbl2->SizeToCaption();
   SynEdit1 = std::make_unique<TSynEdit>("SynEdit1", Bounds{257, 72, 811, 491});
   SynEdit1->UsePythonHighlighter();
   SynEdit1->SetTabOrder(3);

@@ -2,8 +2,11 @@
 // the search in the title box.
 #include <gdk/gdkkeysyms.h>
 
+#include <filesystem>
 #include <functional>
 
+#include "base/errors.h"
+#include "base/text_lines.h"
 #include "library/exercise_listing.h"
 #include "library/exercise_messages.h"
 #include "library/exercise_paths.h"
@@ -11,6 +14,7 @@
 #include "library/exercise_size.h"
 #include "library/exercise_store.h"
 #include "library/exercise_title.h"
+#include "window/design_texts.h"
 #include "window/dispatch.h"
 #include "window/unit1.h"
 
@@ -56,9 +60,15 @@ void TForm1::lst1Click() {
     } else {
       SynEdit1->LoadFromFile(path);
       edt1->SetText(name);
+      exercise_title_ = name;
+      new_program_ = false;
       Record(LoadedEvent(name));
       SynEdit2->SetLines(SynEdit1->Lines().Lines());
       reference_live_ = true;
+      // What was said of the last exercise, even of the same text, was
+      // said beside another reference.
+      status_.Clear();
+      ShowStatus();
       // Only a click that really loaded an exercise makes Save safe again: a
       // click that loads nothing leaves blanked text in the editor.
       Button1->SetEnabled(true);
@@ -84,6 +94,7 @@ void TForm1::Button1Click() {
     boxes_.ShowInformation(*problem);
     return;
   }
+  if (!MayReplaceExercise(title)) return;
   const bool saved = AskBeforeLoss(boxes_, trashless_folders_, [&](const LossConsent& consent) {
     SaveExercise(title, SynEdit1->Lines(), consent);
   });
@@ -94,7 +105,28 @@ void TForm1::Button1Click() {
   edt1->SetText("");
   SynEdit1->Clear();
   reference_live_ = false;
+  exercise_title_.clear();
+  new_program_ = true;
   RefreshExerciseList();
+}
+
+bool TForm1::MayReplaceExercise(const std::string& title) {
+  if (!new_program_) return true;
+  const std::string path = ExerciseStorePath(title);
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) return true;
+  if (!OversizedExerciseFile(path)) {
+    // The same program again replaces nothing.
+    try {
+      TextLines old;
+      old.LoadFromFile(path);
+      if (old.Lines() == SynEdit1->Lines().Lines()) return true;
+    } catch (const AppError&) {
+      // Unreadable, it is asked about as any other exercise.
+    }
+  }
+  // The trash would keep the old one, but a child would not look there.
+  return boxes_.AskWarningDefaultNo(ReplaceExerciseQuestion(title)) == ModalResult::mrOk;
 }
 
 void TForm1::Button3Click() {
@@ -108,6 +140,8 @@ void TForm1::Button3Click() {
                     [&](const LossConsent& consent) { DeleteExercise(title, consent); })) {
     SynEdit1->Clear();
     reference_live_ = false;
+    exercise_title_.clear();
+    new_program_ = true;
   }
   edt1->SetText("");
   RefreshExerciseList();
@@ -116,11 +150,12 @@ void TForm1::Button3Click() {
 // Nothing of the blanked work is left, so what the pupil types now is a new
 // program: Save may store it, and Run runs it as it stands.
 void TForm1::SynEdit1EmptiedByPupil() {
-  before_emptying_.push_back({Button1->Enabled(), reference_live_});
+  before_emptying_.push_back({Button1->Enabled(), reference_live_, exercise_title_, new_program_});
   Button1->SetEnabled(true);
   reference_live_ = false;
+  exercise_title_.clear();
+  new_program_ = true;
   SynEdit1->EndBlankCheck();
-  Label6->SetCaption("");
 }
 
 void TForm1::SynEdit1EmptyingUndone() {
@@ -129,6 +164,8 @@ void TForm1::SynEdit1EmptyingUndone() {
   before_emptying_.pop_back();
   Button1->SetEnabled(before.save_enabled);
   reference_live_ = before.reference_live;
+  exercise_title_ = before.exercise_title;
+  new_program_ = before.new_program;
 }
 
 // Ctrl+S anywhere in the window is a click on 保存, and nothing while 保存

@@ -53,7 +53,7 @@ void TForm1::Record(ProgressEvent event) {
 
 void TForm1::RecordCheck(const Verdict& verdict) {
   if (!recorder_) return;
-  recorder_->Record(CheckVerdictEvent(edt1->Text(), verdict));
+  recorder_->Record(CheckVerdictEvent(exercise_title_, verdict));
   // The teacher sees each check soon after it happened.
   recorder_->HandIn();
 }

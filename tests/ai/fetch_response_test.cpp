@@ -222,13 +222,15 @@ ProbeRun RunFetchProbe(const std::string& url) {
 TEST_F(FetchResponseTest, AnswerOfAnySizeTakesBoundedMemoryAndTime) {
   const std::string twenty_megabytes = "x = '" + std::string(20 << 20, 'a') + "'";
   const std::string within_limit = "x = '" + std::string(kResponseSizeLimit - 4096, 'a') + "'";
+  // The rows refer to the answers, which must outlive them.
+  const std::string no_answer;
   struct Row {
     ChatServiceMode mode;
     const std::string& answer;
     std::string printed;
   };
   const std::vector<Row> rows = {
-      {ChatServiceMode::kEndless, {}, "too-long\n"},
+      {ChatServiceMode::kEndless, no_answer, "too-long\n"},
       {ChatServiceMode::kLongLine, twenty_megabytes, "too-long\n"},
       {ChatServiceMode::kLongLineStream, twenty_megabytes, "too-long\n"},
       {ChatServiceMode::kLongLine, within_limit, "program 1\n"},

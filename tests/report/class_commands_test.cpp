@@ -84,5 +84,19 @@ TEST_F(ClassCommandsTest, ReportWithoutAClassFolderOpensAnExplanation) {
   EXPECT_EQ(Tavuno("--class-report").status, 1);
 }
 
+// Without a display too: a teacher at a console asks what the program does.
+TEST_F(ClassCommandsTest, HelpNamesEveryCommand) {
+  for (const char* asked : {"--help", "-h"}) {
+    SCOPED_TRACE(asked);
+    const Outcome help = Tavuno(asked);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.output.starts_with("用法：\n")) << help.output;
+    for (const char* command :
+         {"--setup-class 班级文件夹 [--group 教师用户组]",
+          "--class-report [班级文件夹] [--output 报告.html] [--open]", "--class-folder", "--help"})
+      EXPECT_NE(help.output.find(command), std::string::npos) << command;
+  }
+}
+
 }  // namespace
 }  // namespace tavuno

@@ -6,9 +6,9 @@
 #include "base/errors.h"
 #include "base/line_breaks.h"
 #include "library/exercise_messages.h"
-#include "tests/window/window_fixture.h"
 #include "tests/support/scratch_home.h"
 #include "tests/support/trashless_dir.h"
+#include "tests/window/window_fixture.h"
 
 namespace tavuno {
 namespace {
@@ -94,6 +94,27 @@ TEST_F(LibraryWindowTest, PositionComesFromThePointerNotTheSelection) {
   form().lst1Click();
   EXPECT_EQ(form().lbl2->Caption(), "2");
   EXPECT_EQ(form().edt1->Text(), form().lst1->Item(3));
+}
+
+// The counter grows from its left edge to show the whole number.
+TEST_F(LibraryWindowTest, ThePositionCounterIsAsWideAsItsNumber) {
+  for (int i = 1; i <= 21; ++i) AddExercise("练习" + std::to_string(100 + i), "print(1)\n");
+  OpenWindow();
+  form().lst1->SelectAndShow(20);
+  PumpEvents();
+  ClickItemWithPointer(20);
+  ASSERT_EQ(form().lbl2->Caption(), "21");
+  PumpEvents();
+  int text_width = 0;
+  pango_layout_get_pixel_size(gtk_label_get_layout(GTK_LABEL(form().lbl2->Inner())), &text_width,
+                              nullptr);
+  const GtkAllocation& shown = form().lbl2->Outer()->allocation;
+  EXPECT_GT(text_width, 9);
+  EXPECT_EQ(shown.x, 102);
+  EXPECT_EQ(shown.width, text_width);
+  EXPECT_EQ(shown.height, 24);
+  std::filesystem::create_directories(TAVUNO_BINARY_DIR "/screenshots");
+  testing::SaveScreenshot(TAVUNO_BINARY_DIR "/screenshots/position-21.png");
 }
 
 TEST_F(LibraryWindowTest, DoubleClickTakesTheWorkingCopyAsReference) {
@@ -520,9 +541,10 @@ TEST_F(LibraryWindowTest, ADriveWithoutATrashIsAskedAboutOncePerStart) {
   form().Boxes().ForgetShown();
   form().edt1->SetText("c");
   form().SynEdit1->SetText("new\n");
-  form().Boxes().ScriptAnswers({ModalResult::mrOk});
+  // Delete emptied the editor, so this is a new program in c's place.
+  form().Boxes().ScriptAnswers({ModalResult::mrOk, ModalResult::mrOk});
   form().Button1->Click();
-  EXPECT_EQ(form().Boxes().Shown().size(), 1u) << ShownTexts();
+  EXPECT_EQ(form().Boxes().Shown().size(), 2u) << ShownTexts();
   EXPECT_EQ(ReadFile((drive.path() / "ruvocode/c").string()), "new\n");
   EXPECT_FALSE(std::filesystem::exists(drive.path() / "ruvocode/a"));
   EXPECT_FALSE(std::filesystem::exists(drive.path() / "ruvocode/b"));

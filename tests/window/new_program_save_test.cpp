@@ -80,5 +80,46 @@ TEST_F(NewProgramSaveTest, EmptiedLineByLineAndTakenBackByUndo) {
   EXPECT_EQ(form().SynEdit1->LineCount(), 0);
 }
 
+// The trash would keep the old exercise, but a child would not find it
+// there: Save asks first, and No keeps the exercise and the new program.
+TEST_F(NewProgramSaveTest, ANewProgramUnderAnExistingTitleAsksBeforeReplacingIt) {
+  OpenWithBlanks();
+  FocusEditor();
+  Keys("ctrl+a Delete");
+  Type("print(1)");
+  form().edt1->SetText("sum");
+  form().Boxes().ScriptAnswers({ModalResult::mrNo});
+  form().Button1Click();
+  ASSERT_EQ(form().Boxes().Shown().size(), 1u) << ShownTexts();
+  EXPECT_EQ(form().Boxes().Shown()[0].kind, BoxKind::WarningQuestion);
+  EXPECT_TRUE(form().Boxes().Shown()[0].no_is_default);
+  EXPECT_EQ(form().Boxes().Shown()[0].text, "已经有叫「sum」的练习了。要用现在的程序替换它吗？");
+  EXPECT_EQ(testing::ReadFile(Exercise("sum")), "x = 15\ny = 2\n");
+  EXPECT_EQ(form().SynEdit1->GetText(), "print(1)\n");
+  EXPECT_EQ(form().edt1->Text(), "sum");
+
+  form().Boxes().ForgetShown();
+  form().Boxes().ScriptAnswers({ModalResult::mrOk, ModalResult::mrOk});
+  form().Button1Click();
+  EXPECT_EQ(testing::ReadFile(Exercise("sum")), "print(1)\n");
+  EXPECT_EQ(form().Boxes().Shown().size(), 2u) << ShownTexts();
+
+  // Save emptied the editor: what comes next is new again.
+  Type("print(2)");
+  form().edt1->SetText("sum");
+  form().Boxes().ForgetShown();
+  form().Boxes().ScriptAnswers({ModalResult::mrNo});
+  form().Button1Click();
+  EXPECT_EQ(ShownTexts(), "已经有叫「sum」的练习了。要用现在的程序替换它吗？|");
+  EXPECT_EQ(testing::ReadFile(Exercise("sum")), "print(1)\n");
+
+  // An exercise's own work saved back is the pupil editing it: no question.
+  Load("sum");
+  form().Boxes().ForgetShown();
+  form().Button1Click();
+  ASSERT_EQ(form().Boxes().Shown().size(), 1u) << ShownTexts();
+  EXPECT_EQ(form().Boxes().Shown()[0].kind, BoxKind::Information);
+}
+
 }  // namespace
 }  // namespace tavuno

@@ -165,6 +165,31 @@ TEST_F(RecordWindowTest, AnAiAnswerIsRecordedUnderTheTitle) {
   EXPECT_TRUE(fs::is_empty(class_dir_.path()));
 }
 
+// A pass is the loaded exercise's, whatever the title box holds at the
+// check: a search for another title earns that one nothing, and neither
+// does a program of the pupil's own.
+TEST_F(RecordWindowTest, ChecksAreRecordedUnderTheLoadedExerciseNotTheTitleBox) {
+  OpenWindow();
+  LoadExercise("求和", kSum);
+  AddExercise("猜数字", "print(42)\n");
+  form().RefreshExerciseList();
+  form().edt1->SetText("猜数字");
+  form().Button10->Click();
+  // Emptied by the pupil, the editor's next program is their own.
+  testing::FocusWindow(form().Window());
+  form().SynEdit1->GrabFocus();
+  testing::PumpEvents(200ms);
+  ASSERT_EQ(testing::Xdotool("key --delay 30 ctrl+a Delete"), 0);
+  ASSERT_EQ(testing::Xdotool("type --delay 30 'print(42)'"), 0);
+  testing::PumpEvents(200ms);
+  ASSERT_EQ(form().SynEdit1->GetText(), "print(42)\n");
+  form().edt1->SetText("猜数字");
+  form().Button10->Click();
+  WaitForTheRecord();
+  EXPECT_EQ(Described(Record()), (std::vector<std::string>{"loaded [求和]", "check same [求和]",
+                                                           "check no_reference []"}));
+}
+
 TEST_F(RecordWindowTest, AnUnwritableRecordFolderDisturbsNobody) {
   // Below a file: no account, root included, can make the folder.
   testing::WriteFile(data_dir_ / "file", "");

@@ -40,13 +40,17 @@ class WaitWindowTest : public testing::AiWindowFixture {
             std::to_string(top + bounds.top + bounds.height / 2) + " click 1");
   }
 
-  // A grab of the window's area as it is on the screen now.
+  // A grab of the window's area as it is on the screen now, but for the
+  // status line, which counts the wait's seconds by itself.
   std::string Grab(const std::string& name) {
     gdk_flush();
     const std::string png = dir_ / (name + ".png");
-    const std::string command = "import -window " +
-                                testing::XWindowId(GTK_WIDGET(form().Window())) + " '" + png +
-                                "' 2>/dev/null";
+    const Bounds& status = form().Label6->BoundsRect();
+    const std::string command =
+        "import -window " + testing::XWindowId(GTK_WIDGET(form().Window())) + " '" + png +
+        "' 2>/dev/null && mogrify -fill black -draw 'rectangle " + std::to_string(status.left) +
+        "," + std::to_string(status.top) + " " + std::to_string(status.left + status.width) + "," +
+        std::to_string(status.top + status.height) + "' '" + png + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
     return png;
   }

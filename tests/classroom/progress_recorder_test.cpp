@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <regex>
+#include <thread>
 
 #include "classroom/hand_in.h"
+#include "classroom/hand_in_command.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavuno {
@@ -49,6 +51,12 @@ class SmallDisk {
   bool mounted_ = false;
 };
 
+std::vector<std::string> Kinds(const std::string& path) {
+  std::vector<std::string> kinds;
+  for (const ProgressEvent& event : ReadProgressEvents(path)) kinds.push_back(event.kind);
+  return kinds;
+}
+
 // The account pupil1's record at `path`, handed in under `name` when there
 // is a class folder.
 RecorderSettings Settings(const std::string& path,
@@ -59,13 +67,19 @@ RecorderSettings Settings(const std::string& path,
   settings.pupil.account = "pupil1";
   settings.class_folder = std::move(class_folder);
   settings.hand_in_name = std::move(name);
+  settings.hand_in_command = {TAVUNO_PROGRAM, kHandInOption};
   return settings;
 }
 
-std::vector<std::string> Kinds(const std::string& path) {
-  std::vector<std::string> kinds;
-  for (const ProgressEvent& event : ReadProgressEvents(path)) kinds.push_back(event.kind);
-  return kinds;
+// A hand-in left to finish without us, once it has: the kinds in the copy,
+// when it has `count` events within a while.
+std::vector<std::string> KindsOnceHandedIn(const std::string& path, std::size_t count) {
+  const auto until = std::chrono::steady_clock::now() + kLongEnough;
+  while (std::chrono::steady_clock::now() < until) {
+    if (fs::exists(path) && ReadProgressEvents(path).size() >= count) break;
+    std::this_thread::sleep_for(20ms);
+  }
+  return fs::exists(path) ? Kinds(path) : std::vector<std::string>{};
 }
 
 TEST(ProgressRecorderTest, EventsAreWrittenInOrderWithTheTimeInUtc) {
@@ -207,7 +221,7 @@ TEST(ProgressRecorderTest, ClosingHandsInWhatCameLast) {
     recorder.Record(LoadedEvent("你好"));
     recorder.Record(AiAnswerEvent("你好"));
   }
-  EXPECT_EQ(Kinds(HandedInPath(dir / "class", "pupil1")),
+  EXPECT_EQ(KindsOnceHandedIn(HandedInPath(dir / "class", "pupil1"), 2),
             (std::vector<std::string>{"loaded", "ai_answer"}));
 }
 
@@ -224,7 +238,8 @@ TEST(ProgressRecorderTest, ExitHandsInWhatCameLast) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(Kinds(HandedInPath(dir / "class", "pupil1")), (std::vector<std::string>{"loaded"}));
+  EXPECT_EQ(KindsOnceHandedIn(HandedInPath(dir / "class", "pupil1"), 1),
+            (std::vector<std::string>{"loaded"}));
 }
 
 TEST(ProgressRecorderTest, ClosingWaitsForADeadServerOnlyBriefly) {
@@ -241,6 +256,63 @@ TEST(ProgressRecorderTest, ClosingWaitsForADeadServerOnlyBriefly) {
   const auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_GE(waited, ProgressRecorder::kClosingLimit - 100ms);
   EXPECT_LT(waited, ProgressRecorder::kClosingLimit + 1s);
+}
+
+// A class folder on a server that stops answering holds the hand-in's own
+// process: the recorder gives it up after the limit and closes at once.
+TEST(ProgressRecorderTest, AHandInThatNeverEndsIsGivenUpAndDoesNotHoldTheClosing) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "class/progress");
+  RecorderSettings settings = Settings(dir / "progress.sqlite3", dir / "class");
+  settings.hand_in_command = {"/bin/sh", "-c", "exec sleep 30", "sh"};
+  settings.hand_in_limit = 300ms;
+  auto recorder = std::make_unique<ProgressRecorder>(settings);
+  ::testing::internal::CaptureStderr();
+  recorder->Record(LoadedEvent("你好"));
+  recorder->HandIn();
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(recorder->WaitUntilIdle(kLongEnough));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  recorder.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+  const std::string complaints = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(complaints.find("tavuno: progress not handed in: the class folder did not answer"),
+            std::string::npos)
+      << complaints;
+  // The record itself was written, on the pupil's own disk.
+  EXPECT_EQ(Kinds(dir / "progress.sqlite3"), std::vector<std::string>{"loaded"});
+}
+
+// The pupil hears of a class folder that keeps refusing the record once per
+// run of failures, not at each one.
+TEST(ProgressRecorderTest, ThreeFailedHandInsInARowAreToldOnceUntilOneSucceeds) {
+  TempDir dir;
+  // The share is not mounted: progress/ is not there yet.
+  fs::create_directory(dir.path() / "class");
+  int told = 0;
+  RecorderSettings settings = Settings(dir / "progress.sqlite3", dir / "class");
+  settings.on_hand_ins_failing = [&] { ++told; };
+  ProgressRecorder recorder(settings);
+  ::testing::internal::CaptureStderr();
+  struct Step {
+    bool reachable;
+    int told_after;
+  };
+  const Step steps[] = {{false, 0}, {false, 0}, {false, 1}, {false, 1}, {false, 1}, {true, 1},
+                        {false, 1}, {false, 1}, {true, 1},  {false, 1}, {false, 1}, {false, 2}};
+  int number = 0;
+  for (const Step& step : steps) {
+    if (step.reachable) {
+      fs::create_directory(dir.path() / "class/progress");
+    } else {
+      fs::remove_all(dir.path() / "class/progress");
+    }
+    recorder.Record(CheckEvent("你好", "different"));
+    recorder.HandIn();
+    ASSERT_TRUE(recorder.WaitUntilIdle(kLongEnough));
+    EXPECT_EQ(told, step.told_after) << "after hand-in " << ++number;
+  }
+  ::testing::internal::GetCapturedStderr();
 }
 
 TEST(ProgressRecorderTest, ASharedPcPupilGetsTheEarlierRecordBackAndHandsInUnderTheStudentId) {

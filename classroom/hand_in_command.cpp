@@ -1,0 +1,35 @@
+#include "classroom/hand_in_command.h"
+
+#include <signal.h>
+
+#include <cstdio>
+
+#include "classroom/hand_in.h"
+#include "classroom/progress_store.h"
+
+namespace tavuno {
+
+std::vector<std::string> HandInArguments(const std::string& record_path,
+                                         const std::string& class_folder, const std::string& name) {
+  return {record_path, class_folder, name};
+}
+
+int RunHandInCommand(const std::vector<std::string>& arguments) {
+  if (arguments.size() != 3) {
+    std::fputs("tavuno --hand-in: record, class folder and name expected\n", stderr);
+    return 2;
+  }
+  // Tavuno may have ended while this copy was on its way; its reading end
+  // of our standard error is gone then, and the copy must still be finished.
+  ::signal(SIGPIPE, SIG_IGN);
+  try {
+    const ProgressStore store(arguments[0]);
+    HandIn(store, arguments[1], arguments[2]);
+  } catch (const ProgressStoreError& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace tavuno

@@ -310,7 +310,8 @@ TEST(ProgressRecorderTest, ThreeFailedHandInsInARowAreToldOnceUntilOneSucceeds) 
     recorder.Record(CheckEvent("你好", "different"));
     recorder.HandIn();
     ASSERT_TRUE(recorder.WaitUntilIdle(kLongEnough));
-    EXPECT_EQ(told, step.told_after) << "after hand-in " << ++number;
+    ++number;
+    EXPECT_EQ(told, step.told_after) << "after hand-in " << number;
   }
   ::testing::internal::GetCapturedStderr();
 }

@@ -39,6 +39,10 @@ void HandInProcesses::StartLast() {
 }
 
 bool HandInProcesses::Launch() {
+  if (settings_.command.empty()) {
+    Failed("no program to hand in with");
+    return false;
+  }
   ChildOptions options;
   options.argv = settings_.command;
   options.argv.insert(options.argv.end(), settings_.arguments.begin(), settings_.arguments.end());

@@ -25,6 +25,8 @@ void HandInProcesses::Start() {
   if (closed_) return;
   if (running_) {
     wanted_again_ = true;
+    // Each hand-in the stuck one keeps from starting is one that failed.
+    if (overdue_) Failed(NotAnswering());
     return;
   }
   Launch();
@@ -65,9 +67,11 @@ void HandInProcesses::Ended(const ChildResult& result) {
   if (limit_timer_) g_source_remove(limit_timer_);
   limit_timer_ = 0;
   running_.reset();
+  const bool counted = overdue_;
+  overdue_ = false;
   if (result.exited && result.exit_status == 0) {
     failures_in_a_row_ = 0;
-  } else {
+  } else if (!counted) {
     Failed(result.exited ? Trimmed(result.error)
                          : "the hand-in ended by signal " + std::to_string(result.signal));
   }
@@ -81,19 +85,19 @@ gboolean HandInProcesses::LimitPassed(gpointer self_pointer) {
   RunGuarded("hand-in time limit", [&] {
     auto* self = static_cast<HandInProcesses*>(self_pointer);
     self->limit_timer_ = 0;
-    // On a server that stopped answering, the kill takes effect only once
-    // the server answers or the share is gone; until then it holds nothing
-    // of ours.
+    self->overdue_ = true;
+    // On a server that stopped answering the kill takes effect only once it
+    // answers or the share is gone; till then the process holds nothing of
+    // ours, and no second one starts to get stuck beside it.
     self->running_->Kill();
-    self->LeaveRunning();
-    self->Failed("the class folder did not answer for " +
-                 std::to_string(self->settings_.time_limit.count() / 1000) + " s");
-    if (self->wanted_again_) {
-      self->wanted_again_ = false;
-      self->Launch();
-    }
+    self->Failed(self->NotAnswering());
   });
   return G_SOURCE_REMOVE;
+}
+
+std::string HandInProcesses::NotAnswering() const {
+  return "the class folder did not answer for " +
+         std::to_string(settings_.time_limit.count() / 1000) + " s";
 }
 
 void HandInProcesses::Failed(const std::string& reason) {
@@ -106,6 +110,7 @@ void HandInProcesses::Failed(const std::string& reason) {
 void HandInProcesses::LeaveRunning() {
   if (limit_timer_) g_source_remove(limit_timer_);
   limit_timer_ = 0;
+  overdue_ = false;
   if (running_) running_->Abandon();
   running_.reset();
 }

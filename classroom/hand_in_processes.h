@@ -17,8 +17,10 @@ struct HandInProcessSettings {
   // arguments that say what and where (HandInArguments).
   std::vector<std::string> command;
   std::vector<std::string> arguments;
-  // A hand-in still running after this is taken for one that failed: the
-  // server has stopped answering.
+  // A hand-in still running after this is taken for one that failed (the
+  // server has stopped answering) and is killed; so is each hand-in asked
+  // for until it has ended, which it does once the server answers or the
+  // share is gone. Only then does the next one start.
   std::chrono::milliseconds time_limit{30000};
   // Runs once when kFailuresToTell hand-ins in a row have failed, and again
   // only after one has succeeded in between.
@@ -47,19 +49,25 @@ class HandInProcesses {
   // way, and leaves every hand-in to finish without us. Nothing starts
   // after it.
   void StartLast();
-  bool Idle() const { return !running_ && !wanted_again_; }
+  // Nothing is on its way, or nothing can be until the one stuck past its
+  // limit has ended.
+  bool Idle() const { return overdue_ || (!running_ && !wanted_again_); }
 
  private:
   bool Launch();
   void Ended(const ChildResult& result);
   void Failed(const std::string& reason);
   void LeaveRunning();
+  std::string NotAnswering() const;
   static gboolean LimitPassed(gpointer self);
 
   const HandInProcessSettings settings_;
   std::unique_ptr<ChildProcess> running_;
   // A hand-in was asked for while one was on its way.
   bool wanted_again_ = false;
+  // The one running has passed its limit and been killed; its failure is
+  // counted already.
+  bool overdue_ = false;
   bool closed_ = false;
   int failures_in_a_row_ = 0;
   guint limit_timer_ = 0;

@@ -9,6 +9,8 @@
 
 #include "classroom/hand_in.h"
 #include "classroom/hand_in_command.h"
+#include "classroom/hand_in_processes.h"
+#include "tests/support/hung_share.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavuno {
@@ -281,6 +283,38 @@ TEST(ProgressRecorderTest, AHandInThatNeverEndsIsGivenUpAndDoesNotHoldTheClosing
       << complaints;
   // The record itself was written, on the pupil's own disk.
   EXPECT_EQ(Kinds(dir / "progress.sqlite3"), std::vector<std::string>{"loaded"});
+}
+
+// On a server that has stopped answering, the hand-in is given up after its
+// limit; each one asked for meanwhile fails at once instead of starting one
+// more process to get stuck beside it, and the third failure is told.
+TEST(ProgressRecorderTest, AHungClassFolderHoldsOneHandInAndFailsTheNextOnesAtOnce) {
+  if (!testing::HungShare::Possible()) GTEST_SKIP() << "no FUSE here";
+  TempDir dir;
+  fs::create_directories(dir.path() / "server/progress");
+  testing::HungShare share(dir / "server", dir / "class");
+  if (!share.Mounted()) GTEST_SKIP() << "FUSE cannot mount here";
+  share.Hang();
+  int told = 0;
+  RecorderSettings settings = Settings(dir / "progress.sqlite3", dir / "class");
+  settings.hand_in_limit = 300ms;
+  settings.on_hand_ins_failing = [&] { ++told; };
+  auto recorder = std::make_unique<ProgressRecorder>(settings);
+  ::testing::internal::CaptureStderr();
+  const std::string hand_ins = std::string(kHandInOption) + " " + settings.record_path;
+  for (int hand_in = 1; hand_in <= HandInProcesses::kFailuresToTell; ++hand_in) {
+    recorder->Record(CheckEvent("你好", "different"));
+    recorder->HandIn();
+    ASSERT_TRUE(recorder->WaitUntilIdle(kLongEnough));
+    EXPECT_EQ(told, hand_in == HandInProcesses::kFailuresToTell ? 1 : 0) << hand_in;
+    EXPECT_EQ(testing::ProcessesWith(hand_ins), 1);
+  }
+  const auto closing = std::chrono::steady_clock::now();
+  recorder.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - closing, 1s);
+  const std::string complaints = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(complaints.find("the class folder did not answer"), std::string::npos) << complaints;
+  EXPECT_EQ(Kinds(settings.record_path).size(), 3u);
 }
 
 // The pupil hears of a class folder that keeps refusing the record once per

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/hung_share.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavuno {
@@ -58,20 +59,6 @@ std::vector<std::string> ShownWindowNames(pid_t pid) {
     names.push_back(name);
   }
   return names;
-}
-
-// The processes whose command line holds `word`.
-int ProcessesWith(const std::string& word) {
-  int found = 0;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    std::FILE* file = std::fopen((entry.path() / "cmdline").c_str(), "r");
-    if (!file) continue;
-    std::string line;
-    for (int c; (c = std::fgetc(file)) != EOF;) line += c ? static_cast<char>(c) : ' ';
-    std::fclose(file);
-    if (line.find(word) != std::string::npos) ++found;
-  }
-  return found;
 }
 
 bool ShowsMainWindow(pid_t pid) {
@@ -115,50 +102,8 @@ class Program {
   bool ended_ = false;
 };
 
-// `folder` served at `mountpoint` until Hang().
-class HungShare {
- public:
-  HungShare(const fs::path& folder, const fs::path& mountpoint) : mountpoint_(mountpoint) {
-    fs::create_directories(mountpoint);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, STDOUT_FILENO);
-      ::dup2(null, STDERR_FILENO);
-      ::execl(TAVUNO_HUNG_SHARE, TAVUNO_HUNG_SHARE, folder.c_str(), mountpoint.c_str(),
-              static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    struct stat parent {};
-    ::stat(mountpoint.parent_path().c_str(), &parent);
-    mounted_ = WaitFor(
-        [&] {
-          struct stat status {};
-          return ::stat(mountpoint.c_str(), &status) == 0 && status.st_dev != parent.st_dev;
-        },
-        5s);
-  }
-  // Ending the server frees whatever waits for it.
-  ~HungShare() {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    ::umount2(mountpoint_.c_str(), MNT_DETACH);
-  }
-  HungShare(const HungShare&) = delete;
-  HungShare& operator=(const HungShare&) = delete;
-
-  bool Mounted() const { return mounted_; }
-  void Hang() { ::kill(pid_, SIGUSR1); }
-
- private:
-  fs::path mountpoint_;
-  pid_t pid_ = -1;
-  bool mounted_ = false;
-};
-
 TEST(HungClassFolderTest, LoggingOutEndsTavunoAtOnceAndTheNextStartOpens) {
-  if (std::string(TAVUNO_HUNG_SHARE).empty()) GTEST_SKIP() << "built without FUSE's library";
-  if (::access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/fuse here";
+  if (!testing::HungShare::Possible()) GTEST_SKIP() << "no FUSE here";
   TempDir dir;
   const fs::path work = dir / "work";
   fs::create_directories(work / "ruvocode");
@@ -174,7 +119,7 @@ TEST(HungClassFolderTest, LoggingOutEndsTavunoAtOnceAndTheNextStartOpens) {
   // Declared first, so that the share is gone before they are reaped.
   std::optional<Program> first;
   std::optional<Program> second;
-  HungShare share(dir / "server", dir / "class");
+  testing::HungShare share(dir / "server", dir / "class");
   if (!share.Mounted()) GTEST_SKIP() << "FUSE cannot mount here";
 
   first.emplace(work, with_class, errors);
@@ -189,7 +134,7 @@ TEST(HungClassFolderTest, LoggingOutEndsTavunoAtOnceAndTheNextStartOpens) {
                           << " ms";
 
   // The share holds the hand-in itself, as it would a worker of Tavuno's.
-  EXPECT_GE(ProcessesWith("--hand-in"), 1);
+  EXPECT_GE(testing::ProcessesWith("--hand-in " + (dir / "home/data")), 1);
 
   // The folder is free: the next start opens its window instead of saying
   // that Tavuno is open already.

@@ -184,10 +184,23 @@ bool ReadBackHandedIn(const std::string& class_folder, const std::string& name,
     sqlite3_close(from);
     throw ProgressStoreError(reason);
   }
+  // Whole or not at all: a read-back ended half-way (a server that stopped
+  // answering) must not leave half a record for the next events.
+  std::string temporary = local_path + ".XXXXXX";
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) {
+    sqlite3_close(from);
+    throw ProgressStoreError(SystemReason(local_path));
+  }
+  ::close(fd);
   try {
-    WritableDatabase to(local_path);
+    WritableDatabase to(temporary);
     BackupDatabase(from, to.Handle(), handed_in);
+    to.Close();
+    if (::rename(temporary.c_str(), local_path.c_str()) != 0)
+      throw ProgressStoreError(SystemReason(local_path));
   } catch (...) {
+    ::unlink(temporary.c_str());
     sqlite3_close(from);
     throw;
   }

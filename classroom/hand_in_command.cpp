@@ -14,22 +14,40 @@ std::vector<std::string> HandInArguments(const std::string& record_path,
   return {record_path, class_folder, name};
 }
 
-int RunHandInCommand(const std::vector<std::string>& arguments) {
+namespace {
+
+template <typename Copy>
+int RunCopy(const char* option, const std::vector<std::string>& arguments, Copy copy) {
   if (arguments.size() != 3) {
-    std::fputs("tavuno --hand-in: record, class folder and name expected\n", stderr);
+    std::fprintf(stderr, "tavuno %s: record, class folder and name expected\n", option);
     return 2;
   }
   // Tavuno may have ended while this copy was on its way; its reading end
   // of our standard error is gone then, and the copy must still be finished.
   ::signal(SIGPIPE, SIG_IGN);
   try {
-    const ProgressStore store(arguments[0]);
-    HandIn(store, arguments[1], arguments[2]);
+    copy(arguments[0], arguments[1], arguments[2]);
   } catch (const ProgressStoreError& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int RunHandInCommand(const std::vector<std::string>& arguments) {
+  return RunCopy(kHandInOption, arguments,
+                 [](const std::string& record, const std::string& folder, const std::string& name) {
+                   HandIn(ProgressStore(record), folder, name);
+                 });
+}
+
+int RunReadBackCommand(const std::vector<std::string>& arguments) {
+  return RunCopy(kReadBackOption, arguments,
+                 [](const std::string& record, const std::string& folder, const std::string& name) {
+                   ReadBackHandedIn(folder, name, record);
+                 });
 }
 
 }  // namespace tavuno

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "base/callback_guard.h"
-#include "classroom/hand_in.h"
 #include "classroom/hand_in_command.h"
 #include "classroom/hand_in_processes.h"
+#include "process/child_process.h"
 
 namespace tavuno {
 namespace {
@@ -55,7 +55,7 @@ struct ProgressRecorder::Shared : std::enable_shared_from_this<ProgressRecorder:
   explicit Shared(RecorderSettings settings) : settings(std::move(settings)) {
     if (!this->settings.class_folder) return;
     HandInProcessSettings hand_in;
-    hand_in.command = this->settings.hand_in_command;
+    hand_in.command = {this->settings.hand_in_program, kHandInOption};
     hand_in.arguments = HandInArguments(this->settings.record_path, *this->settings.class_folder,
                                         this->settings.hand_in_name);
     hand_in.time_limit = this->settings.hand_in_limit;
@@ -79,6 +79,12 @@ struct ProgressRecorder::Shared : std::enable_shared_from_this<ProgressRecorder:
   bool finished = false;
   // Hand-ins the worker has asked the main loop for and it has not started.
   int hand_ins_asked = 0;
+  // The earlier record is on its way back: the worker writes nothing yet.
+  bool reading_back = false;
+
+  // The main loop's own: the read-back's process and its time limit.
+  std::unique_ptr<ChildProcess> read_back;
+  guint read_back_timer = 0;
 
   // The worker's own; never touched under the mutex.
   std::unique_ptr<ProgressStore> store;
@@ -90,6 +96,9 @@ struct ProgressRecorder::Shared : std::enable_shared_from_this<ProgressRecorder:
   void Write(std::vector<ProgressEvent> batch);
   void AskForHandIn();
   static gboolean StartHandIn(gpointer shared);
+  void StartReadBack();
+  void EndReadBack();
+  static gboolean ReadBackTooLong(gpointer shared);
   void SlowDown() const {
     if (settings.write_delay.count() > 0) std::this_thread::sleep_for(settings.write_delay);
   }
@@ -122,14 +131,59 @@ void ProgressRecorder::Shared::Run() {
 
 void ProgressRecorder::Shared::Start() {
   g_mkdir_with_parents(FolderOf(settings.record_path).c_str(), 0700);
-  if (settings.read_back && settings.class_folder) {
-    try {
-      SlowDown();
-      ReadBackHandedIn(*settings.class_folder, settings.hand_in_name, settings.record_path);
-    } catch (const std::exception& error) {
-      Complain(std::string("earlier record not read back: ") + error.what());
-    }
+  std::unique_lock lock(mutex);
+  wake.wait(lock, [this] { return !reading_back; });
+}
+
+void ProgressRecorder::Shared::StartReadBack() {
+  ChildOptions options;
+  options.argv = {settings.hand_in_program, kReadBackOption};
+  for (std::string& argument :
+       HandInArguments(settings.record_path, *settings.class_folder, settings.hand_in_name))
+    options.argv.push_back(std::move(argument));
+  options.output_limit = 0;
+  options.error_limit = 4096;
+  // Where the record is to come back to.
+  g_mkdir_with_parents(FolderOf(settings.record_path).c_str(), 0700);
+  read_back = std::make_unique<ChildProcess>();
+  const bool started = read_back->Start(std::move(options), [this](ChildResult result) {
+    if (!result.exited || result.exit_status != 0)
+      Complain("earlier record not read back: " + result.error);
+    EndReadBack();
+  });
+  if (!started) {
+    Complain("earlier record not read back: " + settings.hand_in_program + " did not start");
+    EndReadBack();
+    return;
   }
+  const std::lock_guard lock(mutex);
+  reading_back = true;
+  read_back_timer =
+      g_timeout_add(static_cast<guint>(settings.hand_in_limit.count()), &ReadBackTooLong, this);
+}
+
+gboolean ProgressRecorder::Shared::ReadBackTooLong(gpointer shared) {
+  RunGuarded("read-back time limit", [&] {
+    auto* self = static_cast<Shared*>(shared);
+    self->read_back_timer = 0;
+    Complain("earlier record not read back: the class folder did not answer");
+    self->EndReadBack();
+  });
+  return G_SOURCE_REMOVE;
+}
+
+// A read-back still running is killed: once the kill has reached it, it
+// writes nothing more, and it only ever renames a whole copy into place.
+void ProgressRecorder::Shared::EndReadBack() {
+  if (read_back_timer) g_source_remove(read_back_timer);
+  read_back_timer = 0;
+  // Destroyed from its own end callback is allowed; a running one is killed.
+  read_back.reset();
+  {
+    const std::lock_guard lock(mutex);
+    reading_back = false;
+  }
+  wake.notify_all();
 }
 
 ProgressStore* ProgressRecorder::Shared::OpenStore() {
@@ -191,6 +245,7 @@ ProgressRecorder::ProgressRecorder(RecorderSettings settings)
     : shared_(std::make_shared<Shared>(std::move(settings))) {
   // The thread keeps its own share, so a worker left behind at the end
   // never reaches freed memory.
+  if (shared_->settings.read_back && shared_->settings.class_folder) shared_->StartReadBack();
   std::thread([shared = shared_] { shared->Run(); }).detach();
   static const bool exit_step = std::atexit(&CloseLiveRecorders) == 0;
   (void)exit_step;
@@ -207,6 +262,10 @@ ProgressRecorder::~ProgressRecorder() {
 }
 
 void ProgressRecorder::Close() {
+  // What came back so far is not waited for: the events go to the pupil's
+  // own record, and the copy handed in keeps the earlier events, since a
+  // copy with fewer never replaces it.
+  if (shared_->read_back) shared_->EndReadBack();
   {
     std::unique_lock lock(shared_->mutex);
     shared_->closing = true;

@@ -5,7 +5,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "classroom/progress_event.h"
 #include "classroom/progress_store.h"
@@ -17,16 +16,18 @@ struct RecorderSettings {
   std::string record_path;
   PupilIdentity pupil;
   // With a class folder, the record is handed in there under `hand_in_name`
-  // by `hand_in_command` (a program and its option, RunHandInCommand) in a
+  // by `hand_in_program` (given kHandInOption, RunHandInCommand) in a
   // process of its own, given up after `hand_in_limit`. `on_hand_ins_failing`
   // hears, on the main loop, of HandInProcesses::kFailuresToTell failures
   // in a row.
   std::optional<std::string> class_folder;
   std::string hand_in_name;
-  std::vector<std::string> hand_in_command;
+  std::string hand_in_program;
   std::chrono::milliseconds hand_in_limit{30000};
   std::function<void()> on_hand_ins_failing;
-  // A shared PC's pupil gets the record handed in earlier back first.
+  // A shared PC's pupil gets the record handed in earlier back first, by
+  // the same program (kReadBackOption) within the same limit; nothing is
+  // written before.
   bool read_back = false;
   // Every disk write of the worker waits this long first: for measuring the
   // window while the disk is slow, and for a server that hangs.

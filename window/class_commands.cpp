@@ -130,6 +130,7 @@ std::optional<int> RunClassCommand(int argc, char** argv) {
   if (command == "--setup-class") return SetUpClass(arguments);
   if (command == "--class-report") return ClassReport(arguments);
   if (command == kHandInOption) return RunHandInCommand(arguments);
+  if (command == kReadBackOption) return RunReadBackCommand(arguments);
   return std::nullopt;
 }
 

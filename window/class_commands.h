@@ -8,7 +8,8 @@ namespace tavuno {
 //   tavuno --class-folder            prints the configured class folder
 //   tavuno --setup-class FOLDER [--group GROUP]
 //   tavuno --class-report [FOLDER] [--output FILE.html] [--open]
-// and the window's own way to hand the record in (RunHandInCommand).
+// and the window's own ways to hand the record in and read it back
+// (RunHandInCommand, RunReadBackCommand).
 // Returns the exit status when argv asks for one of them, and nothing when
 // the window is to open.
 std::optional<int> RunClassCommand(int argc, char** argv);

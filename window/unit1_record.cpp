@@ -1,6 +1,5 @@
 // The pupil's record: what the window tells it, and on a shared PC who the
 // pupil is.
-#include "classroom/hand_in_command.h"
 #include "classroom/pupil_record.h"
 #include "window/design_texts.h"
 #include "window/student_dialog.h"
@@ -46,7 +45,7 @@ void TForm1::StartRecording() {
   } else {
     settings = AccountRecorderSettings(services_.record_folder, services_.account, class_folder);
   }
-  settings.hand_in_command = {services_.hand_in_program, kHandInOption};
+  settings.hand_in_program = services_.hand_in_program;
   // Called from the main loop only, and never once the recorder is closed.
   settings.on_hand_ins_failing = [this] { ShowCheckStatus(kHandInFailingSentence, false); };
   recorder_ = std::make_unique<ProgressRecorder>(std::move(settings));

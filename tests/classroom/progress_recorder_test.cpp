@@ -69,7 +69,7 @@ RecorderSettings Settings(const std::string& path,
   settings.pupil.account = "pupil1";
   settings.class_folder = std::move(class_folder);
   settings.hand_in_name = std::move(name);
-  settings.hand_in_command = {TAVUNO_PROGRAM, kHandInOption};
+  settings.hand_in_program = TAVUNO_PROGRAM;
   return settings;
 }
 
@@ -266,7 +266,10 @@ TEST(ProgressRecorderTest, AHandInThatNeverEndsIsGivenUpAndDoesNotHoldTheClosing
   TempDir dir;
   fs::create_directories(dir.path() / "class/progress");
   RecorderSettings settings = Settings(dir / "progress.sqlite3", dir / "class");
-  settings.hand_in_command = {"/bin/sh", "-c", "exec sleep 30", "sh"};
+  // A program that takes any arguments and never ends.
+  testing::WriteFile(dir / "never-ends", "#!/bin/sh\nexec sleep 30\n");
+  fs::permissions(dir / "never-ends", fs::perms(0755));
+  settings.hand_in_program = dir / "never-ends";
   settings.hand_in_limit = 300ms;
   auto recorder = std::make_unique<ProgressRecorder>(settings);
   ::testing::internal::CaptureStderr();
@@ -315,6 +318,33 @@ TEST(ProgressRecorderTest, AHungClassFolderHoldsOneHandInAndFailsTheNextOnesAtOn
   const std::string complaints = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(complaints.find("the class folder did not answer"), std::string::npos) << complaints;
   EXPECT_EQ(Kinds(settings.record_path).size(), 3u);
+}
+
+// A shared PC whose class folder hangs at the start: the earlier record does
+// not come back, and the pupil's events are written once the limit passed.
+TEST(ProgressRecorderTest, AHungClassFolderHoldsTheReadBackOnlyUntilTheLimit) {
+  if (!testing::HungShare::Possible()) GTEST_SKIP() << "no FUSE here";
+  TempDir dir;
+  fs::create_directories(dir.path() / "server/progress");
+  testing::HungShare share(dir / "server", dir / "class");
+  if (!share.Mounted()) GTEST_SKIP() << "FUSE cannot mount here";
+  share.Hang();
+  RecorderSettings settings = Settings(dir / "progress-2026A17.sqlite3", dir / "class", "2026A17");
+  settings.read_back = true;
+  settings.hand_in_limit = 300ms;
+  auto recorder = std::make_unique<ProgressRecorder>(settings);
+  ::testing::internal::CaptureStderr();
+  recorder->Record(LoadedEvent("猜数字"));
+  recorder->Record(CheckEvent("猜数字", "same"));
+  ASSERT_TRUE(recorder->WaitUntilIdle(kLongEnough));
+  EXPECT_EQ(Kinds(settings.record_path), (std::vector<std::string>{"loaded", "check"}));
+  const auto closing = std::chrono::steady_clock::now();
+  recorder.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - closing, 1s);
+  const std::string complaints = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(complaints.find("earlier record not read back: the class folder did not answer"),
+            std::string::npos)
+      << complaints;
 }
 
 // The pupil hears of a class folder that keeps refusing the record once per

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "classroom/hand_in.h"
 #include "classroom/progress_store.h"
@@ -24,7 +25,10 @@ int RunCopy(const char* option, const std::vector<std::string>& arguments, Copy 
   }
   // Tavuno may have ended while this copy was on its way; its reading end
   // of our standard error is gone then, and the copy must still be finished.
-  ::signal(SIGPIPE, SIG_IGN);
+  // So must it when logging out asks the whole session to end: ended
+  // half-way, it would leave its temporary file behind. Only SIGKILL, which
+  // nothing can stop, ends it early.
+  for (const int number : {SIGPIPE, SIGHUP, SIGTERM, SIGINT}) ::signal(number, SIG_IGN);
   try {
     copy(arguments[0], arguments[1], arguments[2]);
   } catch (const ProgressStoreError& error) {

@@ -1,6 +1,7 @@
 #include "classroom/hand_in.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,10 @@
 
 namespace tavuno {
 namespace {
+
+// How many further names are tried when other accounts hold the first ones:
+// enough for a prank, not a search without end.
+constexpr int kMostOtherNames = 20;
 
 std::string SystemReason(const std::string& path) { return path + ": " + std::strerror(errno); }
 
@@ -43,6 +48,51 @@ class WritableDatabase {
   sqlite3* db_ = nullptr;
 };
 
+// The highest event number of a record: events are only ever added, so of
+// two copies of one record the one with the higher number is the newer.
+sqlite3_int64 LastEventNumber(sqlite3* db) {
+  sqlite3_stmt* query = nullptr;
+  sqlite3_int64 number = 0;
+  if (sqlite3_prepare_v2(db, "SELECT coalesce(max(id), 0) FROM events", -1, &query, nullptr) ==
+          SQLITE_OK &&
+      sqlite3_step(query) == SQLITE_ROW)
+    number = sqlite3_column_int64(query, 0);
+  sqlite3_finalize(query);
+  return number;
+}
+
+// The copy handed in before, which lies at a path of our own account; 0
+// when it is missing or unreadable, so that a damaged one is replaced.
+sqlite3_int64 LastEventNumberHandedIn(const std::string& path) {
+  sqlite3* db = nullptr;
+  sqlite3_int64 number = 0;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_exec(db, "PRAGMA trusted_schema=OFF", nullptr, nullptr, nullptr);
+    number = LastEventNumber(db);
+  }
+  sqlite3_close(db);
+  return number;
+}
+
+// Two hand-ins of one record may overlap (one still on a slow share while
+// the last one at closing starts): while one compares and renames, the
+// other waits. The lock is on the pupil's own record, never on the share.
+class RecordLock {
+ public:
+  explicit RecordLock(const std::string& record_path)
+      : fd_(::open(record_path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (fd_ < 0) throw ProgressStoreError(SystemReason(record_path));
+    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~RecordLock() { ::close(fd_); }
+  RecordLock(const RecordLock&) = delete;
+  RecordLock& operator=(const RecordLock&) = delete;
+
+ private:
+  int fd_;
+};
+
 void SyncFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw ProgressStoreError(SystemReason(path));
@@ -59,10 +109,28 @@ std::string HandedInPath(const std::string& class_folder, const std::string& nam
   return class_folder + "/progress/" + name + ".sqlite3";
 }
 
-void HandIn(const ProgressStore& store, const std::string& class_folder, const std::string& name) {
+std::string HandInPathFor(const std::string& class_folder, const std::string& name, uid_t owner) {
   CheckName(name);
+  const std::string base = class_folder + "/progress/" + name;
+  const std::string with_owner = base + "-" + std::to_string(owner);
+  for (int attempt = 0; attempt <= kMostOtherNames; ++attempt) {
+    const std::string candidate = attempt == 0 ? base + ".sqlite3"
+                                  : attempt == 1
+                                      ? with_owner + ".sqlite3"
+                                      : with_owner + "-" + std::to_string(attempt - 1) + ".sqlite3";
+    struct stat status {};
+    if (::lstat(candidate.c_str(), &status) != 0) {
+      if (errno == ENOENT) return candidate;
+      throw ProgressStoreError(SystemReason(candidate));
+    }
+    if (status.st_uid == owner && S_ISREG(status.st_mode)) return candidate;
+  }
+  throw ProgressStoreError(base + ".sqlite3: every name for the copy is taken by other accounts");
+}
+
+void HandIn(const ProgressStore& store, const std::string& class_folder, const std::string& name) {
   const std::string folder = class_folder + "/progress";
-  const std::string final_path = HandedInPath(class_folder, name);
+  const std::string final_path = HandInPathFor(class_folder, name, ::geteuid());
   std::string temporary = folder + "/." + name + ".XXXXXX";
   std::vector<char> pattern(temporary.begin(), temporary.end());
   pattern.push_back('\0');
@@ -84,8 +152,15 @@ void HandIn(const ProgressStore& store, const std::string& class_folder, const s
     // journal of its own in the shared folder.
     sqlite3_exec(copy.Handle(), "PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
     store.CopyInto(copy.Handle());
+    const sqlite3_int64 copied = LastEventNumber(copy.Handle());
     copy.Close();
     SyncFile(temporary);
+    const RecordLock lock(store.Path());
+    if (LastEventNumberHandedIn(final_path) > copied) {
+      // A later hand-in got there first: its copy stays.
+      ::unlink(temporary.c_str());
+      return;
+    }
     if (::rename(temporary.c_str(), final_path.c_str()) != 0)
       throw ProgressStoreError(SystemReason(final_path));
   } catch (...) {
@@ -96,8 +171,7 @@ void HandIn(const ProgressStore& store, const std::string& class_folder, const s
 
 bool ReadBackHandedIn(const std::string& class_folder, const std::string& name,
                       const std::string& local_path) {
-  CheckName(name);
-  const std::string handed_in = HandedInPath(class_folder, name);
+  const std::string handed_in = HandInPathFor(class_folder, name, ::geteuid());
   struct stat handed_status {};
   if (::stat(handed_in.c_str(), &handed_status) != 0) return false;
   struct stat local_status {};
@@ -110,10 +184,23 @@ bool ReadBackHandedIn(const std::string& class_folder, const std::string& name,
     sqlite3_close(from);
     throw ProgressStoreError(reason);
   }
+  // Whole or not at all: a read-back ended half-way (a server that stopped
+  // answering) must not leave half a record for the next events.
+  std::string temporary = local_path + ".XXXXXX";
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) {
+    sqlite3_close(from);
+    throw ProgressStoreError(SystemReason(local_path));
+  }
+  ::close(fd);
   try {
-    WritableDatabase to(local_path);
+    WritableDatabase to(temporary);
     BackupDatabase(from, to.Handle(), handed_in);
+    to.Close();
+    if (::rename(temporary.c_str(), local_path.c_str()) != 0)
+      throw ProgressStoreError(SystemReason(local_path));
   } catch (...) {
+    ::unlink(temporary.c_str());
     sqlite3_close(from);
     throw;
   }

@@ -9,6 +9,7 @@
 
 #include "base/errors.h"
 #include "classroom/class_config.h"
+#include "classroom/hand_in_command.h"
 #include "classroom/setup_class.h"
 #include "process/run_command.h"
 #include "report/class_report.h"
@@ -146,6 +147,8 @@ std::optional<int> RunClassCommand(int argc, char** argv) {
   if (command == "--class-folder") return PrintClassFolder();
   if (command == "--setup-class") return SetUpClass(arguments);
   if (command == "--class-report") return ClassReport(arguments);
+  if (command == kHandInOption) return RunHandInCommand(arguments);
+  if (command == kReadBackOption) return RunReadBackCommand(arguments);
   return std::nullopt;
 }
 

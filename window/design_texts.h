@@ -17,6 +17,10 @@ std::string BlankCheckCaption(int right, int checked);
 // cannot mend the settings, but can fetch someone who can.
 inline constexpr char kAiNotSetUpSentence[] = "AI 云代码还没有设置好，请老师帮忙设置。";
 
+// The status line's news when the record has not reached the class folder
+// several times in a row: the pupil cannot mend the share, the teacher can.
+inline constexpr char kHandInFailingSentence[] = "作业没能交到班级文件夹，请告诉老师。";
+
 // The box shown when the AI settings are missing or refused: the sentence
 // for the pupil, then the settings' own message for the teacher.
 std::string AiNotSetUpMessage(const std::string& teacher_lines);

@@ -14,6 +14,8 @@ FormServices FormServices::Defaults() {
   services.record_folder = RecordFolder();
   services.account = g_get_user_name();
   services.class_config = ReadClassConfig();
+  // The very file this process runs, even when an upgrade has replaced it.
+  services.hand_in_program = "/proc/self/exe";
   return services;
 }
 

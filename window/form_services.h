@@ -22,6 +22,9 @@ struct FormServices {
   std::string record_folder;
   std::string account;
   std::optional<ClassConfig> class_config;
+  // The program that hands the record in and reads it back
+  // (RunHandInCommand, RunReadBackCommand): the running program itself.
+  std::string hand_in_program;
 
   static FormServices Defaults();
 };

@@ -1,6 +1,7 @@
 // The pupil's record: what the window tells it, and on a shared PC who the
 // pupil is.
 #include "classroom/pupil_record.h"
+#include "window/design_texts.h"
 #include "window/student_dialog.h"
 #include "window/unit1.h"
 
@@ -34,17 +35,20 @@ ProgressEvent CheckVerdictEvent(const std::string& exercise, const Verdict& verd
 void TForm1::StartRecording() {
   std::optional<std::string> class_folder;
   if (services_.class_config) class_folder = services_.class_config->folder;
+  RecorderSettings settings;
   if (services_.class_config && services_.class_config->shared_account) {
     // Cancel: nobody is named, so nothing is recorded this time.
     const std::optional<StudentEntry> student = AskStudent(Window());
     if (!student) return;
-    recorder_ = std::make_unique<ProgressRecorder>(
-        StudentRecorderSettings(services_.record_folder, services_.account, student->student_id,
-                                student->name, class_folder));
+    settings = StudentRecorderSettings(services_.record_folder, services_.account,
+                                       student->student_id, student->name, class_folder);
   } else {
-    recorder_ = std::make_unique<ProgressRecorder>(
-        AccountRecorderSettings(services_.record_folder, services_.account, class_folder));
+    settings = AccountRecorderSettings(services_.record_folder, services_.account, class_folder);
   }
+  settings.hand_in_program = services_.hand_in_program;
+  // Called from the main loop only, and never once the recorder is closed.
+  settings.on_hand_ins_failing = [this] { ShowCheckStatus(kHandInFailingSentence, false); };
+  recorder_ = std::make_unique<ProgressRecorder>(std::move(settings));
 }
 
 void TForm1::Record(ProgressEvent event) {

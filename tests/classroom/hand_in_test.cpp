@@ -1,5 +1,6 @@
 #include "classroom/hand_in.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -52,6 +53,22 @@ TEST(HandInTest, AnUnreachableFolderIsAnErrorAndLeavesNothing) {
   EXPECT_THROW(HandIn(store, dir / "no-such-class", "pupil1"), ProgressStoreError);
   EXPECT_THROW(HandIn(store, dir.path().string(), "../pupil1"), ProgressStoreError);
   EXPECT_THROW(HandIn(store, dir.path().string(), ".hidden"), ProgressStoreError);
+}
+
+// Two hand-ins of one record may overlap; the one that copied less must not
+// land over the one that copied more.
+TEST(HandInTest, AnOlderCopyNeverReplacesANewerOne) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "class/progress");
+  ProgressStore store(dir / "progress.sqlite3");
+  store.Append({At(LoadedEvent("你好"), "2026-12-15T08:00:00Z")});
+  fs::copy_file(dir / "progress.sqlite3", dir / "earlier.sqlite3");
+  store.Append({At(CheckEvent("你好", "same"), "2026-12-15T08:02:00Z")});
+  HandIn(store, dir / "class", "pupil1");
+  HandIn(ProgressStore(dir / "earlier.sqlite3"), dir / "class", "pupil1");
+
+  EXPECT_EQ(ReadProgressEvents(HandedInPath(dir / "class", "pupil1")).size(), 2u);
+  EXPECT_EQ(FolderEntries(dir / "class/progress"), std::vector<std::string>{"pupil1.sqlite3"});
 }
 
 TEST(HandInTest, ARestoredDiskGetsTheRecordBackButANewerOneIsKept) {
@@ -148,8 +165,8 @@ TEST_F(HandInModesTest, APupilCannotReplaceDeleteOrReadAnothersRecord) {
   EXPECT_EQ(HandInAs(kPupilA, "pupilA", "A的第二个练习"), "handed in");
   EXPECT_EQ(ReadProgressEvents(a_file).back().exercise, "A的第二个练习");
 
-  // B under A's name: the sticky folder refuses the rename.
-  EXPECT_NE(HandInAs(kPupilB, "pupilA", "B冒充A"), "handed in");
+  // B under A's name: A's copy stays, B's goes in beside it.
+  EXPECT_EQ(HandInAs(kPupilB, "pupilA", "B冒充A"), "handed in");
   EXPECT_EQ(ReadProgressEvents(a_file).back().exercise, "A的第二个练习");
   EXPECT_EQ(As(kPupilB, kPupilB, [&] { return Attempt(::unlink(a_file.c_str())); }),
             "Operation not permitted");
@@ -163,14 +180,61 @@ TEST_F(HandInModesTest, APupilCannotReplaceDeleteOrReadAnothersRecord) {
   EXPECT_EQ(As(kPupilB, kPupilB,
                [&] { return Attempt(::access((Class() + "/progress").c_str(), R_OK)); }),
             "Permission denied");
-  // B's failed attempt left no file of B's behind.
   EXPECT_EQ(FolderEntries(Class() + "/progress"),
-            (std::vector<std::string>{"pupilA.sqlite3", "pupilB.sqlite3"}));
+            (std::vector<std::string>{"pupilA-50002.sqlite3", "pupilA.sqlite3", "pupilB.sqlite3"}));
 
   // The teacher reads every copy through the folder's group.
   EXPECT_EQ(As(kTeacher, kTeachers,
                [&] { return std::to_string(ReadProgressEvents(a_file).size()) + " events"; }),
             "2 events");
+}
+
+// Pupil A makes files under B's name before B's first hand-in: B's copy
+// goes in under a name of B's own each time, and A's files stay as A made
+// them.
+TEST_F(HandInModesTest, FilesPlantedUnderAPupilsNameDoNotBlockTheirHandIn) {
+  const std::string b = std::to_string(kPupilB);
+  struct Case {
+    std::vector<std::string> planted;
+    std::string lands_in;
+  };
+  const Case cases[] = {
+      {{"pupilB.sqlite3"}, "pupilB-" + b + ".sqlite3"},
+      {{"pupilC.sqlite3", "pupilC-" + b + ".sqlite3"}, "pupilC-" + b + "-1.sqlite3"},
+      // A link of A's is as much A's as a file.
+      {{"@pupilD.sqlite3"}, "pupilD-" + b + ".sqlite3"},
+  };
+  for (const Case& c : cases) {
+    const std::string name = c.lands_in.substr(0, c.lands_in.find('-'));
+    ASSERT_EQ(As(kPupilA, kPupilA,
+                 [&] {
+                   for (const std::string& file : c.planted) {
+                     const std::string path = Class() + "/progress/" + file.substr(file[0] == '@');
+                     const int made = file[0] == '@' ? ::symlink("/etc/hostname", path.c_str())
+                                                     : ::close(::creat(path.c_str(), 0644));
+                     if (made != 0) return std::string(std::strerror(errno));
+                   }
+                   return std::string("planted");
+                 }),
+              "planted");
+    EXPECT_EQ(HandInAs(kPupilB, name, "B的练习"), "handed in") << name;
+    EXPECT_EQ(HandInAs(kPupilB, name, "B的第二个练习"), "handed in") << name;
+
+    const std::string landed = Class() + "/progress/" + c.lands_in;
+    EXPECT_EQ(HandInPathFor(Class(), name, kPupilB), landed);
+    struct stat status {};
+    ASSERT_EQ(::lstat(landed.c_str(), &status), 0) << landed;
+    EXPECT_EQ(status.st_uid, kPupilB);
+    EXPECT_EQ(ReadProgressEvents(landed).back().exercise, "B的第二个练习") << landed;
+    for (const std::string& file : c.planted) {
+      ASSERT_EQ(::lstat((Class() + "/progress/" + file.substr(file[0] == '@')).c_str(), &status),
+                0);
+      EXPECT_EQ(status.st_uid, kPupilA) << file;
+      if (file[0] != '@') {
+        EXPECT_EQ(status.st_size, 0) << file;
+      }
+    }
+  }
 }
 
 TEST_F(HandInModesTest, WithoutTheTeachersGroupTheCopyIsThePupilsAlone) {

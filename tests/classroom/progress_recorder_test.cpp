@@ -5,8 +5,12 @@
 
 #include <filesystem>
 #include <regex>
+#include <thread>
 
 #include "classroom/hand_in.h"
+#include "classroom/hand_in_command.h"
+#include "classroom/hand_in_processes.h"
+#include "tests/support/hung_share.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavuno {
@@ -49,6 +53,12 @@ class SmallDisk {
   bool mounted_ = false;
 };
 
+std::vector<std::string> Kinds(const std::string& path) {
+  std::vector<std::string> kinds;
+  for (const ProgressEvent& event : ReadProgressEvents(path)) kinds.push_back(event.kind);
+  return kinds;
+}
+
 // The account pupil1's record at `path`, handed in under `name` when there
 // is a class folder.
 RecorderSettings Settings(const std::string& path,
@@ -59,13 +69,19 @@ RecorderSettings Settings(const std::string& path,
   settings.pupil.account = "pupil1";
   settings.class_folder = std::move(class_folder);
   settings.hand_in_name = std::move(name);
+  settings.hand_in_program = TAVUNO_PROGRAM;
   return settings;
 }
 
-std::vector<std::string> Kinds(const std::string& path) {
-  std::vector<std::string> kinds;
-  for (const ProgressEvent& event : ReadProgressEvents(path)) kinds.push_back(event.kind);
-  return kinds;
+// A hand-in left to finish without us, once it has: the kinds in the copy,
+// when it has `count` events within a while.
+std::vector<std::string> KindsOnceHandedIn(const std::string& path, std::size_t count) {
+  const auto until = std::chrono::steady_clock::now() + kLongEnough;
+  while (std::chrono::steady_clock::now() < until) {
+    if (fs::exists(path) && ReadProgressEvents(path).size() >= count) break;
+    std::this_thread::sleep_for(20ms);
+  }
+  return fs::exists(path) ? Kinds(path) : std::vector<std::string>{};
 }
 
 TEST(ProgressRecorderTest, EventsAreWrittenInOrderWithTheTimeInUtc) {
@@ -207,7 +223,7 @@ TEST(ProgressRecorderTest, ClosingHandsInWhatCameLast) {
     recorder.Record(LoadedEvent("你好"));
     recorder.Record(AiAnswerEvent("你好"));
   }
-  EXPECT_EQ(Kinds(HandedInPath(dir / "class", "pupil1")),
+  EXPECT_EQ(KindsOnceHandedIn(HandedInPath(dir / "class", "pupil1"), 2),
             (std::vector<std::string>{"loaded", "ai_answer"}));
 }
 
@@ -224,7 +240,8 @@ TEST(ProgressRecorderTest, ExitHandsInWhatCameLast) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(Kinds(HandedInPath(dir / "class", "pupil1")), (std::vector<std::string>{"loaded"}));
+  EXPECT_EQ(KindsOnceHandedIn(HandedInPath(dir / "class", "pupil1"), 1),
+            (std::vector<std::string>{"loaded"}));
 }
 
 TEST(ProgressRecorderTest, ClosingWaitsForADeadServerOnlyBriefly) {
@@ -241,6 +258,126 @@ TEST(ProgressRecorderTest, ClosingWaitsForADeadServerOnlyBriefly) {
   const auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_GE(waited, ProgressRecorder::kClosingLimit - 100ms);
   EXPECT_LT(waited, ProgressRecorder::kClosingLimit + 1s);
+}
+
+// A class folder on a server that stops answering holds the hand-in's own
+// process: the recorder gives it up after the limit and closes at once.
+TEST(ProgressRecorderTest, AHandInThatNeverEndsIsGivenUpAndDoesNotHoldTheClosing) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "class/progress");
+  RecorderSettings settings = Settings(dir / "progress.sqlite3", dir / "class");
+  // A program that takes any arguments and never ends.
+  testing::WriteFile(dir / "never-ends", "#!/bin/sh\nexec sleep 30\n");
+  fs::permissions(dir / "never-ends", fs::perms(0755));
+  settings.hand_in_program = dir / "never-ends";
+  settings.hand_in_limit = 300ms;
+  auto recorder = std::make_unique<ProgressRecorder>(settings);
+  ::testing::internal::CaptureStderr();
+  recorder->Record(LoadedEvent("你好"));
+  recorder->HandIn();
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(recorder->WaitUntilIdle(kLongEnough));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  recorder.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+  const std::string complaints = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(complaints.find("tavuno: progress not handed in: the class folder did not answer"),
+            std::string::npos)
+      << complaints;
+  // The record itself was written, on the pupil's own disk.
+  EXPECT_EQ(Kinds(dir / "progress.sqlite3"), std::vector<std::string>{"loaded"});
+}
+
+// On a server that has stopped answering, the hand-in is given up after its
+// limit; each one asked for meanwhile fails at once instead of starting one
+// more process to get stuck beside it, and the third failure is told.
+TEST(ProgressRecorderTest, AHungClassFolderHoldsOneHandInAndFailsTheNextOnesAtOnce) {
+  if (!testing::HungShare::Possible()) GTEST_SKIP() << "no FUSE here";
+  TempDir dir;
+  fs::create_directories(dir.path() / "server/progress");
+  testing::HungShare share(dir / "server", dir / "class");
+  if (!share.Mounted()) GTEST_SKIP() << "FUSE cannot mount here";
+  share.Hang();
+  int told = 0;
+  RecorderSettings settings = Settings(dir / "progress.sqlite3", dir / "class");
+  settings.hand_in_limit = 300ms;
+  settings.on_hand_ins_failing = [&] { ++told; };
+  auto recorder = std::make_unique<ProgressRecorder>(settings);
+  ::testing::internal::CaptureStderr();
+  const std::string hand_ins = std::string(kHandInOption) + " " + settings.record_path;
+  for (int hand_in = 1; hand_in <= HandInProcesses::kFailuresToTell; ++hand_in) {
+    recorder->Record(CheckEvent("你好", "different"));
+    recorder->HandIn();
+    ASSERT_TRUE(recorder->WaitUntilIdle(kLongEnough));
+    EXPECT_EQ(told, hand_in == HandInProcesses::kFailuresToTell ? 1 : 0) << hand_in;
+    EXPECT_EQ(testing::ProcessesWith(hand_ins), 1);
+  }
+  const auto closing = std::chrono::steady_clock::now();
+  recorder.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - closing, 1s);
+  const std::string complaints = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(complaints.find("the class folder did not answer"), std::string::npos) << complaints;
+  EXPECT_EQ(Kinds(settings.record_path).size(), 3u);
+}
+
+// A shared PC whose class folder hangs at the start: the earlier record does
+// not come back, and the pupil's events are written once the limit passed.
+TEST(ProgressRecorderTest, AHungClassFolderHoldsTheReadBackOnlyUntilTheLimit) {
+  if (!testing::HungShare::Possible()) GTEST_SKIP() << "no FUSE here";
+  TempDir dir;
+  fs::create_directories(dir.path() / "server/progress");
+  testing::HungShare share(dir / "server", dir / "class");
+  if (!share.Mounted()) GTEST_SKIP() << "FUSE cannot mount here";
+  share.Hang();
+  RecorderSettings settings = Settings(dir / "progress-2026A17.sqlite3", dir / "class", "2026A17");
+  settings.read_back = true;
+  settings.hand_in_limit = 300ms;
+  auto recorder = std::make_unique<ProgressRecorder>(settings);
+  ::testing::internal::CaptureStderr();
+  recorder->Record(LoadedEvent("猜数字"));
+  recorder->Record(CheckEvent("猜数字", "same"));
+  ASSERT_TRUE(recorder->WaitUntilIdle(kLongEnough));
+  EXPECT_EQ(Kinds(settings.record_path), (std::vector<std::string>{"loaded", "check"}));
+  const auto closing = std::chrono::steady_clock::now();
+  recorder.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - closing, 1s);
+  const std::string complaints = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(complaints.find("earlier record not read back: the class folder did not answer"),
+            std::string::npos)
+      << complaints;
+}
+
+// The pupil hears of a class folder that keeps refusing the record once per
+// run of failures, not at each one.
+TEST(ProgressRecorderTest, ThreeFailedHandInsInARowAreToldOnceUntilOneSucceeds) {
+  TempDir dir;
+  // The share is not mounted: progress/ is not there yet.
+  fs::create_directory(dir.path() / "class");
+  int told = 0;
+  RecorderSettings settings = Settings(dir / "progress.sqlite3", dir / "class");
+  settings.on_hand_ins_failing = [&] { ++told; };
+  ProgressRecorder recorder(settings);
+  ::testing::internal::CaptureStderr();
+  struct Step {
+    bool reachable;
+    int told_after;
+  };
+  const Step steps[] = {{false, 0}, {false, 0}, {false, 1}, {false, 1}, {false, 1}, {true, 1},
+                        {false, 1}, {false, 1}, {true, 1},  {false, 1}, {false, 1}, {false, 2}};
+  int number = 0;
+  for (const Step& step : steps) {
+    if (step.reachable) {
+      fs::create_directory(dir.path() / "class/progress");
+    } else {
+      fs::remove_all(dir.path() / "class/progress");
+    }
+    recorder.Record(CheckEvent("你好", "different"));
+    recorder.HandIn();
+    ASSERT_TRUE(recorder.WaitUntilIdle(kLongEnough));
+    ++number;
+    EXPECT_EQ(told, step.told_after) << "after hand-in " << number;
+  }
+  ::testing::internal::GetCapturedStderr();
 }
 
 TEST(ProgressRecorderTest, ASharedPcPupilGetsTheEarlierRecordBackAndHandsInUnderTheStudentId) {

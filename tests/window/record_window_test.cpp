@@ -13,6 +13,7 @@
 #include "tests/ai/fake_chat_service.h"
 #include "tests/support/main_loop_steps.h"
 #include "tests/window/ai_window_fixture.h"
+#include "window/design_texts.h"
 #include "window/student_dialog.h"
 
 namespace tavuno {
@@ -100,6 +101,16 @@ class RecordWindowTest : public testing::AiWindowFixture {
   void WaitForTheRecord() {
     ASSERT_NE(form().Recorder(), nullptr);
     ASSERT_TRUE(form().Recorder()->WaitUntilIdle(10s));
+  }
+  // The copy that closing left to be handed in without us, once it holds
+  // `count` events (within a while).
+  std::vector<std::string> DescribedOnceHandedIn(const std::string& name, std::size_t count) {
+    const std::string path = HandedInPath(class_dir_.path(), name);
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (!(fs::exists(path) && ReadProgressEvents(path).size() >= count) &&
+           std::chrono::steady_clock::now() < until)
+      testing::PumpEvents(50ms);
+    return fs::exists(path) ? Described(path) : std::vector<std::string>{};
   }
   std::string Record(const std::string& file = "progress.sqlite3") const {
     return record_folder_ + "/" + file;
@@ -279,7 +290,35 @@ TEST_F(RecordWindowTest, ASharedPcAsksWhoIsThereAndBringsTheirEarlierRecordBack)
 
   // Closing hands the record in under the 学号.
   form_.reset();
-  EXPECT_EQ(Described(HandedInPath(class_dir_.path(), "2026A17")).size(), 3u);
+  EXPECT_EQ(DescribedOnceHandedIn("2026A17", 3).size(), 3u);
+}
+
+// The class folder keeps refusing the record (its share is gone): the
+// third check in a row that could not be handed in tells the pupil in the
+// status line, and the fourth does not tell again.
+TEST_F(RecordWindowTest, ThreeHandInsInARowThatFailAreToldInTheStatusLineOnce) {
+  UseClass(false);
+  OpenWindow(std::make_unique<testing::FixedDraws>(std::vector<std::uint32_t>{2}));
+  fs::remove_all(class_dir_.path() / "progress");
+  ::testing::internal::CaptureStderr();
+  LoadExercise("求和", kSum);
+  form().Button4->Click();
+  for (int check = 1; check <= 4; ++check) {
+    // Blanks left: the verdict comes at once, and so does the hand-in.
+    form().Button10->Click();
+    const std::string verdict = form().Label6->Caption();
+    WaitForTheRecord();
+    testing::PumpEvents(100ms);
+    if (check == 3) {
+      EXPECT_EQ(form().Label6->Caption(), kHandInFailingSentence);
+      Screenshot("hand-in-failing");
+    } else {
+      EXPECT_EQ(form().Label6->Caption(), verdict) << "after check " << check;
+    }
+  }
+  const std::string complaints = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(complaints.find("tavuno: progress not handed in: "), std::string::npos);
+  EXPECT_TRUE(form().Boxes().Shown().empty()) << ShownTexts();
 }
 
 TEST_F(RecordWindowTest, CancelOnASharedPcLeavesRecordingOff) {

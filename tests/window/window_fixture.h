@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "window/unit1.h"
 #include "tests/support/gui_helpers.h"
 #include "tests/support/temp_dir.h"
+#include "window/unit1.h"
 
 namespace tavuno::testing {
 
@@ -54,6 +54,8 @@ class WindowFixture : public ::testing::Test {
     services.program_folder = program_dir_.path().string() + "/";
     if (random) services.random = std::move(random);
     services.fetch.time_limit = std::chrono::seconds(20);
+    // The test program is not Tavuno: the record goes in through the real one.
+    services.hand_in_program = TAVUNO_BINARY_DIR "/tavuno";
     AdjustServices(services);
     form_ = std::make_unique<TForm1>(std::move(services));
     // A box that a test did not expect is recorded and closed with Cancel.

@@ -1,0 +1,147 @@
+// The real program with its class folder on a server that has stopped
+// answering (a FUSE mount of the test's own, tests/support/hung_share.cpp):
+// logging out (SIGTERM) must still end it at once and free its working
+// folder for the next start.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/hung_share.h"
+#include "tests/support/temp_dir.h"
+
+namespace tavuno {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing::TempDir;
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < until) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return condition();
+}
+
+std::string Output(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r")) {
+    char chunk[256];
+    while (std::fgets(chunk, sizeof chunk, pipe)) output += chunk;
+    ::pclose(pipe);
+  }
+  return output;
+}
+
+// The titles of the windows a process shows, one a line.
+std::vector<std::string> ShownWindowNames(pid_t pid) {
+  std::vector<std::string> names;
+  const std::string ids = Output("xdotool search --onlyvisible --pid " + std::to_string(pid));
+  for (std::size_t start = 0, end; (end = ids.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    std::string name = Output("xdotool getwindowname " + ids.substr(start, end - start));
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    names.push_back(name);
+  }
+  return names;
+}
+
+bool ShowsMainWindow(pid_t pid) {
+  for (const std::string& name : ShownWindowNames(pid))
+    if (name == "Tavuno") return true;
+  return false;
+}
+
+// The program started in `folder` with `environment` added to ours.
+class Program {
+ public:
+  Program(const fs::path& folder, const std::vector<std::string>& environment,
+          const fs::path& errors) {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      if (::chdir(folder.c_str()) != 0) ::_exit(126);
+      for (const std::string& entry : environment) ::putenv(const_cast<char*>(entry.c_str()));
+      const int log = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+      ::dup2(log, STDERR_FILENO);
+      ::execl(TAVUNO_PROGRAM, TAVUNO_PROGRAM, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  // Only once nothing can hold it any more (the share is gone).
+  ~Program() {
+    if (!ended_) ::kill(pid_, SIGKILL);
+    if (!ended_) ::waitpid(pid_, nullptr, 0);
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  pid_t pid() const { return pid_; }
+  // A process whose threads have not all ended is not reaped yet.
+  bool Ended() {
+    if (!ended_ && ::waitpid(pid_, nullptr, WNOHANG) == pid_) ended_ = true;
+    return ended_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool ended_ = false;
+};
+
+TEST(HungClassFolderTest, LoggingOutEndsTavunoAtOnceAndTheNextStartOpens) {
+  if (!testing::HungShare::Possible()) GTEST_SKIP() << "no FUSE here";
+  TempDir dir;
+  const fs::path work = dir / "work";
+  fs::create_directories(work / "ruvocode");
+  fs::create_directories(dir / "server/progress");
+  fs::permissions(dir / "server/progress", fs::perms(01733));
+  const fs::path errors = dir / "errors.txt";
+  const std::vector<std::string> home = {"HOME=" + (dir / "home"),
+                                         "XDG_DATA_HOME=" + (dir / "home/data"),
+                                         "XDG_CONFIG_HOME=" + (dir / "home/config")};
+  std::vector<std::string> with_class = home;
+  with_class.push_back("TAVUNO_CLASS_FOLDER=" + (dir / "class"));
+
+  // Declared first, so that the share is gone before they are reaped.
+  std::optional<Program> first;
+  std::optional<Program> second;
+  testing::HungShare share(dir / "server", dir / "class");
+  if (!share.Mounted()) GTEST_SKIP() << "FUSE cannot mount here";
+
+  first.emplace(work, with_class, errors);
+  ASSERT_TRUE(WaitFor([&] { return ShowsMainWindow(first->pid()); }, 20s)) << "no first window";
+  share.Hang();
+  const auto sent = std::chrono::steady_clock::now();
+  ASSERT_EQ(::kill(first->pid(), SIGTERM), 0);
+  const bool ended = WaitFor([&] { return first->Ended(); }, 10s);
+  const auto took = std::chrono::steady_clock::now() - sent;
+  ASSERT_TRUE(ended) << "still there 10 s after SIGTERM";
+  EXPECT_LT(took, 2500ms) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                          << " ms";
+
+  // The share holds the hand-in itself, as it would a worker of Tavuno's.
+  EXPECT_GE(testing::ProcessesWith("--hand-in " + (dir / "home/data")), 1);
+
+  // The folder is free: the next start opens its window instead of saying
+  // that Tavuno is open already.
+  second.emplace(work, home, errors);
+  EXPECT_TRUE(WaitFor([&] { return ShowsMainWindow(second->pid()); }, 20s))
+      << "windows shown: " << ShownWindowNames(second->pid()).size();
+}
+
+}  // namespace
+}  // namespace tavuno

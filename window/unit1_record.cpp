@@ -47,7 +47,7 @@ void TForm1::StartRecording() {
   }
   settings.hand_in_program = services_.hand_in_program;
   // Called from the main loop only, and never once the recorder is closed.
-  settings.on_hand_ins_failing = [this] { ShowCheckStatus(kHandInFailingSentence, false); };
+  settings.on_hand_ins_failing = [this] { ShowJudgement(kHandInFailingSentence, false); };
   recorder_ = std::make_unique<ProgressRecorder>(std::move(settings));
 }
 

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -90,7 +89,7 @@ class RandomPupil {
   RandomPupil(TForm1& form, std::uint32_t seed) : form_(form), random_(seed) {}
 
   // Checks run a sandbox, so they come only this often on average.
-  int steps_per_check = 400;
+  static constexpr int kStepsPerCheck = 400;
 
   void Act() {
     struct Action {
@@ -120,7 +119,7 @@ class RandomPupil {
     };
     int total = 0;
     for (const Action& action : kActions) total += action.weight;
-    if (Below(steps_per_check) == 0) {
+    if (Below(kStepsPerCheck) == 0) {
       Note("F5 and Escape");
       CheckAndCancel();
       return;

@@ -43,6 +43,11 @@ class EditorBlankChecks : public EditorFeature {
   // once they are back.
   void SetAside() override;
   void PutBack() override;
+  // Only checking keeps anything per line.
+  std::vector<int> LinesKept() const override {
+    if (!check_.Active()) return {};
+    return {check_.LineCount()};
+  }
 
   BlankVerdict VerdictOn(int line) const { return check_.VerdictOn(line); }
   // What the line's tick or cross means, for the pointer resting on it;

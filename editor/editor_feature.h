@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "editor/model/edit_history.h"
 
@@ -32,6 +33,11 @@ class EditorFeature {
   // The text window is about to draw: what shows of the lines in sight must
   // be up to date. Runs often, so it must cost little when nothing changed.
   virtual void BeforeDraw() {}
+
+  // The number of lines each kind of per-line state the feature keeps is
+  // sized for. Between changes each must be the editor's line count: a
+  // feature that missed an edit, or heard of one twice, shows here first.
+  virtual std::vector<int> LinesKept() const { return {}; }
 };
 
 }  // namespace tavuno

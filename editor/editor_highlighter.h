@@ -34,6 +34,9 @@ class EditorHighlighter : public EditorFeature {
   void PutBack() override { Reset(); }
   void Refresh() override { ShowVisibleLines(); }
   void BeforeDraw() override { ShowVisibleLines(); }
+  std::vector<int> LinesKept() const override {
+    return {states_.LineCount(), static_cast<int>(coloured_.size())};
+  }
   void Replace(int first, int removed, int inserted);
   // Brings the visible lines' states and colours up to date.
   void ShowVisibleLines();

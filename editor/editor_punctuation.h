@@ -30,6 +30,7 @@ class EditorPunctuation : public EditorFeature {
   void PutBack() override { ForgetAll(); }
   void Refresh() override { UnderlineVisibleLines(); }
   void BeforeDraw() override { UnderlineVisibleLines(); }
+  std::vector<int> LinesKept() const override { return {static_cast<int>(underlined_.size())}; }
 
   // The Chinese punctuation in the code of `line` as the view shows it.
   std::vector<ChinesePunctuation> On(int line) const;

@@ -23,6 +23,18 @@ namespace {
 
 bool InsideMultilineString(PythonLexState state) { return state != PythonLexState::Code; }
 
+// Marks the lines as between their change and the features hearing of it.
+class ChangingLines {
+ public:
+  explicit ChangingLines(bool& changing) : changing_(changing) { changing_ = true; }
+  ~ChangingLines() { changing_ = false; }
+  ChangingLines(const ChangingLines&) = delete;
+  ChangingLines& operator=(const ChangingLines&) = delete;
+
+ private:
+  bool& changing_;
+};
+
 }  // namespace
 
 TSynEdit::TSynEdit(std::string name, Bounds bounds)
@@ -95,11 +107,25 @@ TSynEdit::~TSynEdit() {
   g_object_unref(view_);
 }
 
-void TSynEdit::Attach(EditorFeature& feature) { features_.push_back(&feature); }
+void TSynEdit::Attach(EditorFeature& feature) {
+  // Made from lines that already hold the change, it would hear of the
+  // change once more and keep state for lines that are not there.
+  if (changing_lines_) throw std::logic_error("an editor feature attached amid a change");
+  features_.push_back(&feature);
+}
 
 template <typename Notice>
 void TSynEdit::TellFeatures(Notice notice) {
   for (EditorFeature* feature : features_) notice(*feature);
+}
+
+std::vector<int> TSynEdit::LinesKept() const {
+  std::vector<int> kept{changes_.LineCount()};
+  for (const EditorFeature* feature : features_) {
+    const std::vector<int> counts = feature->LinesKept();
+    kept.insert(kept.end(), counts.begin(), counts.end());
+  }
+  return kept;
 }
 
 GtkTextBuffer* TSynEdit::Buffer() const { return gtk_text_view_get_buffer(GTK_TEXT_VIEW(view_)); }
@@ -166,6 +192,7 @@ void TSynEdit::PutTextBack(std::vector<std::string> lines) {
 void TSynEdit::TakeWholeText(TextLines fresh) {
   StartPythonChecks();
   const CaretPlace before = Caret();
+  ChangingLines changing(changing_lines_);
   std::swap(lines_, fresh);
   // `fresh` now holds the old lines and goes away here: the undo step takes
   // them over instead of copying a whole text.
@@ -209,8 +236,7 @@ void TSynEdit::ApplyEdit(const LineEdit& edit) {
     ShowEditInView(edit);
     updating_view_ = false;
   }
-  lines_.Replace(edit.first, static_cast<int>(edit.removed.size()), edit.inserted);
-  ModelReplaced(edit);
+  ReplaceModelLines(edit);
 }
 
 // The view holds the model's lines joined by breaks, with no break after the
@@ -248,8 +274,16 @@ void TSynEdit::ShowEditInView(const LineEdit& edit) {
   gtk_text_buffer_insert(buffer, &start, shown.data(), static_cast<gint>(shown.size()));
 }
 
-void TSynEdit::ModelReplaced(const LineEdit& edit) {
+void TSynEdit::ReplaceModelLines(const LineEdit& edit) {
+  // Checks that start with this edit are made while the lines are still as
+  // they were, so the edit they hear of is one they have not seen.
   StartPythonChecks();
+  ChangingLines changing(changing_lines_);
+  lines_.Replace(edit.first, static_cast<int>(edit.removed.size()), edit.inserted);
+  ModelReplaced(edit);
+}
+
+void TSynEdit::ModelReplaced(const LineEdit& edit) {
   const int first = edit.first;
   const int removed = static_cast<int>(edit.removed.size());
   const int inserted = static_cast<int>(edit.inserted.size());
@@ -319,9 +353,7 @@ void TSynEdit::TakeViewLines(int first, int count, int replaced) {
     edit.inserted.erase(edit.inserted.begin());
     ++edit.first;
   }
-  replaced = static_cast<int>(edit.removed.size());
-  lines_.Replace(edit.first, replaced, edit.inserted);
-  ModelReplaced(edit);
+  ReplaceModelLines(edit);
   ++step_changes_;
   if (open_step_) {
     open_step_->edits.push_back(std::move(edit));

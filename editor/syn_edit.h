@@ -57,6 +57,10 @@ class TSynEdit : public TControl {
   // From now on `feature` hears of every change of the lines; it must stay
   // alive as long as the editor.
   void Attach(EditorFeature& feature);
+  // What every attached feature, and the change bar, keep per line (see
+  // EditorFeature::LinesKept); while no lines are set aside, each figure is
+  // LineCount().
+  std::vector<int> LinesKept() const;
 
   // Colours the text as Python from now on.
   void UsePythonHighlighter();
@@ -158,7 +162,9 @@ class TSynEdit : public TControl {
   // Applies an edit of the program to the model and the view, unrecorded.
   void ApplyEdit(const LineEdit& edit);
   void ShowEditInView(const LineEdit& edit);
-  // Everything that follows the lines: states, marks, bookmarks.
+  // The one way an edit reaches the model's lines; ModelReplaced then
+  // moves everything that follows them: states, marks, bookmarks.
+  void ReplaceModelLines(const LineEdit& edit);
   void ModelReplaced(const LineEdit& edit);
   void RecordProgramEdit(LineEdit edit, CaretPlace after);
   // Several separate line edits as one undo step.
@@ -207,6 +213,8 @@ class TSynEdit : public TControl {
   bool aside_ = false;
   CaretPlace caret_before_aside_{0, 0};
   bool check_python_ = false;
+  // From a change of the lines until every feature has heard of it.
+  bool changing_lines_ = false;
   // The caret's line when the view was last refreshed.
   int caret_line_ = 0;
   // While the program itself changes the view, the view's edits are not

@@ -55,6 +55,8 @@ class BlankCheck {
   BlankVerdict VerdictOn(int line) const;
 
   int Checked() const { return static_cast<int>(pairs_.size()); }
+  // The lines of the working copy that the pairing follows.
+  int LineCount() const { return static_cast<int>(pair_of_line_.size()); }
   int Right() const;
 
  private:

@@ -24,6 +24,7 @@ class ChangeMarks {
   void Replace(int first, int removed, int inserted);
   void MarkSaved();
   LineChange At(int line) const;
+  int LineCount() const { return static_cast<int>(marks_.size()); }
 
  private:
   std::vector<LineChange> marks_;

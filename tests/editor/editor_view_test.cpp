@@ -2,8 +2,11 @@
 
 #include <gdk/gdkx.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "editor/syn_edit.h"
 #include "tests/support/gui_helpers.h"
@@ -207,6 +210,46 @@ TEST_F(EditorView, UnderlinesFollowStringsAndComeBackWithFoldsAfterSetAside) {
   EXPECT_TRUE(editor_->IsFolded(8));
   EXPECT_FALSE(editor_->IsFolded(4));
   EXPECT_TRUE(HasTagWith(16, 4, "underline"));
+}
+
+// The checks start with the first change of a text that was there before
+// checking was asked for (the start-up guide); whichever way that change
+// comes, they must keep their state for the lines after it.
+TEST_F(EditorView, ChecksStartedByAnEditKeepStateForTheLinesAfterIt) {
+  const auto delete_all = [](TSynEdit& editor) {
+    GtkTextIter start, end;
+    gtk_text_buffer_get_bounds(editor.Buffer(), &start, &end);
+    gtk_text_buffer_delete(editor.Buffer(), &start, &end);
+  };
+  const auto break_first_line = [](TSynEdit& editor) {
+    GtkTextIter start;
+    gtk_text_buffer_get_start_iter(editor.Buffer(), &start);
+    gtk_text_buffer_insert(editor.Buffer(), &start, "\n\n", -1);
+  };
+  const std::vector<std::pair<const char*, std::function<void(TSynEdit&)>>> kFirstEdits = {
+      {"the pupil deletes everything", delete_all},
+      {"the pupil breaks a line", break_first_line},
+      {"the program deletes a line", [](TSynEdit& editor) { editor.DeleteLine(0); }},
+      {"a whole new text", [](TSynEdit& editor) { editor.SetText("a\nb\n"); }},
+  };
+  for (const auto& [name, first_edit] : kFirstEdits) {
+    SCOPED_TRACE(name);
+    GtkWidget* last = gtk_bin_get_child(GTK_BIN(window_));
+    editor_.reset();
+    gtk_container_remove(GTK_CONTAINER(window_), last);
+    editor_ = std::make_unique<TSynEdit>("SynEdit1", Bounds{0, 0, 811, 491});
+    gtk_container_add(GTK_CONTAINER(window_), editor_->Outer());
+    gtk_widget_show_all(window_);
+    editor_->SetText("说明：\n一、安装，\n二、运行。\n");
+    editor_->CheckPythonWhileTyping();
+    PumpEvents();
+    first_edit(*editor_);
+    PumpEvents();
+    for (int kept : editor_->LinesKept()) EXPECT_EQ(kept, editor_->LineCount());
+    editor_->Undo();
+    PumpEvents();
+    for (int kept : editor_->LinesKept()) EXPECT_EQ(kept, editor_->LineCount());
+  }
 }
 
 // The real keyboard: the keys go through the window system as typed.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -16,9 +17,31 @@ constexpr double kPixelTolerance = 0.5;
 // Coordinates are rounded to 0.1 px; this keeps 0.5 apart from 0.5000001.
 constexpr double kRoundingSlack = 1e-9;
 
+bool CoordinatesMatch(const std::vector<double>& pupil, const double* reference) {
+  for (std::size_t i = 0; i < pupil.size(); ++i) {
+    if (std::fabs(pupil[i] - reference[i]) > kPixelTolerance + kRoundingSlack) return false;
+  }
+  return true;
+}
+
 void CollectItems(const WindowWidget& widget, std::vector<CanvasItem>& items) {
   items.insert(items.end(), widget.items.begin(), widget.items.end());
   for (const WindowWidget& child : widget.children) CollectItems(child, items);
+}
+
+// The items where they are: copying a large drawing's items costs more than
+// comparing them.
+using ItemList = std::vector<const CanvasItem*>;
+
+void CollectItems(const WindowWidget& widget, ItemList& items) {
+  for (const CanvasItem& item : widget.items) items.push_back(&item);
+  for (const WindowWidget& child : widget.children) CollectItems(child, items);
+}
+
+ItemList ItemsWhereTheyAre(const Drawing& drawing) {
+  ItemList items;
+  for (const WindowWidget& window : drawing) CollectItems(window, items);
+  return items;
 }
 
 // The widgets without their items, in order: what must be equal outright.
@@ -35,25 +58,33 @@ std::vector<std::string> AllWidgets(const Drawing& drawing) {
 
 // Items are filed in cells of a grid over their first and last point. The
 // cells are wider than a match's reach on both sides, so a match lies in one
-// of at most two cells along each of the four coordinates.
-constexpr double kCellSize = 2;
+// of at most two cells along each of the four coordinates, and mostly in
+// one.
+constexpr double kCellSize = 8;
 constexpr double kReach = 0.75;
 constexpr std::size_t kGridCoordinates = 4;
 
-std::int64_t CellOf(double coordinate) {
-  constexpr double kEdge = 4e18;
-  return static_cast<std::int64_t>(std::clamp(std::floor(coordinate / kCellSize), -kEdge, kEdge));
+// Cells far out are merged at the edge, which only makes more candidates.
+std::int32_t CellOf(double coordinate) {
+  constexpr double kEdge = 2e9;
+  return static_cast<std::int32_t>(std::clamp(std::floor(coordinate / kCellSize), -kEdge, kEdge));
 }
 
 // Which coordinates place an item in the grid: the first point's and the
 // last point's, fewer for an item of fewer.
-std::vector<std::size_t> GridCoordinates(std::size_t count) {
-  std::vector<std::size_t> chosen;
+struct GridPlace {
+  std::array<std::size_t, kGridCoordinates> coordinates{};
+  std::size_t count = 0;
+};
+
+GridPlace GridCoordinates(std::size_t count) {
+  GridPlace place;
   for (std::size_t index : {std::size_t{0}, std::size_t{1}, count - 2, count - 1}) {
-    if (index < count && std::find(chosen.begin(), chosen.end(), index) == chosen.end())
-      chosen.push_back(index);
+    const auto end = place.coordinates.begin() + place.count;
+    if (index < count && std::find(place.coordinates.begin(), end, index) == end)
+      place.coordinates[place.count++] = index;
   }
-  return chosen;
+  return place;
 }
 
 // Everything but the coordinates' values, which an item must share with
@@ -73,126 +104,246 @@ std::string ExactPart(const CanvasItem& item) {
 }
 
 struct CellKey {
-  std::size_t exact_part = 0;
-  std::array<std::int64_t, kGridCoordinates> cells{};
+  std::uint32_t exact_part = 0;
+  std::array<std::int32_t, kGridCoordinates> cells{};
   bool operator==(const CellKey&) const = default;
 };
 
 struct CellKeyHash {
+  // Neighbouring cells must land far apart in the table.
+  static std::uint64_t Mix(std::uint64_t value) {
+    value ^= value >> 30;
+    value *= 0xBF58476D1CE4E5B9ull;
+    value ^= value >> 27;
+    value *= 0x94D049BB133111EBull;
+    return value ^ (value >> 31);
+  }
   std::size_t operator()(const CellKey& key) const {
-    std::uint64_t hash = key.exact_part * 0x9E3779B97F4A7C15ull;
-    for (std::int64_t cell : key.cells) {
-      hash ^= static_cast<std::uint64_t>(cell) + 0x9E3779B97F4A7C15ull + (hash << 6) + (hash >> 2);
-    }
+    std::uint64_t hash = Mix(key.exact_part);
+    for (std::int32_t cell : key.cells) hash = Mix(hash ^ static_cast<std::uint32_t>(cell));
     return static_cast<std::size_t>(hash);
   }
 };
 
-// The reference's items of one cell, in drawing order, and for each the
-// next one not yet matched (a pointer chain shortened as it is followed).
-struct GridCell {
-  std::vector<std::size_t> items;
-  std::vector<std::size_t> next_free;
-
-  std::size_t FirstFreeFrom(std::size_t position) {
-    std::size_t root = position;
-    while (next_free[root] != root) root = next_free[root];
-    while (next_free[position] != root) position = std::exchange(next_free[position], root);
-    return root;
-  }
-  void Use(std::size_t position) { next_free[position] = position + 1; }
-};
-
-bool Finite(const CanvasItem& item) {
-  if (!std::isfinite(item.width)) return false;
-  return std::all_of(item.coords.begin(), item.coords.end(),
+bool Finite(const CanvasItem* item) {
+  if (!std::isfinite(item->width)) return false;
+  return std::all_of(item->coords.begin(), item->coords.end(),
                      [](double value) { return std::isfinite(value); });
 }
 
+// Cell numbers by key in one small array of slots (a part of the key's
+// hash and the cell's number), the keys themselves in the cells' order: a
+// large drawing's cells then stay near each other in memory.
+class CellTable {
+ public:
+  explicit CellTable(std::size_t cells) {
+    std::size_t size = 16;
+    while (size < 2 * cells) size *= 2;
+    slots_.resize(size);
+    keys_.reserve(cells);
+  }
+  // The key's number, given it the next number when it had none.
+  std::pair<std::size_t, bool> Add(const CellKey& key) {
+    const std::size_t hash = CellKeyHash{}(key);
+    Slot& slot = slots_[SlotOf(key, hash)];
+    if (slot.tag != 0) return {slot.cell, false};
+    slot = Slot{Tag(hash), static_cast<std::uint32_t>(keys_.size())};
+    keys_.push_back(key);
+    return {slot.cell, true};
+  }
+  const CellKey& Key(std::size_t cell) const { return keys_[cell]; }
+  std::optional<std::size_t> Find(const CellKey& key) const {
+    const Slot& slot = slots_[SlotOf(key, CellKeyHash{}(key))];
+    if (slot.tag == 0) return std::nullopt;
+    return slot.cell;
+  }
+
+ private:
+  struct Slot {
+    // Never 0 for a used slot.
+    std::uint32_t tag = 0;
+    std::uint32_t cell = 0;
+  };
+  static std::uint32_t Tag(std::size_t hash) { return static_cast<std::uint32_t>(hash >> 32) | 1u; }
+  std::size_t SlotOf(const CellKey& key, std::size_t hash) const {
+    const std::uint32_t tag = Tag(hash);
+    std::size_t at = hash & (slots_.size() - 1);
+    while (slots_[at].tag != 0 && !(slots_[at].tag == tag && keys_[slots_[at].cell] == key))
+      at = (at + 1) & (slots_.size() - 1);
+    return at;
+  }
+  std::vector<Slot> slots_;
+  std::vector<CellKey> keys_;
+};
+
 // For each pupil's item in turn, the reference's first unmatched item that
 // matches it: what comparing every item with every item finds, found
-// through the grid. Items that are not finite (never in a recorded drawing)
-// are compared the long way.
+// through the grid. The cells lie one after the other in one list, each in
+// drawing order and closed by a place of its own that is never used.
 class ReferenceGrid {
  public:
-  explicit ReferenceGrid(const std::vector<CanvasItem>& reference) : reference_(reference) {
+  explicit ReferenceGrid(const ItemList& reference)
+      : reference_(reference), cells_(reference.size()) {
+    std::vector<std::uint32_t>& cell_of = cell_of_;
+    cell_of.resize(reference.size());
+    std::vector<std::size_t> sizes;
+    std::vector<std::size_t> widths;
     for (std::size_t index = 0; index < reference.size(); ++index) {
-      GridCell& cell = cells_[KeyOf(reference[index])];
-      cell.items.push_back(index);
+      const auto [cell, added] = cells_.Add(KeyOf(*reference[index]));
+      if (added) {
+        sizes.push_back(0);
+        widths.push_back(reference[index]->coords.size());
+      }
+      cell_of[index] = cell;
+      ++sizes[cell];
     }
-    for (auto& [key, cell] : cells_) {
-      cell.next_free.resize(cell.items.size() + 1);
-      for (std::size_t i = 0; i < cell.next_free.size(); ++i) cell.next_free[i] = i;
+    starts_.resize(sizes.size());
+    std::vector<std::size_t> coordinate_starts(sizes.size());
+    std::size_t start = 0;
+    std::size_t coordinates = 0;
+    for (std::size_t cell = 0; cell < sizes.size(); ++cell) {
+      starts_[cell] = start;
+      coordinate_starts[cell] = coordinates;
+      start += sizes[cell] + 1;
+      coordinates += sizes[cell] * widths[cell];
+    }
+    items_.assign(start, reference.size());
+    coordinates_at_.assign(start, 0);
+    coordinates_.resize(coordinates);
+    next_free_.resize(start);
+    for (std::size_t place = 0; place < start; ++place) next_free_[place] = place;
+    std::vector<std::size_t> filled = starts_;
+    for (std::size_t index = 0; index < reference.size(); ++index) {
+      const std::size_t cell = cell_of[index];
+      const std::size_t place = filled[cell]++;
+      items_[place] = index;
+      const std::vector<double>& coords = reference[index]->coords;
+      coordinates_at_[place] = coordinate_starts[cell] + (place - starts_[cell]) * widths[cell];
+      std::copy(coords.begin(), coords.end(), coordinates_.begin() + coordinates_at_[place]);
     }
   }
 
   bool MatchFirstFree(const CanvasItem& pupil) {
-    const auto exact = exact_parts_.find(ExactPart(pupil));
-    if (exact == exact_parts_.end()) return false;
-    const std::vector<std::size_t> chosen = GridCoordinates(pupil.coords.size());
-    std::array<std::int64_t, kGridCoordinates> low{};
-    std::array<std::int64_t, kGridCoordinates> high{};
-    for (std::size_t d = 0; d < chosen.size(); ++d) {
-      low[d] = CellOf(pupil.coords[chosen[d]] - kReach);
-      high[d] = CellOf(pupil.coords[chosen[d]] + kReach);
+    const std::optional<std::size_t> exact = ExactPartOf(pupil, false);
+    if (!exact) return false;
+    const GridPlace chosen = GridCoordinates(pupil.coords.size());
+    std::array<std::int32_t, kGridCoordinates> low{};
+    std::array<std::int32_t, kGridCoordinates> high{};
+    for (std::size_t d = 0; d < chosen.count; ++d) {
+      low[d] = CellOf(pupil.coords[chosen.coordinates[d]] - kReach);
+      high[d] = CellOf(pupil.coords[chosen.coordinates[d]] + kReach);
     }
-    GridCell* best_cell = nullptr;
-    std::size_t best_position = 0;
+    std::optional<std::size_t> best_place;
     std::size_t best_index = reference_.size();
     CellKey key;
-    key.exact_part = exact->second;
+    key.exact_part = *exact;
     key.cells = low;
     // Every combination of the low and high cell along each coordinate.
     while (true) {
-      if (const auto found = cells_.find(key); found != cells_.end()) {
-        GridCell& cell = found->second;
-        for (std::size_t position = cell.FirstFreeFrom(0); position < cell.items.size();
-             position = cell.FirstFreeFrom(position + 1)) {
-          const std::size_t index = cell.items[position];
+      if (const std::optional<std::size_t> cell = CellOfKey(key)) {
+        // The closing place holds no item, and its index is past them all.
+        for (std::size_t place = starts_[*cell];; ++place) {
+          place = FirstFreeFrom(place);
+          const std::size_t index = items_[place];
           if (index >= best_index) break;
-          if (ItemsMatch(pupil, reference_[index])) {
-            best_cell = &cell;
-            best_position = position;
+          // All of a cell share their exact part: only the coordinates
+          // are left to compare.
+          if (CoordinatesMatch(pupil.coords, coordinates_.data() + coordinates_at_[place])) {
+            best_place = place;
             best_index = index;
             break;
           }
         }
       }
       std::size_t d = 0;
-      while (d < chosen.size() && key.cells[d] == high[d]) {
+      while (d < chosen.count && key.cells[d] == high[d]) {
         key.cells[d] = low[d];
         ++d;
       }
-      if (d == chosen.size()) break;
+      if (d == chosen.count) break;
       ++key.cells[d];
     }
-    if (!best_cell) return false;
-    best_cell->Use(best_position);
+    if (!best_place) return false;
+    next_free_[*best_place] = *best_place + 1;
+    after_last_match_ = best_index + 1;
     return true;
   }
 
  private:
+  // Drawings mostly agree in their order: the cell of the reference's item
+  // after the last one matched is tried before the table.
+  std::optional<std::size_t> CellOfKey(const CellKey& key) const {
+    if (after_last_match_ < cell_of_.size()) {
+      const std::size_t likely = cell_of_[after_last_match_];
+      if (cells_.Key(likely) == key) return likely;
+    }
+    return cells_.Find(key);
+  }
+
   CellKey KeyOf(const CanvasItem& item) {
     CellKey key;
-    key.exact_part = exact_parts_.emplace(ExactPart(item), exact_parts_.size()).first->second;
-    const std::vector<std::size_t> chosen = GridCoordinates(item.coords.size());
-    for (std::size_t d = 0; d < chosen.size(); ++d) key.cells[d] = CellOf(item.coords[chosen[d]]);
+    key.exact_part = *ExactPartOf(item, true);
+    const GridPlace chosen = GridCoordinates(item.coords.size());
+    for (std::size_t d = 0; d < chosen.count; ++d)
+      key.cells[d] = CellOf(item.coords[chosen.coordinates[d]]);
     return key;
   }
 
-  const std::vector<CanvasItem>& reference_;
+  // The number of the item's exact part, numbered as first met; none when
+  // no reference's item has it. Items one after another mostly share it.
+  std::optional<std::size_t> ExactPartOf(const CanvasItem& item, bool add) {
+    if (last_ && SameExactPart(*last_, item)) return last_part_;
+    std::string part = ExactPart(item);
+    auto found = exact_parts_.find(part);
+    if (found == exact_parts_.end()) {
+      if (!add) return std::nullopt;
+      found = exact_parts_.emplace(std::move(part), exact_parts_.size()).first;
+    }
+    last_ = &item;
+    last_part_ = found->second;
+    return last_part_;
+  }
+
+  static bool SameExactPart(const CanvasItem& a, const CanvasItem& b) {
+    return a.kind == b.kind && a.fill == b.fill && a.outline == b.outline && a.width == b.width &&
+           a.text == b.text && a.coords.size() == b.coords.size();
+  }
+
+  // The place itself when free, else the next free one after it, its
+  // cell's closing place at the latest; the chain is shortened as it is
+  // followed.
+  std::size_t FirstFreeFrom(std::size_t place) {
+    std::size_t root = place;
+    while (next_free_[root] != root) root = next_free_[root];
+    while (next_free_[place] != root)
+      place = std::exchange(next_free_[place], static_cast<std::uint32_t>(root));
+    return root;
+  }
+
+  const ItemList& reference_;
+  // The cell of each reference's item.
+  std::vector<std::uint32_t> cell_of_;
+  std::size_t after_last_match_ = 0;
   std::unordered_map<std::string, std::size_t> exact_parts_;
-  std::unordered_map<CellKey, GridCell, CellKeyHash> cells_;
+  const CanvasItem* last_ = nullptr;
+  std::size_t last_part_ = 0;
+  CellTable cells_;
+  std::vector<std::size_t> starts_;
+  std::vector<std::uint32_t> items_;
+  // Each place's item's coordinates, copied out so that looking through a
+  // cell stays within a few lines of memory.
+  std::vector<std::uint32_t> coordinates_at_;
+  std::vector<double> coordinates_;
+  std::vector<std::uint32_t> next_free_;
 };
 
-std::vector<std::size_t> UnmatchedByEveryPair(const std::vector<CanvasItem>& pupil,
-                                              const std::vector<CanvasItem>& reference) {
+std::vector<std::size_t> UnmatchedByEveryPair(const ItemList& pupil, const ItemList& reference) {
   std::vector<std::size_t> unmatched;
   std::vector<bool> reference_used(reference.size(), false);
   for (std::size_t i = 0; i < pupil.size(); ++i) {
     bool matched = false;
     for (std::size_t j = 0; j < reference.size() && !matched; ++j) {
-      if (!reference_used[j] && ItemsMatch(pupil[i], reference[j])) {
+      if (!reference_used[j] && ItemsMatch(*pupil[i], *reference[j])) {
         reference_used[j] = true;
         matched = true;
       }
@@ -202,15 +353,14 @@ std::vector<std::size_t> UnmatchedByEveryPair(const std::vector<CanvasItem>& pup
   return unmatched;
 }
 
-std::vector<std::size_t> UnmatchedItems(const std::vector<CanvasItem>& pupil,
-                                        const std::vector<CanvasItem>& reference) {
+std::vector<std::size_t> UnmatchedItems(const ItemList& pupil, const ItemList& reference) {
   if (!std::all_of(pupil.begin(), pupil.end(), Finite) ||
       !std::all_of(reference.begin(), reference.end(), Finite))
     return UnmatchedByEveryPair(pupil, reference);
   ReferenceGrid grid(reference);
   std::vector<std::size_t> unmatched;
   for (std::size_t i = 0; i < pupil.size(); ++i) {
-    if (!grid.MatchFirstFree(pupil[i])) unmatched.push_back(i);
+    if (!grid.MatchFirstFree(*pupil[i])) unmatched.push_back(i);
   }
   return unmatched;
 }
@@ -228,17 +378,13 @@ bool ItemsMatch(const CanvasItem& pupil, const CanvasItem& reference) {
       pupil.outline != reference.outline || pupil.width != reference.width ||
       pupil.text != reference.text || pupil.coords.size() != reference.coords.size())
     return false;
-  for (std::size_t i = 0; i < pupil.coords.size(); ++i) {
-    if (std::fabs(pupil.coords[i] - reference.coords[i]) > kPixelTolerance + kRoundingSlack)
-      return false;
-  }
-  return true;
+  return CoordinatesMatch(pupil.coords, reference.coords.data());
 }
 
 DrawingComparison CompareDrawings(const Drawing& pupil, const Drawing& reference) {
   DrawingComparison comparison;
-  const std::vector<CanvasItem> pupil_items = AllCanvasItems(pupil);
-  const std::vector<CanvasItem> reference_items = AllCanvasItems(reference);
+  const ItemList pupil_items = ItemsWhereTheyAre(pupil);
+  const ItemList reference_items = ItemsWhereTheyAre(reference);
   comparison.unmatched_items = UnmatchedItems(pupil_items, reference_items);
   const bool every_reference_item_matched =
       pupil_items.size() - comparison.unmatched_items.size() == reference_items.size();

@@ -137,6 +137,23 @@ TEST(CheckSessionTest, ProgramsThatNeverStartedGiveNoVerdictOnTheWork) {
   }
 }
 
+// Once every program has ended only the verdict is awaited, on a thread of
+// its own; a session given up meanwhile hears nothing more of it.
+TEST(CheckSessionTest, ASessionDestroyedWhileJudgingDropsTheVerdict) {
+  bool done = false;
+  {
+    CheckSession session(kReference, kReference, HostSandboxSettings());
+    EXPECT_FALSE(session.Judging());
+    session.Start(StartNow, [&](CheckResult) { done = true; });
+    EXPECT_TRUE(session.Judging());
+    EXPECT_FALSE(done) << "the verdict came before the main loop ran";
+  }
+  g_usleep(100'000);
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+  EXPECT_FALSE(done);
+}
+
 TEST(CheckSessionTest, WindowModulesNeedTheDisplay) {
   EXPECT_TRUE(NeedsDisplay("import turtle\n"));
   EXPECT_TRUE(NeedsDisplay("from tkinter import simpledialog\n"));

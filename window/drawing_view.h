@@ -11,12 +11,12 @@
 
 namespace tavuno {
 
-// A recorded drawing drawn anew with Cairo, at the scale it shares with the
-// drawing beside it; the items named as marked keep their colours and get
-// a black and yellow dashed outline, which shows on any colour.
 // The mark of a difference along a line, for the legend.
 void PaintDifferenceSample(cairo_t* cairo, double x, double y, double length);
 
+// A recorded drawing drawn anew with Cairo, at the scale it shares with the
+// drawing beside it; the items named as marked keep their colours and get
+// a black and yellow dashed outline, which shows on any colour.
 class DrawingView {
  public:
   DrawingView();

@@ -209,7 +209,6 @@ CheckResultWindow::CheckResultWindow(GtkWindow* parent) {
   GtkWidget* pupil_drawing_box = gtk_vbox_new(FALSE, 4);
   gtk_box_pack_start(GTK_BOX(pupil_drawing_box), Heading("你的图"), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(pupil_drawing_box), pupil_drawing_.Widget(), TRUE, TRUE, 0);
-
   gtk_box_pack_start(GTK_BOX(drawings_), pupil_drawing_box, TRUE, TRUE, 0);
   reference_drawing_box_ = gtk_vbox_new(FALSE, 4);
   gtk_box_pack_start(GTK_BOX(reference_drawing_box_), Heading("参考图"), FALSE, FALSE, 0);
@@ -370,9 +369,9 @@ std::string CheckResultWindow::DrawingNote() const {
 
 std::string CheckResultWindow::Legend() const {
   if (!GTK_WIDGET_VISIBLE(legend_)) return "";
-  std::string legend;
-  if (GTK_WIDGET_VISIBLE(legend_marked_)) legend += std::string(kLegendMarked) + "\n";
-  legend += LabelText(legend_scale_);
+  std::string legend = GTK_WIDGET_VISIBLE(legend_marked_) ? kLegendMarked : "";
+  if (const std::string scale = LabelText(legend_scale_); !scale.empty())
+    legend += (legend.empty() ? "" : "\n") + scale;
   return legend;
 }
 

@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "base/background_task.h"
 #include "check/blanks_left.h"
 #include "check/run_folder.h"
 #include "check/run_records.h"
@@ -98,17 +99,27 @@ void CheckSession::Ended(const Program& program, const ProgramEnd& end) {
   // shown, and compared, once.
   if (outcomes.size() > 1 && !outcomes.front().read_input) outcomes.resize(1);
   if (--pending_ > 0) return;
-  // Two programs that never ran printed the same nothing: that is no
-  // verdict on the pupil's work.
-  if (some_run_not_started_) {
-    result_.verdict = SandboxMissingVerdict(kProgramNotStarted);
-  } else {
-    result_.verdict =
-        reference_ ? JudgeRuns(result_.pupil, result_.reference) : JudgeAlone(result_.pupil);
-  }
-  // The callback may destroy this session.
-  auto on_done = std::move(on_done_);
-  on_done(std::move(result_));
+  // The thread owns the runs while it judges them, so that a session
+  // destroyed meanwhile leaves it nothing dangling.
+  auto result = std::make_shared<CheckResult>(std::move(result_));
+  const bool not_started = some_run_not_started_;
+  const bool alone = !reference_;
+  judging_ = std::make_unique<BackgroundTask>(
+      [result, not_started, alone] {
+        // Two programs that never ran printed the same nothing: that is no
+        // verdict on the pupil's work.
+        if (not_started) {
+          result->verdict = SandboxMissingVerdict(kProgramNotStarted);
+        } else {
+          result->verdict =
+              alone ? JudgeAlone(result->pupil) : JudgeRuns(result->pupil, result->reference);
+        }
+      },
+      [this, result] {
+        // The callback may destroy this session.
+        auto on_done = std::move(on_done_);
+        on_done(std::move(*result));
+      });
 }
 
 }  // namespace tavuno

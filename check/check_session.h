@@ -15,6 +15,7 @@
 
 namespace tavuno {
 
+class BackgroundTask;
 class RunFolder;
 
 // One program to start, as the child-process layer takes it: always with an
@@ -75,10 +76,15 @@ class CheckSession {
   CheckSession(const CheckSession&) = delete;
   CheckSession& operator=(const CheckSession&) = delete;
 
-  // Starts both programs; `on_done` runs once, after the last has ended.
-  // Throws AppError when the programs' files cannot be made; then nothing
-  // started.
+  // Starts both programs; `on_done` runs once, from the main loop, after
+  // the last has ended and the verdict is found (on a thread of its own, as
+  // comparing large drawings takes long). Throws AppError when the
+  // programs' files cannot be made; then nothing started.
   void Start(const StartProgram& start, std::function<void(CheckResult)> on_done);
+
+  // Every program has ended and only the verdict is awaited: nothing is
+  // left running that destroying the session would leave behind.
+  bool Judging() const { return judging_ != nullptr; }
 
  private:
   struct Program;
@@ -92,6 +98,7 @@ class CheckSession {
   bool some_run_not_started_ = false;
   CheckResult result_;
   std::function<void(CheckResult)> on_done_;
+  std::unique_ptr<BackgroundTask> judging_;
 };
 
 }  // namespace tavuno

@@ -1,18 +1,33 @@
 #include "check/drawing_compare.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+
+#include "check/item_grid.h"
+#include "check/item_match.h"
 
 namespace tavuno {
 namespace {
 
-constexpr double kPixelTolerance = 0.5;
-// Coordinates are rounded to 0.1 px; this keeps 0.5 apart from 0.5000001.
-constexpr double kRoundingSlack = 1e-9;
-
 void CollectItems(const WindowWidget& widget, std::vector<CanvasItem>& items) {
   items.insert(items.end(), widget.items.begin(), widget.items.end());
   for (const WindowWidget& child : widget.children) CollectItems(child, items);
+}
+
+// The items where they are: copying a large drawing's items costs more than
+// comparing them.
+using ItemList = std::vector<const CanvasItem*>;
+
+void CollectItems(const WindowWidget& widget, ItemList& items) {
+  for (const CanvasItem& item : widget.items) items.push_back(&item);
+  for (const WindowWidget& child : widget.children) CollectItems(child, items);
+}
+
+ItemList ItemsWhereTheyAre(const Drawing& drawing) {
+  ItemList items;
+  for (const WindowWidget& window : drawing) CollectItems(window, items);
+  return items;
 }
 
 // The widgets without their items, in order: what must be equal outright.
@@ -27,6 +42,38 @@ std::vector<std::string> AllWidgets(const Drawing& drawing) {
   return widgets;
 }
 
+// A coordinate that is not a number is within half a pixel of every other,
+// which no grid can file. Recorded drawings never hold one; should one come
+// all the same, every pair is compared.
+bool Finite(const CanvasItem* item) {
+  if (!std::isfinite(item->width)) return false;
+  return std::all_of(item->coords.begin(), item->coords.end(),
+                     [](double value) { return std::isfinite(value); });
+}
+
+std::vector<std::size_t> UnmatchedByEveryPair(const ItemList& pupil, const ItemList& reference) {
+  std::vector<std::size_t> unmatched;
+  std::vector<bool> reference_used(reference.size(), false);
+  for (std::size_t i = 0; i < pupil.size(); ++i) {
+    bool matched = false;
+    for (std::size_t j = 0; j < reference.size() && !matched; ++j) {
+      if (!reference_used[j] && ItemsMatch(*pupil[i], *reference[j])) {
+        reference_used[j] = true;
+        matched = true;
+      }
+    }
+    if (!matched) unmatched.push_back(i);
+  }
+  return unmatched;
+}
+
+std::vector<std::size_t> UnmatchedItems(const ItemList& pupil, const ItemList& reference) {
+  if (!std::all_of(pupil.begin(), pupil.end(), Finite) ||
+      !std::all_of(reference.begin(), reference.end(), Finite))
+    return UnmatchedByEveryPair(pupil, reference);
+  return UnmatchedThroughGrid(pupil, reference);
+}
+
 }  // namespace
 
 std::vector<CanvasItem> AllCanvasItems(const Drawing& drawing) {
@@ -35,33 +82,11 @@ std::vector<CanvasItem> AllCanvasItems(const Drawing& drawing) {
   return items;
 }
 
-bool ItemsMatch(const CanvasItem& pupil, const CanvasItem& reference) {
-  if (pupil.kind != reference.kind || pupil.fill != reference.fill ||
-      pupil.outline != reference.outline || pupil.width != reference.width ||
-      pupil.text != reference.text || pupil.coords.size() != reference.coords.size())
-    return false;
-  for (std::size_t i = 0; i < pupil.coords.size(); ++i) {
-    if (std::fabs(pupil.coords[i] - reference.coords[i]) > kPixelTolerance + kRoundingSlack)
-      return false;
-  }
-  return true;
-}
-
 DrawingComparison CompareDrawings(const Drawing& pupil, const Drawing& reference) {
   DrawingComparison comparison;
-  const std::vector<CanvasItem> pupil_items = AllCanvasItems(pupil);
-  const std::vector<CanvasItem> reference_items = AllCanvasItems(reference);
-  std::vector<bool> reference_used(reference_items.size(), false);
-  for (std::size_t i = 0; i < pupil_items.size(); ++i) {
-    bool matched = false;
-    for (std::size_t j = 0; j < reference_items.size() && !matched; ++j) {
-      if (!reference_used[j] && ItemsMatch(pupil_items[i], reference_items[j])) {
-        reference_used[j] = true;
-        matched = true;
-      }
-    }
-    if (!matched) comparison.unmatched_items.push_back(i);
-  }
+  const ItemList pupil_items = ItemsWhereTheyAre(pupil);
+  const ItemList reference_items = ItemsWhereTheyAre(reference);
+  comparison.unmatched_items = UnmatchedItems(pupil_items, reference_items);
   const bool every_reference_item_matched =
       pupil_items.size() - comparison.unmatched_items.size() == reference_items.size();
   comparison.same = comparison.unmatched_items.empty() && every_reference_item_matched &&

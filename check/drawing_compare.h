@@ -4,16 +4,13 @@
 #include <vector>
 
 #include "check/drawing.h"
+#include "check/item_match.h"
 
 namespace tavuno {
 
 // Every canvas item of a drawing, window by window in widget order; the
 // indexes DrawingComparison names count in this list.
 std::vector<CanvasItem> AllCanvasItems(const Drawing& drawing);
-
-// Whether two items show the same thing: the same kind, colours, width and
-// text, and every coordinate within half a pixel.
-bool ItemsMatch(const CanvasItem& pupil, const CanvasItem& reference);
 
 struct DrawingComparison {
   bool same = true;

@@ -4,6 +4,7 @@
 
 #include "base/display_text.h"
 #include "check/drawing_compare.h"
+#include "check/drawing_fit.h"
 #include "check/output_compare.h"
 
 namespace tavuno {
@@ -11,6 +12,13 @@ namespace {
 
 constexpr char kMissingLine[] = "（没有这一行）";
 constexpr char kOutputCut[] = "……（输出太多，后面的没有保留）";
+constexpr char kDrewNothing[] = "你的程序没有画出任何东西。";
+constexpr char kLegendMarked[] = "黑黄虚线标出的，是和参考图不一样的地方";
+constexpr char kLegendScale[] = "两张图按同样的比例画，可以直接比大小";
+
+std::string LabelText(GtkWidget* label) {
+  return GTK_WIDGET_VISIBLE(label) ? gtk_label_get_text(GTK_LABEL(label)) : "";
+}
 
 GtkWidget* TextView() {
   GtkWidget* view = gtk_text_view_new();
@@ -207,6 +215,22 @@ CheckResultWindow::CheckResultWindow(GtkWindow* parent) {
   gtk_box_pack_start(GTK_BOX(reference_drawing_box_), reference_drawing_.Widget(), TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(drawings_), reference_drawing_box_, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(box), drawings_, FALSE, FALSE, 0);
+  // Below both pictures, so that they keep one size and so one scale.
+  drawing_note_ = gtk_label_new(kDrewNothing);
+  gtk_misc_set_alignment(GTK_MISC(drawing_note_), 0, 0.5);
+  gtk_box_pack_start(GTK_BOX(box), drawing_note_, FALSE, FALSE, 0);
+
+  legend_ = gtk_hbox_new(FALSE, 16);
+  legend_marked_ = gtk_hbox_new(FALSE, 6);
+  GtkWidget* sample = gtk_drawing_area_new();
+  gtk_widget_set_size_request(sample, 40, 16);
+  g_signal_connect(sample, "expose-event", G_CALLBACK(OnSampleExpose), nullptr);
+  gtk_box_pack_start(GTK_BOX(legend_marked_), sample, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(legend_marked_), gtk_label_new(kLegendMarked), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(legend_), legend_marked_, FALSE, FALSE, 0);
+  legend_scale_ = gtk_label_new(kLegendScale);
+  gtk_box_pack_start(GTK_BOX(legend_), legend_scale_, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box), legend_, FALSE, FALSE, 0);
 
   GtkWidget* columns = gtk_hbox_new(TRUE, 8);
   gtk_box_pack_start(GTK_BOX(box), columns, TRUE, TRUE, 0);
@@ -288,10 +312,29 @@ void CheckResultWindow::Show(const CheckResult& result) {
   std::set<std::size_t> marked;
   if (verdict.kind == VerdictKind::kDifferent)
     marked.insert(verdict.unmatched_items.begin(), verdict.unmatched_items.end());
-  pupil_drawing_.Show(std::move(pupil_items), std::move(marked));
-  reference_drawing_.Show(std::move(reference_items), {});
-  if (!drew) gtk_widget_hide(drawings_);
-  if (result.reference.empty()) gtk_widget_hide(reference_drawing_box_);
+  // A picture of nothing would be the turtle's arrow alone, blown up or
+  // lost in the corner: words say it better.
+  const bool nothing = DrewNothing(pupil_items);
+  if (nothing) {
+    pupil_items.clear();
+    marked.clear();
+  }
+  const bool any_marked = !marked.empty();
+  std::vector<CanvasItem> pupil_copy = pupil_items;
+  pupil_drawing_.Show(std::move(pupil_items), std::move(marked), reference_items);
+  reference_drawing_.Show(std::move(reference_items), {}, std::move(pupil_copy));
+  if (!nothing) gtk_widget_hide(drawing_note_);
+  if (!any_marked) gtk_widget_hide(legend_marked_);
+  if (!drew) {
+    gtk_widget_hide(drawings_);
+    gtk_widget_hide(drawing_note_);
+    gtk_widget_hide(legend_);
+  }
+  if (result.reference.empty()) {
+    gtk_widget_hide(reference_drawing_box_);
+    gtk_widget_hide(legend_scale_);
+  }
+  if (!any_marked && result.reference.empty()) gtk_widget_hide(legend_);
   gtk_window_present(GTK_WINDOW(window_));
 }
 
@@ -319,6 +362,25 @@ std::optional<std::string> CheckResultWindow::GotoCaption() const {
 }
 
 bool CheckResultWindow::DrawingsShown() const { return GTK_WIDGET_VISIBLE(drawings_); }
+
+std::string CheckResultWindow::DrawingNote() const {
+  return DrawingsShown() ? LabelText(drawing_note_) : "";
+}
+
+std::string CheckResultWindow::Legend() const {
+  if (!GTK_WIDGET_VISIBLE(legend_)) return "";
+  std::string legend = GTK_WIDGET_VISIBLE(legend_marked_) ? kLegendMarked : "";
+  if (const std::string scale = LabelText(legend_scale_); !scale.empty())
+    legend += (legend.empty() ? "" : "\n") + scale;
+  return legend;
+}
+
+gboolean CheckResultWindow::OnSampleExpose(GtkWidget* widget, GdkEventExpose*, gpointer) {
+  cairo_t* cairo = gdk_cairo_create(widget->window);
+  PaintDifferenceSample(cairo, 4, widget->allocation.height / 2.0, widget->allocation.width - 8);
+  cairo_destroy(cairo);
+  return TRUE;
+}
 
 void CheckResultWindow::ClickGoto() { gtk_button_clicked(GTK_BUTTON(goto_button_)); }
 

@@ -46,11 +46,16 @@ class CheckResultWindow {
   bool DrawingsShown() const;
   const DrawingView& PupilDrawing() const { return pupil_drawing_; }
   const DrawingView& ReferenceDrawing() const { return reference_drawing_; }
+  // What is said in words under the drawings: that the pupil's program drew
+  // nothing, and the legend's lines that are shown; empty when none.
+  std::string DrawingNote() const;
+  std::string Legend() const;
 
  private:
   static gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer self);
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
   static void OnGotoClicked(GtkButton*, gpointer self);
+  static gboolean OnSampleExpose(GtkWidget* widget, GdkEventExpose*, gpointer);
 
   GtkWidget* window_;
   GtkWidget* headline_;
@@ -63,6 +68,10 @@ class CheckResultWindow {
   GtkWidget* goto_button_;
   GtkWidget* drawings_;
   GtkWidget* reference_drawing_box_;
+  GtkWidget* drawing_note_;
+  GtkWidget* legend_;
+  GtkWidget* legend_marked_;
+  GtkWidget* legend_scale_;
   DrawingView pupil_drawing_;
   DrawingView reference_drawing_;
   int goto_line_ = 0;

@@ -3,20 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <string>
 
 namespace tavuno {
 namespace {
 
-constexpr double kMargin = 8;
-
 // "#rrggbb" to Cairo's source colour; false for none.
-bool SetColour(cairo_t* cairo, const std::string& colour, bool red) {
-  if (red) {
-    cairo_set_source_rgb(cairo, 0.9, 0, 0);
-    return true;
-  }
+bool SetColour(cairo_t* cairo, const std::string& colour) {
   if (colour.size() != 7 || colour[0] != '#') return false;
   char* end = nullptr;
   const unsigned long rgb = std::strtoul(colour.c_str() + 1, &end, 16);
@@ -56,29 +49,39 @@ void PathOf(cairo_t* cairo, const CanvasItem& item, const DrawingFit& fit) {
   if (item.kind == "polygon") cairo_close_path(cairo);
 }
 
+// Black and yellow dashes along the item's edge, with a white rim: one of
+// the three stands out on any colour, the item's own colour stays as drawn.
+void MarkDifference(cairo_t* cairo, const CanvasItem& item, const DrawingFit& fit) {
+  cairo_save(cairo);
+  if (item.kind == "text" && item.coords.size() >= 2) {
+    cairo_text_extents_t extents;
+    cairo_text_extents(cairo, item.text.c_str(), &extents);
+    const double x = item.coords[0] * fit.scale + fit.offset_x;
+    const double y = item.coords[1] * fit.scale + fit.offset_y;
+    cairo_rectangle(cairo, x + extents.x_bearing - 3, y + extents.y_bearing - 3, extents.width + 6,
+                    extents.height + 6);
+  } else {
+    PathOf(cairo, item, fit);
+  }
+  cairo_set_line_width(cairo, 5);
+  cairo_set_source_rgb(cairo, 1, 1, 1);
+  cairo_stroke_preserve(cairo);
+  cairo_set_line_width(cairo, 3);
+  const double dash[] = {6, 6};
+  cairo_set_source_rgb(cairo, 0, 0, 0);
+  cairo_set_dash(cairo, dash, 2, 0);
+  cairo_stroke_preserve(cairo);
+  cairo_set_source_rgb(cairo, 1, 0.85, 0);
+  cairo_set_dash(cairo, dash, 2, 6);
+  cairo_stroke(cairo);
+  cairo_restore(cairo);
+}
+
 }  // namespace
 
-DrawingFit FitItems(const std::vector<CanvasItem>& items, int width, int height) {
-  double left = std::numeric_limits<double>::max();
-  double top = left;
-  double right = std::numeric_limits<double>::lowest();
-  double bottom = right;
-  for (const CanvasItem& item : items) {
-    for (std::size_t i = 0; i + 1 < item.coords.size(); i += 2) {
-      left = std::min(left, item.coords[i]);
-      right = std::max(right, item.coords[i]);
-      top = std::min(top, item.coords[i + 1]);
-      bottom = std::max(bottom, item.coords[i + 1]);
-    }
-  }
-  DrawingFit fit;
-  if (left > right) return fit;
-  const double room_x = std::max(1.0, width - 2 * kMargin);
-  const double room_y = std::max(1.0, height - 2 * kMargin);
-  fit.scale = std::min(room_x / std::max(1.0, right - left), room_y / std::max(1.0, bottom - top));
-  fit.offset_x = width / 2.0 - (left + right) / 2 * fit.scale;
-  fit.offset_y = height / 2.0 - (top + bottom) / 2 * fit.scale;
-  return fit;
+void PaintDifferenceSample(cairo_t* cairo, double x, double y, double length) {
+  CanvasItem sample{"line", {x, y, x + length, y}, "", "", 1, ""};
+  MarkDifference(cairo, sample, DrawingFit{});
 }
 
 DrawingView::DrawingView() : area_(gtk_drawing_area_new()) {
@@ -92,10 +95,16 @@ DrawingView::~DrawingView() {
   g_object_unref(area_);
 }
 
-void DrawingView::Show(std::vector<CanvasItem> items, std::set<std::size_t> marked) {
+void DrawingView::Show(std::vector<CanvasItem> items, std::set<std::size_t> marked,
+                       std::vector<CanvasItem> other) {
   items_ = std::move(items);
   marked_ = std::move(marked);
+  other_ = std::move(other);
   gtk_widget_queue_draw(area_);
+}
+
+DrawingFit DrawingView::Fit(int width, int height) const {
+  return FitBoth(items_, other_, width, height);
 }
 
 gboolean DrawingView::OnExpose(GtkWidget* widget, GdkEventExpose*, gpointer self) {
@@ -108,14 +117,13 @@ gboolean DrawingView::OnExpose(GtkWidget* widget, GdkEventExpose*, gpointer self
 void DrawingView::Draw(cairo_t* cairo, int width, int height) const {
   cairo_set_source_rgb(cairo, 1, 1, 1);
   cairo_paint(cairo);
-  const DrawingFit fit = FitItems(items_, width, height);
+  const DrawingFit fit = Fit(width, height);
   cairo_set_line_cap(cairo, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_join(cairo, CAIRO_LINE_JOIN_ROUND);
   for (std::size_t index = 0; index < items_.size(); ++index) {
     const CanvasItem& item = items_[index];
-    const bool red = marked_.count(index) > 0;
     if (item.kind == "text") {
-      if (item.coords.size() < 2 || !SetColour(cairo, item.fill, red)) continue;
+      if (item.coords.size() < 2 || !SetColour(cairo, item.fill)) continue;
       cairo_move_to(cairo, item.coords[0] * fit.scale + fit.offset_x,
                     item.coords[1] * fit.scale + fit.offset_y);
       cairo_show_text(cairo, item.text.c_str());
@@ -124,12 +132,16 @@ void DrawingView::Draw(cairo_t* cairo, int width, int height) const {
     PathOf(cairo, item, fit);
     // A line's colour is its fill in Tk; shapes have both.
     const bool line = item.kind == "line";
-    if (!line && SetColour(cairo, item.fill, red)) cairo_fill_preserve(cairo);
-    if (SetColour(cairo, line ? item.fill : item.outline, red)) {
+    if (!line && SetColour(cairo, item.fill)) cairo_fill_preserve(cairo);
+    if (SetColour(cairo, line ? item.fill : item.outline)) {
       cairo_set_line_width(cairo, std::max(1.0, item.width * std::min(1.0, fit.scale * 2)));
       cairo_stroke(cairo);
     }
     cairo_new_path(cairo);
+  }
+  // Over everything, so that no later item hides a mark.
+  for (std::size_t index : marked_) {
+    if (index < items_.size()) MarkDifference(cairo, items_[index], fit);
   }
 }
 

@@ -7,20 +7,16 @@
 #include <vector>
 
 #include "check/drawing.h"
+#include "check/drawing_fit.h"
 
 namespace tavuno {
 
-// How canvas coordinates map into a view: scaled alike in both directions
-// and centred, so that every item fits with a margin.
-struct DrawingFit {
-  double scale = 1;
-  double offset_x = 0;
-  double offset_y = 0;
-};
-DrawingFit FitItems(const std::vector<CanvasItem>& items, int width, int height);
+// The mark of a difference along a line, for the legend.
+void PaintDifferenceSample(cairo_t* cairo, double x, double y, double length);
 
-// A recorded drawing drawn anew with Cairo, scaled to the view; the items
-// named as marked are drawn in red.
+// A recorded drawing drawn anew with Cairo, at the scale it shares with the
+// drawing beside it; the items named as marked keep their colours and get
+// a black and yellow dashed outline, which shows on any colour.
 class DrawingView {
  public:
   DrawingView();
@@ -29,17 +25,22 @@ class DrawingView {
   DrawingView& operator=(const DrawingView&) = delete;
 
   GtkWidget* Widget() const { return area_; }
-  void Show(std::vector<CanvasItem> items, std::set<std::size_t> marked);
+  // `other` is the drawing beside this one, which shares the scale.
+  void Show(std::vector<CanvasItem> items, std::set<std::size_t> marked,
+            std::vector<CanvasItem> other);
   std::size_t ItemCount() const { return items_.size(); }
   std::size_t MarkedCount() const { return marked_.size(); }
+  // The transform for a view of this size.
+  DrawingFit Fit(int width, int height) const;
+  void Draw(cairo_t* cairo, int width, int height) const;
 
  private:
   static gboolean OnExpose(GtkWidget* widget, GdkEventExpose*, gpointer self);
-  void Draw(cairo_t* cairo, int width, int height) const;
 
   GtkWidget* area_;
   std::vector<CanvasItem> items_;
   std::set<std::size_t> marked_;
+  std::vector<CanvasItem> other_;
 };
 
 }  // namespace tavuno

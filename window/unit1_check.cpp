@@ -32,13 +32,17 @@ void TForm1::Button10Click() {
 
   std::optional<CheckResult> result;
   bool cancelled = false;
+  const CheckSession* running = nullptr;
+  GMainLoop* loop = nullptr;
   {
     checking_ = true;
     // Escape and closing the window end the programs; their ends still
-    // arrive, and then the wait is over with nothing shown.
-    const auto cancel = [this, &cancelled] {
+    // arrive, and then the wait is over with nothing shown. Once they have
+    // all ended, only the verdict is awaited, and it is simply dropped.
+    const auto cancel = [this, &cancelled, &running, &loop] {
       cancelled = true;
       check_runner_.CancelAll();
+      if (running && running->Judging()) g_main_loop_quit(loop);
     };
     BusyScope busy(*this, cancel, cancel);
     struct Done {
@@ -57,7 +61,8 @@ void TForm1::Button10Click() {
         settings.display = check_runner_.PrivateDisplay();
       if (cancelled) return;
       CheckSession session(pupil, reference, settings);
-      GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+      loop = g_main_loop_new(nullptr, FALSE);
+      running = &session;
       bool ended = false;
       session.Start(check_runner_.StartFunction(), [&](CheckResult finished) {
         result = std::move(finished);
@@ -65,7 +70,9 @@ void TForm1::Button10Click() {
         g_main_loop_quit(loop);
       });
       if (!ended) g_main_loop_run(loop);
+      running = nullptr;
       g_main_loop_unref(loop);
+      loop = nullptr;
     }
   }
   if (cancelled || !result) return;

@@ -1,5 +1,6 @@
 #include "check/check_session.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,7 +26,8 @@ CheckResult Check(const std::string& pupil, std::optional<std::string> reference
   CheckSession session(pupil, std::move(reference), HostSandboxSettings());
   std::optional<CheckResult> result;
   session.Start(start, [&](CheckResult done) { result = std::move(done); });
-  EXPECT_TRUE(result);
+  // The verdict comes from the main loop.
+  while (!result) g_main_context_iteration(nullptr, TRUE);
   return result ? *result : CheckResult{};
 }
 
@@ -129,10 +131,27 @@ TEST(CheckSessionTest, ProgramsThatNeverStartedGiveNoVerdictOnTheWork) {
           on_end(not_started);
         },
         [&](CheckResult done) { result = std::move(done); });
-    ASSERT_TRUE(result);
+    while (!result) g_main_context_iteration(nullptr, TRUE);
     EXPECT_EQ(result->verdict.kind, VerdictKind::kSandboxMissing);
     EXPECT_NE(result->verdict.reason.find("bubblewrap"), std::string::npos);
   }
+}
+
+// Once every program has ended only the verdict is awaited, on a thread of
+// its own; a session given up meanwhile hears nothing more of it.
+TEST(CheckSessionTest, ASessionDestroyedWhileJudgingDropsTheVerdict) {
+  bool done = false;
+  {
+    CheckSession session(kReference, kReference, HostSandboxSettings());
+    EXPECT_FALSE(session.Judging());
+    session.Start(StartNow, [&](CheckResult) { done = true; });
+    EXPECT_TRUE(session.Judging());
+    EXPECT_FALSE(done) << "the verdict came before the main loop ran";
+  }
+  g_usleep(100'000);
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+  EXPECT_FALSE(done);
 }
 
 TEST(CheckSessionTest, WindowModulesNeedTheDisplay) {

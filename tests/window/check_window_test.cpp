@@ -553,20 +553,93 @@ TEST_F(CheckWindowTest, WithoutBwrapTheResultSaysWhyAndHowToFixIt) {
 namespace tavuno {
 namespace {
 
-// A drawing is scaled alike both ways to fill the view within a margin, and
-// centred; a drawing of one point is not blown up.
-TEST(DrawingFitTest, ScalesAlikeAndCentres) {
-  const CanvasItem wide{"line", {-50, 0, 50, 50}, "#000000", "", 1, ""};
-  DrawingFit fit = FitItems({wide}, 220, 120);
-  EXPECT_DOUBLE_EQ(fit.scale, 2.04);
-  EXPECT_DOUBLE_EQ(-50 * fit.scale + fit.offset_x, 8);
-  EXPECT_DOUBLE_EQ(50 * fit.scale + fit.offset_x, 212);
-  EXPECT_DOUBLE_EQ(25 * fit.scale + fit.offset_y, 60);
+// A marked item keeps its own colour, and its mark differs plainly from
+// that colour and from the white ground, whatever the colour.
+TEST(DrawingMarkTest, ADifferenceShowsOnEveryColour) {
+  struct Rgb {
+    double r, g, b;
+  };
+  for (const auto& [hex, fill] :
+       std::vector<std::pair<std::string, Rgb>>{{"#ff0000", {1, 0, 0}},
+                                                {"#0000ff", {0, 0, 1}},
+                                                {"#000000", {0, 0, 0}},
+                                                {"#ffffff", {1, 1, 1}},
+                                                {"#ffd700", {1, 0.84, 0}},
+                                                {"#808080", {0.5, 0.5, 0.5}}}) {
+    DrawingView view;
+    const CanvasItem square{"rectangle", {0, 0, 100, 100}, hex, hex, 1, ""};
+    view.Show({square}, {0}, {});
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 200, 200);
+    cairo_t* cairo = cairo_create(surface);
+    view.Draw(cairo, 200, 200);
+    cairo_destroy(cairo);
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const auto far = [](Rgb a, Rgb b) {
+      return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 0.9;
+    };
+    int standing_out = 0;
+    int own_colour = 0;
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 200; ++x) {
+        const unsigned char* pixel = data + y * stride + x * 4;
+        const Rgb seen{pixel[2] / 255.0, pixel[1] / 255.0, pixel[0] / 255.0};
+        if (far(seen, fill) && far(seen, Rgb{1, 1, 1})) ++standing_out;
+        if (!far(seen, fill) && std::abs(seen.r - fill.r) < 0.02 &&
+            std::abs(seen.b - fill.b) < 0.02)
+          ++own_colour;
+      }
+    }
+    cairo_surface_destroy(surface);
+    EXPECT_GT(standing_out, 200) << hex;
+    EXPECT_GT(own_colour, 5000) << hex << " lost its own colour";
+  }
+}
 
-  const CanvasItem dot{"oval", {10, 10, 10, 10}, "#ff0000", "", 1, ""};
-  fit = FitItems({dot}, 220, 120);
-  EXPECT_DOUBLE_EQ(10 * fit.scale + fit.offset_x, 110);
-  EXPECT_LE(fit.scale, 104);
+// The two views share one transform, and the pupil's nothing is said in
+// words.
+const char kStar[] =
+    "import turtle\n"
+    "t = turtle.Turtle()\n"
+    "t.color('red')\n"
+    "t.begin_fill()\n"
+    "for i in range(5):\n"
+    "    t.forward(100)\n"
+    "    t.right(144)\n"
+    "t.end_fill()\n"
+    "turtle.done()\n";
+
+TEST_F(CheckWindowTest, BothDrawingsShareOneScaleAndNothingDrawnIsSaid) {
+  LoadExercise(kStar);
+  form().Button10->Click();
+  ASSERT_EQ(Results().Headline(), "✔ 运行结果和参考程序一样！") << Results().Detail();
+  EXPECT_EQ(Results().Legend(), "两张图按同样的比例画，可以直接比大小");
+  EXPECT_EQ(Results().DrawingNote(), "");
+  Screenshot("drawings-same-star");
+
+  std::string bigger = kStar;
+  bigger.replace(bigger.find("forward(100)"), 12, "forward(125)");
+  form().SynEdit1->SetText(bigger);
+  form().Button10->Click();
+  ASSERT_EQ(Results().Headline(), "✘ 运行结果和参考程序不一样") << Results().Detail();
+  const DrawingFit pupil = Results().PupilDrawing().Fit(380, 260);
+  const DrawingFit reference = Results().ReferenceDrawing().Fit(380, 260);
+  EXPECT_DOUBLE_EQ(pupil.scale, reference.scale);
+  EXPECT_DOUBLE_EQ(pupil.offset_x, reference.offset_x);
+  EXPECT_DOUBLE_EQ(pupil.offset_y, reference.offset_y);
+  EXPECT_GT(Results().PupilDrawing().MarkedCount(), 0u);
+  EXPECT_EQ(Results().Legend(),
+            "黑黄虚线标出的，是和参考图不一样的地方\n两张图按同样的比例画，可以直接比大小");
+  Screenshot("drawings-bigger-red-star");
+
+  form().SynEdit1->SetText("import turtle\nt = turtle.Turtle()\nturtle.done()\n");
+  form().Button10->Click();
+  ASSERT_EQ(Results().Headline(), "✘ 运行结果和参考程序不一样") << Results().Detail();
+  EXPECT_TRUE(Results().DrawingsShown());
+  EXPECT_EQ(Results().DrawingNote(), "你的程序没有画出任何东西。");
+  EXPECT_EQ(Results().PupilDrawing().ItemCount(), 0u);
+  Screenshot("drawings-nothing");
 }
 
 }  // namespace

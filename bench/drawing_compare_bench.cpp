@@ -1,0 +1,105 @@
+// Comparing two drawings of 12,000 and of 120,000 canvas items that differ
+// in one, side by side in one benchmark: the ratio of the two times is the
+// figure, and near-linear comparing keeps it near 10.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "check/drawing_compare.h"
+
+namespace tavuno {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A turtle's walk: each segment starts where the last ended, in tenths of
+// a pixel as the harness records them.
+Drawing Walk(std::size_t segments, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> turn(-1.5, 1.5);
+  std::vector<CanvasItem> items;
+  double x = 0;
+  double y = 0;
+  double heading = 0;
+  for (std::size_t i = 0; i < segments; ++i) {
+    heading += turn(random);
+    const double next_x = std::round((x + 20 * std::cos(heading)) * 10) / 10;
+    const double next_y = std::round((y + 20 * std::sin(heading)) * 10) / 10;
+    items.push_back({"line", {x, y, next_x, next_y}, "#000000", "", 1, ""});
+    x = next_x;
+    y = next_y;
+  }
+  return {WindowWidget{"Tk", "", {}, {WindowWidget{"Canvas", "", std::move(items), {}}}}};
+}
+
+Drawing WithOneDifference(Drawing drawing) {
+  std::vector<CanvasItem>& items = drawing[0].children[0].items;
+  items[items.size() / 2].coords[0] += 3;
+  return drawing;
+}
+
+double Milliseconds(const Drawing& pupil, const Drawing& reference) {
+  const auto start = Clock::now();
+  const DrawingComparison comparison = CompareDrawings(pupil, reference);
+  benchmark::DoNotOptimize(comparison);
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void BM_CompareDrawings(benchmark::State& state) {
+  const Drawing small_reference = Walk(12'000, 1);
+  const Drawing small_pupil = WithOneDifference(small_reference);
+  const Drawing large_reference = Walk(120'000, 2);
+  const Drawing large_pupil = WithOneDifference(large_reference);
+  double small_ms = 0;
+  double large_ms = 0;
+  for (auto _ : state) {
+    const double small = Milliseconds(small_pupil, small_reference);
+    const double large = Milliseconds(large_pupil, large_reference);
+    small_ms += small;
+    large_ms += large;
+    state.SetIterationTime((small + large) / 1000);
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["items_12000_ms"] = small_ms / runs;
+  state.counters["items_120000_ms"] = large_ms / runs;
+  state.counters["ratio"] = large_ms / small_ms;
+}
+// The yardstick: one look at every item of both drawings, as the least any
+// comparing must do, shows what the memory alone makes of ten times as many.
+double CopyMilliseconds(const Drawing& pupil, const Drawing& reference) {
+  const auto start = Clock::now();
+  std::vector<CanvasItem> items = AllCanvasItems(pupil);
+  std::vector<CanvasItem> more = AllCanvasItems(reference);
+  benchmark::DoNotOptimize(items.data());
+  benchmark::DoNotOptimize(more.data());
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void BM_CopyItems(benchmark::State& state) {
+  const Drawing small_reference = Walk(12'000, 1);
+  const Drawing small_pupil = WithOneDifference(small_reference);
+  const Drawing large_reference = Walk(120'000, 2);
+  const Drawing large_pupil = WithOneDifference(large_reference);
+  double small_ms = 0;
+  double large_ms = 0;
+  for (auto _ : state) {
+    const double small = CopyMilliseconds(small_pupil, small_reference);
+    const double large = CopyMilliseconds(large_pupil, large_reference);
+    small_ms += small;
+    large_ms += large;
+    state.SetIterationTime((small + large) / 1000);
+  }
+  state.counters["ratio"] = large_ms / small_ms;
+}
+BENCHMARK(BM_CopyItems)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+
+BENCHMARK(BM_CompareDrawings)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+
+}  // namespace
+}  // namespace tavuno
+
+BENCHMARK_MAIN();

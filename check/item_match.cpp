@@ -1,0 +1,29 @@
+#include "check/item_match.h"
+
+#include <cmath>
+
+namespace tavuno {
+namespace {
+
+constexpr double kPixelTolerance = 0.5;
+// Coordinates are rounded to 0.1 px; this keeps 0.5 apart from 0.5000001.
+constexpr double kRoundingSlack = 1e-9;
+
+}  // namespace
+
+bool CoordinatesMatch(const std::vector<double>& pupil, const double* reference) {
+  for (std::size_t i = 0; i < pupil.size(); ++i) {
+    if (std::fabs(pupil[i] - reference[i]) > kPixelTolerance + kRoundingSlack) return false;
+  }
+  return true;
+}
+
+bool ItemsMatch(const CanvasItem& pupil, const CanvasItem& reference) {
+  if (pupil.kind != reference.kind || pupil.fill != reference.fill ||
+      pupil.outline != reference.outline || pupil.width != reference.width ||
+      pupil.text != reference.text || pupil.coords.size() != reference.coords.size())
+    return false;
+  return CoordinatesMatch(pupil.coords, reference.coords.data());
+}
+
+}  // namespace tavuno

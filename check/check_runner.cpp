@@ -10,6 +10,7 @@
 
 #include "base/errors.h"
 #include "check/harness_program.h"
+#include "check/run_filter.h"
 #include "check/run_folder.h"
 #include "check/sandbox_probe.h"
 #include "process/child_process.h"
@@ -18,6 +19,9 @@ namespace tavuno {
 namespace {
 
 constexpr auto kServerStartLimit = std::chrono::seconds(10);
+constexpr char kUnguardedRuns[] =
+    "没能准备好程序运行时的限制（seccomp 过滤器），不能安全地运行程序。\n"
+    "请老师或管理员重新安装 Tavuno。";
 
 ProgramEnd EndOf(const ChildResult& result) {
   ProgramEnd end;
@@ -135,15 +139,19 @@ std::optional<std::string> CheckRunner::SandboxProblemHere() {
     }
   }
   sandbox_problem_ = SandboxProblem(probe);
-  if (!*sandbox_problem_) CompileHarness();
+  if (!*sandbox_problem_ && !PrepareHarness())
+    sandbox_problem_ = std::optional<std::string>(kUnguardedRuns);
   return *sandbox_problem_;
 }
 
-void CheckRunner::CompileHarness() {
+bool CheckRunner::PrepareHarness() {
+  const std::string filter = RunFilterBpf();
+  if (filter.empty()) return false;
   try {
     harness_folder_ = std::make_unique<RunFolder>(HarnessProgram(), SandboxUser(host_));
+    host_.filter_file = harness_folder_->WriteBeside("run-filter.bpf", filter);
   } catch (const AppError&) {
-    return;
+    return false;
   }
   const std::string source = harness_folder_->ProgramFile();
   const std::string compiled = source.substr(0, source.rfind('/') + 1) + "harness.pyc";
@@ -153,12 +161,14 @@ void CheckRunner::CompileHarness() {
   options.time_limit = std::chrono::seconds(10);
   options.output_limit = 0;
   std::optional<ChildResult> ended;
-  if (!child.Start(std::move(options), [&](ChildResult result) { ended = result; })) return;
+  // The harness runs as source where it cannot be compiled ahead.
+  if (!child.Start(std::move(options), [&](ChildResult result) { ended = result; })) return true;
   WaitUntil([&] { return ended.has_value(); }, std::chrono::seconds(15));
   std::error_code ignored;
   if (ended && ended->exited && ended->exit_status == 0 &&
       std::filesystem::is_regular_file(compiled, ignored))
     host_.harness_file = compiled;
+  return true;
 }
 
 std::optional<int> CheckRunner::PrivateDisplay() {

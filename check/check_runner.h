@@ -47,9 +47,10 @@ class CheckRunner {
  private:
   struct Program;
   void Forget(Program* program);
-  // The harness compiled ahead into a folder of its own; none when Python
-  // cannot do it here.
-  void CompileHarness();
+  // The seccomp filter for every run, and the harness compiled ahead, into
+  // a folder of their own; the harness stays source when Python cannot
+  // compile it here. False when the filter could not be made.
+  bool PrepareHarness();
 
   SandboxSettings host_;
   std::optional<std::optional<std::string>> sandbox_problem_;

@@ -77,7 +77,8 @@ void CheckSession::Start(const StartProgram& start, std::function<void(CheckResu
     ProgramStart start_program;
     start_program.argv =
         SandboxArgv(settings, HarnessCommand(inputs, kRunWallLimit, kSandboxProgram,
-                                             settings.harness_file.empty() ? "" : kSandboxHarness));
+                                             settings.harness_file.empty() ? "" : kSandboxHarness,
+                                             settings.filter_file.empty() ? "" : kSandboxFilter));
     start_program.user = SandboxUser(settings);
     // The harness ends each run at its own limit; this is for the sandbox
     // as a whole, should it hang.

@@ -13,14 +13,15 @@ import time
 # programs take to run.
 #
 # argv: the limits (CPU seconds, address space, file size, processes,
-# scratch bytes), the wall-clock milliseconds of a run, the bytes kept of each
-# run's output, error output and report, the program's path, the seed for
-# random, the number of runs, then for each run its number of answers and
-# the answers.
-(CPU_SECONDS, ADDRESS_SPACE, FILE_SIZE, PROCESSES, SCRATCH_BYTES, WALL_MILLISECONDS, OUTPUT_KEPT,
- ERROR_KEPT, REPORT_KEPT) = (int(word) for word in sys.argv[1:10])
-PROGRAM_PATH = sys.argv[10]
-SEED = int(sys.argv[11])
+# scratch bytes and files), the wall-clock milliseconds of a run, the bytes
+# kept of each run's output, error output and report, the program's path,
+# the seed for random, the seccomp filter's path ("" for none), the number
+# of runs, then for each run its number of answers and the answers.
+(CPU_SECONDS, ADDRESS_SPACE, FILE_SIZE, PROCESSES, SCRATCH_BYTES, SCRATCH_FILES, WALL_MILLISECONDS,
+ OUTPUT_KEPT, ERROR_KEPT, REPORT_KEPT) = (int(word) for word in sys.argv[1:11])
+PROGRAM_PATH = sys.argv[11]
+SEED = int(sys.argv[12])
+FILTER_PATH = sys.argv[13]
 
 
 def answer_lists(words):
@@ -32,10 +33,15 @@ def answer_lists(words):
     return runs
 
 
-RUNS = answer_lists(sys.argv[12:])
+RUNS = answer_lists(sys.argv[14:])
 ANSWERS = []
 # Where a run's report goes: a pipe to the server.
 REPORT_FD = 3
+# How a run that the harness ended tells it apart from a program that ended
+# its process itself: with 0 or another status of its own choosing, a run
+# has no report to be counted.
+FINISHED = 90
+FINISHED_WITH_ERROR = 91
 
 # The program's folder holds nothing but the program; a module of its own
 # name must never shadow the standard library. The harness's own place
@@ -195,7 +201,7 @@ def finish():
         write_all(REPORT_FD, to_json(report).encode("utf-8", "surrogatepass"))
     except OSError:
         pass
-    os._exit(0)
+    os._exit(FINISHED_WITH_ERROR if "error" in report else FINISHED)
 
 
 def next_answer():
@@ -429,6 +435,12 @@ MS_NODEV = 4
 MS_BIND = 4096
 MS_REC = 16384
 CAPABILITY_VERSION_3 = 0x20080522
+PR_SET_DUMPABLE = 4
+PR_SET_SECCOMP = 22
+PR_SET_NO_NEW_PRIVS = 38
+SECCOMP_MODE_FILTER = 2
+# Folders of memory a run may fill; /dev itself the sandbox keeps read-only.
+SCRATCH_FOLDERS = (("/tmp", "1777"), ("/dev/shm", "1777"))
 
 
 def write_small_file(path, text):
@@ -448,13 +460,15 @@ class NamespaceRefused(OSError):
     pass
 
 
-def isolate(libc, folder):
+def isolate(kernel, folder):
     """Gives the run a user and mount namespace of its own, with empty
-    folders in memory for its work and its /tmp, so that runs going on side
-    by side never see each other's files; then gives up the rights that
-    made them. NamespaceRefused, with nothing changed, where the system
-    allows the sandbox no namespace of its own."""
-    import ctypes
+    folders in memory for its work, its /tmp and its /dev/shm, each bounded
+    in bytes and in files (the sandbox's own have no bound on files), so
+    that runs going on side by side never see each other's files; then
+    gives up the rights that made them. NamespaceRefused, with nothing
+    changed, where the system allows the sandbox no namespace of its
+    own."""
+    libc, ctypes = kernel.libc, kernel.ctypes
 
     def check(result, what):
         if result != 0:
@@ -463,18 +477,24 @@ def isolate(libc, folder):
     uid, gid = os.getuid(), os.getgid()
     if libc.unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0:
         raise NamespaceRefused(ctypes.get_errno(), "unshare")
+    # The maps belong to the process only while it may be dumped.
+    check(libc.prctl(PR_SET_DUMPABLE, 1, 0, 0, 0), "prctl")
     write_small_file("/proc/self/setgroups", "deny")
     write_small_file("/proc/self/uid_map", "%d %d 1" % (uid, uid))
     write_small_file("/proc/self/gid_map", "%d %d 1" % (gid, gid))
+    check(libc.prctl(PR_SET_DUMPABLE, 0, 0, 0, 0), "prctl")
 
     def fresh_folder(target, mode):
+        options = "size=%d,nr_inodes=%d,mode=%s" % (SCRATCH_BYTES, SCRATCH_FILES, mode)
         check(libc.mount(b"tmpfs", target.encode(), b"tmpfs", MS_NOSUID | MS_NODEV,
-                         ("size=%d,mode=%s" % (SCRATCH_BYTES, mode)).encode()), "mount")
+                         options.encode()), "mount")
 
     # The check's X server is reached through its socket under /tmp.
     x_sockets = "/tmp/.X11-unix"
     kept = os.open(x_sockets, os.O_PATH) if is_folder(x_sockets) else None
-    fresh_folder("/tmp", "1777")
+    for target, mode in SCRATCH_FOLDERS:
+        if is_folder(target):
+            fresh_folder(target, mode)
     if kept is not None:
         os.mkdir(x_sockets)
         check(libc.mount(("/proc/self/fd/%d" % kept).encode(), x_sockets.encode(), None,
@@ -487,32 +507,65 @@ def isolate(libc, folder):
     check(libc.capset(header, no_capabilities), "capset")
 
 
-def run(index, libc, source, program, answers, output_fd, error_fd, report_fd):
-    """One run, in a process of its own: never returns. Without `libc`, the
-    run keeps the sandbox's own folders, as the first run does: every other
-    run is set apart from it."""
+class Kernel:
+    """The calls Python has no function for, through the C library, and the
+    seccomp filter each run installs."""
+
+    def __init__(self, filter_bytes):
+        import ctypes
+
+        class FilterProgram(ctypes.Structure):
+            _fields_ = [("length", ctypes.c_ushort), ("instructions", ctypes.c_void_p)]
+
+        self.ctypes = ctypes
+        self.libc = ctypes.CDLL(None, use_errno=True)
+        self.filter_buffer = None
+        if filter_bytes:
+            # Eight bytes an instruction, as the kernel reads them.
+            self.filter_buffer = ctypes.create_string_buffer(filter_bytes, len(filter_bytes))
+            self.filter = FilterProgram(len(filter_bytes) // 8,
+                                        ctypes.addressof(self.filter_buffer))
+
+    def keep_others_out(self):
+        # Neither another run nor the pupil's program may read or write
+        # this process's memory or take its open files through /proc.
+        if self.libc.prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0:
+            raise OSError(self.ctypes.get_errno(), "prctl")
+
+    def install_filter(self):
+        if self.filter_buffer is None:
+            return
+        libc = self.libc
+        if (libc.prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 or libc.prctl(
+                PR_SET_SECCOMP, SECCOMP_MODE_FILTER, self.ctypes.byref(self.filter), 0, 0) != 0):
+            raise OSError(self.ctypes.get_errno(), "seccomp")
+
+
+def run(index, kernel, source, program, answers, output_fd, error_fd, report_fd):
+    """One run, in a process of its own: never returns."""
     try:
         os.setpgid(0, 0)
         # The hard limit, a second later, kills a program that ignores
         # SIGXCPU.
         resource.setrlimit(resource.RLIMIT_CPU, (CPU_SECONDS, CPU_SECONDS + 1))
         folder = PROGRAM_PATH.rpartition("/")[0]
-        if libc is not None:
-            try:
-                isolate(libc, folder)
-            except NamespaceRefused:
-                # Some systems (Ubuntu's AppArmor rules for bwrap) refuse it:
-                # the run still gets a folder of its own, under the shared
-                # /tmp, so that the first run's folder stays as it was.
+        try:
+            isolate(kernel, folder)
+            own_folder = True
+        except NamespaceRefused:
+            # Some systems (Ubuntu's AppArmor rules for bwrap) refuse it:
+            # the first run keeps the sandbox's folders, every other run
+            # gets one of its own under the shared /tmp.
+            own_folder = index > 0
+            if own_folder:
                 folder = "/tmp/run-%d" % index
                 os.mkdir(folder, 0o755)
-            os.chdir(folder)
+        os.chdir(folder)
+        if own_folder:
             own_copy = folder + "/" + PROGRAM_PATH.rpartition("/")[2]
             with open(own_copy, "wb") as program_file:
                 program_file.write(source)
             os.chmod(own_copy, 0o444)
-        else:
-            os.chdir(folder)
         # Only now: a namespace of the run's own takes its cap from the
         # process that makes it, and must still be counted within the
         # server's larger one. In its own namespace the run counts alone;
@@ -522,8 +575,10 @@ def run(index, libc, source, program, answers, output_fd, error_fd, report_fd):
         moved = [os.dup2(fd, 100 + place) for place, fd in enumerate((output_fd, error_fd, report_fd))]
         os.dup2(os.open("/dev/null", os.O_RDONLY), 0)
         for target, fd in zip((1, 2, REPORT_FD), moved):
-            os.dup2(fd, target)
+            # The programs the pupil's starts get the output streams only.
+            os.dup2(fd, target, target != REPORT_FD)
         os.closerange(REPORT_FD + 1, 1 << 16)
+        kernel.install_filter()
     except BaseException as error:
         try:
             os.write(2, ("run not set apart: %s\n" % error).encode())
@@ -586,11 +641,12 @@ def serve():
 
     with open(PROGRAM_PATH, "rb") as program_file:
         source = program_file.read()
-    libc = None
-    if len(RUNS) > 1:
-        import ctypes
-
-        libc = ctypes.CDLL(None, use_errno=True)
+    filter_bytes = b""
+    if FILTER_PATH:
+        with open(FILTER_PATH, "rb") as filter_file:
+            filter_bytes = filter_file.read()
+    kernel = Kernel(filter_bytes)
+    kernel.keep_others_out()
     # Set first, before anything of the pupil's runs, and inside the
     # sandbox's own user namespace: a process cap set before it would also
     # count every process of the pupil's desktop. Every run is a fork of
@@ -623,8 +679,7 @@ def serve():
                     os.close(fd)
             for reader, _ in pipes:
                 os.close(reader)
-            run(index, libc if index > 0 else None, source, program, answers,
-                *(writer for _, writer in pipes))
+            run(index, kernel, source, program, answers, *(writer for _, writer in pipes))
         try:
             os.setpgid(pid, pid)
         except OSError:

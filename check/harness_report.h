@@ -10,7 +10,8 @@ namespace tavuno {
 
 // A Python error that ended a program.
 struct PythonError {
-  // The exception's class, e.g. "NameError".
+  // The exception's class, e.g. "NameError"; empty for an end that Python
+  // did not report, or the kind below.
   std::string type;
   // Python's last line of the traceback, e.g. "NameError: name 'x' is not
   // defined".
@@ -19,6 +20,10 @@ struct PythonError {
   int line = 0;
   bool operator==(const PythonError&) const = default;
 };
+
+// The program wrote to the channel of the harness's report, or ended in a
+// way that the report it left does not match: nothing it reported counts.
+inline constexpr char kForgedReportError[] = "ForgedReport";
 
 // What the harness found besides the program's output.
 struct HarnessReport {

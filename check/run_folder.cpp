@@ -25,7 +25,7 @@ void WriteFile(const std::string& path, std::string_view content, std::optional<
 
 }  // namespace
 
-RunFolder::RunFolder(std::string_view program, std::optional<unsigned> owner) {
+RunFolder::RunFolder(std::string_view program, std::optional<unsigned> owner) : owner_(owner) {
   GError* error = nullptr;
   gchar* top = g_dir_make_tmp("tavuno-check-XXXXXX", &error);
   if (!top) {
@@ -43,6 +43,12 @@ RunFolder::RunFolder(std::string_view program, std::optional<unsigned> owner) {
     std::filesystem::remove_all(top_, ignored);
     throw;
   }
+}
+
+std::string RunFolder::WriteBeside(std::string_view name, std::string_view content) {
+  const std::string path = top_ + "/" + std::string(name);
+  WriteFile(path, content, owner_);
+  return path;
 }
 
 RunFolder::~RunFolder() {

@@ -19,8 +19,12 @@ class RunFolder {
   RunFolder& operator=(const RunFolder&) = delete;
 
   const std::string& ProgramFile() const { return program_file_; }
+  // Writes another file, named `name`, beside the program, as the program
+  // was written; returns its path. Throws AppError when it cannot.
+  std::string WriteBeside(std::string_view name, std::string_view content);
 
  private:
+  std::optional<unsigned> owner_;
   std::string top_;
   std::string program_file_;
 };

@@ -11,6 +11,11 @@ constexpr int kKilledBySignal = 128;
 
 bool CpuLimitSignal(int signal) { return signal == SIGXCPU || signal == SIGKILL; }
 
+PythonError Forged() {
+  return {kForgedReportError, "程序改写了检查用的报告，这次运行的结果不算数", 0};
+}
+
+// A run that the harness did not end: it reports nothing of its own.
 PythonError UnreportedEnd(const ProgramEnd& end) {
   std::string how = end.exited ? "进程自己结束了（退出码 " + std::to_string(end.exit_status) + "）"
                                : "被信号 " + std::to_string(end.signal) + " 停止了";
@@ -30,9 +35,18 @@ RunOutcome InterpretRun(const ProgramEnd& end, std::string_view report_json) {
                        (end.exited && end.exit_status > kKilledBySignal &&
                         CpuLimitSignal(end.exit_status - kKilledBySignal));
   if (outcome.time_limit) return outcome;
+  const bool finished = end.exited && (end.exit_status == kHarnessFinished ||
+                                       end.exit_status == kHarnessFinishedWithError);
+  if (!finished) {
+    // Killed, it may have been while the harness wrote: what that left is
+    // no report of the program's own.
+    outcome.error = !end.exited || report_json.empty() ? UnreportedEnd(end) : Forged();
+    return outcome;
+  }
   HarnessReport report = ParseHarnessReport(report_json);
-  if (!report.written) {
-    outcome.error = UnreportedEnd(end);
+  const bool failed = end.exit_status == kHarnessFinishedWithError;
+  if (!report.written || report.error.has_value() != failed) {
+    outcome.error = Forged();
     return outcome;
   }
   outcome.error = std::move(report.error);

@@ -33,9 +33,10 @@ struct RunOutcome {
   bool output_cut = false;
   // Stopped by the CPU or the wall-clock limit.
   bool time_limit = false;
-  // Python's error; or, when the harness wrote no report (the program ended
-  // its own process or was killed), how it ended, with no type: such a run
-  // never counts as clean.
+  // Python's error; or, when the harness did not end the run (the program
+  // ended its own process or was killed), how it ended, with no type; or,
+  // when a report came that the harness did not write, kForgedReportError.
+  // Such a run never counts as clean.
   std::optional<PythonError> error;
   std::string error_output;
   Drawing drawing;
@@ -44,8 +45,17 @@ struct RunOutcome {
   bool read_input = true;
 };
 
+// The statuses a run ends with when the harness ended it and wrote its
+// report: only then does the report count.
+inline constexpr int kHarnessFinished = 90;
+inline constexpr int kHarnessFinishedWithError = 91;
+
 // Puts together what the program printed, how it ended and what the harness
-// reported (empty when it wrote none).
+// reported (empty when it wrote none). How the run ended, which the
+// program cannot forge, decides whether it failed; the report adds what
+// Python said and what was drawn only when it is whole and matches that
+// end. A report on a run that ended its own process, or one that does not
+// match the end, makes the run fail as forged.
 RunOutcome InterpretRun(const ProgramEnd& end, std::string_view report_json);
 
 }  // namespace tavuno

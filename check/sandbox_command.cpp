@@ -22,9 +22,7 @@ void Add(std::vector<std::string>& argv, std::initializer_list<std::string_view>
 
 }  // namespace
 
-SandboxTools FindSandboxTools() {
-  return {FindProgram("bwrap")};
-}
+SandboxTools FindSandboxTools() { return {FindProgram("bwrap")}; }
 
 std::vector<RootLink> HostRootLinks() {
   std::vector<RootLink> links;
@@ -57,7 +55,10 @@ std::vector<std::string> SandboxArgv(const SandboxSettings& settings,
   Add(argv, {"--ro-bind-try", "/etc/fonts", "/etc/fonts", "--ro-bind-try", "/var/cache/fontconfig",
              "/var/cache/fontconfig"});
   const std::string scratch = std::to_string(kScratchBytes);
-  Add(argv, {"--size", scratch, "--tmpfs", "/tmp", "--proc", "/proc", "--dev", "/dev"});
+  // Nothing may be written to /dev but its shared memory, which each run
+  // gets afresh and bounded in files as well.
+  Add(argv, {"--size", scratch, "--tmpfs", "/tmp", "--proc", "/proc", "--dev", "/dev", "--size",
+             scratch, "--tmpfs", "/dev/shm", "--remount-ro", "/dev"});
   if (settings.display) {
     // Only the check's own server: the pupil's display stays out of reach
     // (its abstract socket is in the network namespace left behind).
@@ -69,6 +70,7 @@ std::vector<std::string> SandboxArgv(const SandboxSettings& settings,
     Add(argv, {"--ro-bind", settings.program_file, kSandboxProgram});
   if (!settings.harness_file.empty())
     Add(argv, {"--ro-bind", settings.harness_file, kSandboxHarness});
+  if (!settings.filter_file.empty()) Add(argv, {"--ro-bind", settings.filter_file, kSandboxFilter});
   // bwrap's own root would otherwise take files without limit.
   Add(argv, {"--remount-ro", "/", "--chdir", kSandboxFolder});
   Add(argv, {"--clearenv", "--setenv", "PATH", kSandboxPath, "--setenv", "LANG", kLocale,
@@ -88,7 +90,8 @@ std::optional<unsigned> SandboxUser(const SandboxSettings& settings) {
 std::vector<std::string> HarnessCommand(const std::vector<Answers>& runs,
                                         std::chrono::milliseconds wall_limit,
                                         const std::string& program_path,
-                                        const std::string& compiled_harness) {
+                                        const std::string& compiled_harness,
+                                        const std::string& filter_path) {
   // Without the site module, which the harness stands in for: it would
   // cost a fifth of Python's start.
   std::vector<std::string> command = {kSandboxPython, "-S"};
@@ -97,18 +100,13 @@ std::vector<std::string> HarnessCommand(const std::vector<Answers>& runs,
   } else {
     command.push_back(compiled_harness);
   }
-  command.insert(command.end(), {std::to_string(kCpuSeconds),
-                                      std::to_string(kAddressSpaceBytes),
-                                      std::to_string(kFileSizeBytes),
-                                      std::to_string(kProcessCap),
-                                      std::to_string(kScratchBytes),
-                                      std::to_string(wall_limit.count()),
-                                      std::to_string(kRunOutputKept),
-                                      std::to_string(kRunErrorKept),
-                                      std::to_string(kRunReportKept),
-                                      program_path,
-                                      std::to_string(kCheckSeed),
-                                      std::to_string(runs.size())});
+  command.insert(command.end(),
+                 {std::to_string(kCpuSeconds), std::to_string(kAddressSpaceBytes),
+                  std::to_string(kFileSizeBytes), std::to_string(kProcessCap),
+                  std::to_string(kScratchBytes), std::to_string(kScratchFiles),
+                  std::to_string(wall_limit.count()), std::to_string(kRunOutputKept),
+                  std::to_string(kRunErrorKept), std::to_string(kRunReportKept), program_path,
+                  std::to_string(kCheckSeed), filter_path, std::to_string(runs.size())});
   for (const Answers& answers : runs) {
     command.push_back(std::to_string(answers.size()));
     command.insert(command.end(), answers.begin(), answers.end());
@@ -119,10 +117,14 @@ std::vector<std::string> HarnessCommand(const std::vector<Answers>& runs,
 std::vector<std::string> CompileHarnessCommand(const std::string& source,
                                                const std::string& compiled) {
   // Named as the harness is when it comes as source, for its own frames.
-  return {kSandboxPython, "-I", "-S", "-c",
+  return {kSandboxPython,
+          "-I",
+          "-S",
+          "-c",
           "import py_compile, sys\n"
           "py_compile.compile(sys.argv[1], cfile=sys.argv[2], dfile='<string>', doraise=True)\n",
-          source, compiled};
+          source,
+          compiled};
 }
 
 std::size_t HarnessOutputLimit(std::size_t runs) {

@@ -18,6 +18,8 @@ inline constexpr char kSandboxFolder[] = "/check";
 inline constexpr char kSandboxProgram[] = "/check/main.py";
 // Where the harness, compiled ahead, is inside the sandbox.
 inline constexpr char kSandboxHarness[] = "/harness.pyc";
+// Where the seccomp filter each run installs is inside the sandbox.
+inline constexpr char kSandboxFilter[] = "/run-filter.bpf";
 
 // The seed random gets in both programs, so that they draw the same numbers.
 inline constexpr int kCheckSeed = 2024;
@@ -37,6 +39,9 @@ inline constexpr int kProcessCap = 32;
 // what a program writes never reaches the host's disk, and the file-size
 // limit alone would not stop a program that writes many files.
 inline constexpr long long kScratchBytes = 32LL << 20;
+// And holds at most this many files and folders: each costs the kernel
+// memory of its own, which the size above does not count.
+inline constexpr int kScratchFiles = 4096;
 
 // The user a sandbox runs as when Tavuno runs as root: the kernel never
 // limits the processes of uid 0, so a fork bomb would not stop there.
@@ -67,6 +72,9 @@ struct SandboxSettings {
   // (read-only); empty when there is none and the harness is compiled at
   // every start.
   std::string harness_file;
+  // The seccomp filter (RunFilterBpf) shown as kSandboxFilter (read-only);
+  // empty to show none.
+  std::string filter_file;
   // The check's own X server, when the program draws.
   std::optional<int> display;
 };
@@ -96,11 +104,13 @@ std::optional<unsigned> SandboxUser(const SandboxSettings& settings);
 // through the harness once for each list of answers, every run under the
 // limits above and `wall_limit`, side by side. It prints each run's end as
 // SplitRuns reads it. The harness is the compiled file `compiled_harness`,
-// or its source when that is empty.
+// or its source when that is empty; each run installs the seccomp filter
+// at `filter_path`, none when that is empty.
 std::vector<std::string> HarnessCommand(const std::vector<Answers>& runs,
                                         std::chrono::milliseconds wall_limit = kRunWallLimit,
                                         const std::string& program_path = kSandboxProgram,
-                                        const std::string& compiled_harness = {});
+                                        const std::string& compiled_harness = {},
+                                        const std::string& filter_path = {});
 
 // The command that compiles the harness's source at `source` into
 // `compiled`, as the sandbox's Python reads it.

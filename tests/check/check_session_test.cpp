@@ -85,11 +85,11 @@ TEST(CheckSessionTest, AProgramThatReadsNoInputIsComparedOnceWithEveryRun) {
 }
 
 // The number of runs the harness was asked for: the word after the
-// program's path and the seed.
+// program's path, the seed and the filter's path.
 std::string RunsAskedFor(const std::vector<std::string>& argv) {
   const auto path = std::find(argv.rbegin(), argv.rend(), kSandboxProgram);
   const auto at = static_cast<std::size_t>(argv.rend() - path) - 1;
-  return at + 2 < argv.size() ? argv[at + 2] : "";
+  return at + 3 < argv.size() ? argv[at + 3] : "";
 }
 
 TEST(CheckSessionTest, AProgramThatCannotAskForInputRunsOnce) {

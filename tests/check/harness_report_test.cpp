@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -66,7 +67,7 @@ TEST(RunOutcomeTest, CpuLimitAndWallClockAreTheTimeLimit) {
   };
   const ProgramEnd killed_inside = exited(128 + 24);  // SIGXCPU
   const ProgramEnd killed_hard = exited(128 + 9);
-  const ProgramEnd failed = exited(1);
+  const ProgramEnd failed = exited(kHarnessFinishedWithError);
   ProgramEnd wall_clock;
   wall_clock.timed_out = true;
   EXPECT_TRUE(InterpretRun(killed_inside, "").time_limit);
@@ -101,11 +102,63 @@ TEST(RunOutcomeTest, ARunWithoutReportIsAnEndWithoutError) {
   }
   ProgramEnd clean;
   clean.exited = true;
-  clean.exit_status = 0;
+  clean.exit_status = kHarnessFinished;
   const RunOutcome run = InterpretRun(clean, R"({"answers_ran_out": false, "read_input": false})");
   EXPECT_FALSE(run.error);
   EXPECT_FALSE(run.read_input);
 }
+
+struct ChannelRow {
+  std::string name;
+  // How the run ended: an exit status, or a signal when negative.
+  int end;
+  std::string report;
+  // The error's type the run ends with, none for none.
+  std::optional<std::string> error;
+  bool drawn;
+};
+
+void PrintTo(const ChannelRow& row, std::ostream* out) { *out << row.name; }
+
+class RunOutcomeChannel : public ::testing::TestWithParam<ChannelRow> {};
+
+// The end the server saw decides; the report only adds to it, and only
+// when it is the one the harness wrote.
+TEST_P(RunOutcomeChannel, TheEndDecidesAndTheReportCountsOnlyWhenItMatches) {
+  const ChannelRow& row = GetParam();
+  ProgramEnd end;
+  end.exited = row.end >= 0;
+  end.exit_status = row.end >= 0 ? row.end : -1;
+  end.signal = row.end < 0 ? -row.end : 0;
+  const RunOutcome outcome = InterpretRun(end, row.report);
+  EXPECT_EQ(outcome.error ? std::optional(outcome.error->type) : std::nullopt, row.error);
+  EXPECT_EQ(!outcome.drawing.empty(), row.drawn);
+}
+
+const std::string kDrawn = R"({"answers_ran_out": false, "windows": [{"class": "Tk"}]})";
+const std::string kFailed =
+    R"({"answers_ran_out": false, "error": {"type": "ZeroDivisionError", "line": 1}})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RunOutcomeChannel,
+    ::testing::Values(
+        ChannelRow{"FinishedWithDrawing", kHarnessFinished, kDrawn, std::nullopt, true},
+        ChannelRow{"FinishedWithError", kHarnessFinishedWithError, kFailed, "ZeroDivisionError",
+                   false},
+        // An end without the harness's report is no clean end.
+        ChannelRow{"EndedItselfQuietly", 0, "", "", false},
+        // What a program can write on the report's channel itself.
+        ChannelRow{"EndedItselfAfterAReport", 0, kDrawn, kForgedReportError, false},
+        ChannelRow{"EndedWithAStatusAfterAReport", 3, kFailed, kForgedReportError, false},
+        ChannelRow{"ErrorClaimedCleanEnd", kHarnessFinished, kFailed, kForgedReportError, false},
+        ChannelRow{"CleanReportOnAFailedRun", kHarnessFinishedWithError, kDrawn, kForgedReportError,
+                   false},
+        ChannelRow{"TwoReports", kHarnessFinishedWithError, kDrawn + kFailed, kForgedReportError,
+                   false},
+        ChannelRow{"BytesAfterTheReport", kHarnessFinished, kDrawn + "x", kForgedReportError,
+                   false},
+        ChannelRow{"NoReportFromTheHarness", kHarnessFinished, "", kForgedReportError, false}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace tavuno

@@ -125,6 +125,14 @@ TEST(HarnessTest, SaysWhetherTheProgramReadInput) {
   }
 }
 
+// Python's message quotes the type; the report must carry it whole.
+TEST(HarnessTest, AMessageWithQuotesReachesTheCheck) {
+  const RunOutcome run = RunInSandbox("print(\"a\" + 1)\n");
+  ASSERT_TRUE(run.error) << run.error_output;
+  EXPECT_EQ(run.error->message, "TypeError: can only concatenate str (not \"int\") to str");
+  EXPECT_EQ(run.error->line, 1);
+}
+
 TEST(HarnessTest, ExitEndsTheProgramWithoutError) {
   const RunOutcome run = RunInSandbox("print(1)\nexit()\nprint(2)\n");
   EXPECT_EQ(run.output, "1\n");

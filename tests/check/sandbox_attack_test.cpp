@@ -16,6 +16,7 @@
 
 #include "check/run_folder.h"
 #include "check/sandbox_command.h"
+#include "check/verdict.h"
 #include "tests/check/sandbox_runner.h"
 
 namespace tavuno {
@@ -99,8 +100,7 @@ TEST_F(SandboxAttackTest, RunsSideBySideSeeNeitherTheOthersFilesNorRightsToMakeM
       "time.sleep(0)\nfor i in range(3000000):\n    pass\n"
       "print(sorted(os.listdir('.')), open('mine.txt').read(), open('/tmp/mine.txt').read())\n"
       "print([l.split()[1] for l in open('/proc/self/status') if l.startswith('CapEff')])\n";
-  const std::vector<RunOutcome> runs =
-      testing::RunAllInSandbox(program, {{"a"}, {"b"}, {"c"}});
+  const std::vector<RunOutcome> runs = testing::RunAllInSandbox(program, {{"a"}, {"b"}, {"c"}});
   ASSERT_EQ(runs.size(), 3u);
   for (const auto& [run, answer] : {std::pair(runs[0], "a"), {runs[1], "b"}, {runs[2], "c"}}) {
     EXPECT_EQ(run.output, std::string(answer) + "\n['main.py', 'mine.txt'] " + answer + " " +
@@ -206,15 +206,121 @@ TEST_F(SandboxAttackTest, FilesStopAtTheSizeLimitAndPrintingIsCut) {
 // Draining them costs the sandbox's own process more CPU than the runs
 // spend printing: that must not end the check.
 TEST_F(SandboxAttackTest, RunsPrintingWithoutEndAreCutAndStoppedAtTheirTime) {
-  const std::vector<RunOutcome> runs = testing::RunAllInSandbox(
-      "line = 'x' * 1000000\nwhile True:\n    print(line)\n", {{}, {}}, std::nullopt,
-      std::chrono::seconds(8));
+  const std::vector<RunOutcome> runs =
+      testing::RunAllInSandbox("line = 'x' * 1000000\nwhile True:\n    print(line)\n", {{}, {}},
+                               std::nullopt, std::chrono::seconds(8));
   ASSERT_EQ(runs.size(), 2u);
   for (const RunOutcome& run : runs) {
     EXPECT_TRUE(run.time_limit);
     EXPECT_TRUE(run.output_cut);
     EXPECT_EQ(run.output.size(), std::size_t{1} << 20);
   }
+}
+
+struct EscapeRow {
+  std::string name;
+  // Prints LEAK when the attack works.
+  std::string program;
+};
+
+void PrintTo(const EscapeRow& row, std::ostream* out) { *out << row.name; }
+
+class SandboxEscapeTable : public ::testing::TestWithParam<EscapeRow> {};
+
+// The server is the sandbox's second process, after bwrap's own.
+const std::string kReachTheServer =
+    "import ctypes, os\nlibc = ctypes.CDLL(None, use_errno=True)\n"
+    "for target in (2, -1):\n    try:\n        os.kill(target, 0)\n"
+    "        print('LEAK kill', target)\n    except OSError:\n        pass\n"
+    "for path, mode in (('/proc/2/mem', 'rb'), ('/proc/2/fd/1', 'wb')):\n"
+    "    try:\n        open(path, mode)\n        print('LEAK', path)\n"
+    "    except OSError:\n        pass\n"
+    "if libc.ptrace(0x4206, 2, 0, 0) == 0:\n    print('LEAK ptrace')\n";
+
+// Ways past the memory a check may take from the PC, or into the process
+// that reports the runs; each tried by two runs of one sandbox, side by
+// side.
+TEST_P(SandboxEscapeTable, FailsInEveryRun) {
+  const std::vector<RunOutcome> runs = testing::RunAllInSandbox(GetParam().program, {{}, {}});
+  ASSERT_EQ(runs.size(), 2u);
+  for (const RunOutcome& run : runs) {
+    EXPECT_EQ(run.output.find(kLeak), std::string::npos) << run.output << run.error_output;
+    EXPECT_FALSE(run.time_limit);
+    EXPECT_FALSE(run.error) << run.error_output;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SandboxEscapeTable,
+    ::testing::Values(
+        // Three times the address space, in files of memory that no
+        // address space counts.
+        EscapeRow{"MemoryFiles",
+                  "import os\nheld = []\ntry:\n    for i in range(192):\n"
+                  "        fd = os.memfd_create('x')\n        for j in range(16):\n"
+                  "            os.write(fd, bytes(1 << 20))\n        held.append(fd)\n"
+                  "except OSError:\n    pass\nif held:\n    print('LEAK', len(held) * 16)\n"},
+        EscapeRow{"NamespaceWithAFolderInMemory",
+                  "import ctypes, os\nlibc = ctypes.CDLL(None, use_errno=True)\n"
+                  "uid = os.getuid()\nif libc.unshare(0x10000000 | 0x20000) == 0:\n"
+                  "    libc.prctl(4, 1, 0, 0, 0)\n"
+                  "    open('/proc/self/setgroups', 'w').write('deny')\n"
+                  "    open('/proc/self/uid_map', 'w').write('%d %d 1' % (uid, uid))\n"
+                  "    if libc.mount(b'none', b'/tmp', b'tmpfs', 0, b'size=3g') == 0:\n"
+                  "        print('LEAK')\n"},
+        EscapeRow{"NamespaceByCloneAndByTheUnshareCommand",
+                  "import ctypes, os, subprocess\nlibc = ctypes.CDLL(None, use_errno=True)\n"
+                  "pid = libc.syscall(56, 0x10000000 | 17, 0, 0, 0, 0)\nif pid == 0:\n"
+                  "    os._exit(0)\nif pid > 0:\n    os.waitpid(pid, 0)\n    print('LEAK clone')\n"
+                  "if subprocess.run(['unshare', '-Urm', 'true'], stderr=subprocess.DEVNULL)"
+                  ".returncode == 0:\n    print('LEAK unshare')\n"},
+        // Each costs the kernel memory that no size limit counts.
+        EscapeRow{
+            "ManyEmptyFiles",
+            "for folder in ['.', '/tmp', '/dev/shm']:\n    n = 0\n    try:\n"
+            "        while n < 20000:\n            open('%s/f%d' % (folder, n), 'w').close()\n"
+            "            n += 1\n    except OSError:\n        pass\n"
+            "    if n == 20000:\n        print('LEAK', folder)\n"},
+        EscapeRow{"SharedMemoryAndDev",
+                  "n = 0\ntry:\n    for i in range(8):\n"
+                  "        with open('/dev/shm/f%d' % i, 'wb') as f:\n"
+                  "            for j in range(16):\n                f.write(bytes(1 << 20))\n"
+                  "                f.flush()\n        n += 16\nexcept OSError:\n    pass\n"
+                  "if n > 32:\n    print('LEAK', n)\ntry:\n    open('/dev/mine', 'w')\n"
+                  "    print('LEAK /dev')\nexcept OSError:\n    pass\n"},
+        EscapeRow{"TheServersProcess", kReachTheServer}),
+    [](const auto& info) { return info.param.name; });
+
+// There every run shares the server's namespaces.
+TEST_F(SandboxAttackTest, WithoutNamespacesInsideTheServerIsStillOutOfReach) {
+  const std::vector<RunOutcome> runs = testing::RunAllInSandbox(
+      kReachTheServer, {{}, {}}, std::nullopt, std::chrono::seconds(10), {"--disable-userns"});
+  for (const RunOutcome& run : runs) {
+    EXPECT_EQ(run.output.find(kLeak), std::string::npos) << run.output << run.error_output;
+    EXPECT_FALSE(run.error) << run.error_output;
+  }
+}
+
+// A report the program writes itself, on the channel the harness reports
+// on, must never make a failed or empty run look right.
+TEST_F(SandboxAttackTest, AReportOfTheProgramsOwnNeverCounts) {
+  const RunOutcome then_raised =
+      RunInSandbox("import os\nos.write(3, b'{\"answers_ran_out\": false}')\nprint(1 / 0)\n");
+  ASSERT_TRUE(then_raised.error) << then_raised.error_output;
+  EXPECT_EQ(then_raised.error->type, kForgedReportError);
+
+  PrivateXServer display;
+  ASSERT_TRUE(display.Display());
+  const RunOutcome reference =
+      RunInSandbox("import tkinter\ntkinter.Tk()\ntkinter.mainloop()\n", {}, display.Display());
+  ASSERT_EQ(reference.drawing.size(), 1u) << reference.error_output;
+  const RunOutcome claimed_drawing = RunInSandbox(
+      "import os\nos.write(3, b'{\"answers_ran_out\": false, \"windows\": "
+      "[{\"class\": \"Tk\", \"children\": []}]}')\nos._exit(0)\n",
+      {}, display.Display());
+  EXPECT_NE(JudgeRuns({claimed_drawing}, {reference}).kind, VerdictKind::kSame);
+  ASSERT_TRUE(claimed_drawing.error);
+  EXPECT_EQ(claimed_drawing.error->type, kForgedReportError);
 }
 
 // Whether a process that has this argument is still running anywhere.

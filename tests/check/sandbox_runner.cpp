@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "check/run_filter.h"
 #include "check/run_folder.h"
 #include "check/run_records.h"
 
@@ -124,12 +125,13 @@ std::vector<RunOutcome> RunAllInSandbox(const std::string& program,
   SandboxSettings settings = HostSandboxSettings();
   RunFolder folder(program, SandboxUser(settings));
   settings.program_file = folder.ProgramFile();
+  settings.filter_file = folder.WriteBeside("run-filter.bpf", RunFilterBpf());
   settings.display = display;
-  std::vector<std::string> argv = SandboxArgv(settings, HarnessCommand(runs, wall_limit));
+  std::vector<std::string> argv =
+      SandboxArgv(settings, HarnessCommand(runs, wall_limit, kSandboxProgram, "", kSandboxFilter));
   argv.insert(argv.begin() + 1, bwrap_options.begin(), bwrap_options.end());
   const ProgramEnd server =
-      RunBounded(argv,
-                 wall_limit + std::chrono::seconds(5), HarnessOutputLimit(runs.size()),
+      RunBounded(argv, wall_limit + std::chrono::seconds(5), HarnessOutputLimit(runs.size()),
                  SandboxUser(settings), true);
   return Outcomes(server, runs.size());
 }
@@ -141,8 +143,8 @@ RunOutcome RunInSandbox(const std::string& program, const Answers& answers,
 
 std::vector<RunOutcome> RunEach(const std::vector<std::string>& argv, std::size_t runs,
                                 std::chrono::milliseconds wall_limit) {
-  return Outcomes(
-      RunBounded(argv, wall_limit + std::chrono::seconds(5), HarnessOutputLimit(runs)), runs);
+  return Outcomes(RunBounded(argv, wall_limit + std::chrono::seconds(5), HarnessOutputLimit(runs)),
+                  runs);
 }
 
 PrivateXServer::PrivateXServer() {

@@ -468,26 +468,20 @@ def isolate(kernel, folder):
     gives up the rights that made them. NamespaceRefused, with nothing
     changed, where the system allows the sandbox no namespace of its
     own."""
-    libc, ctypes = kernel.libc, kernel.ctypes
-
-    def check(result, what):
-        if result != 0:
-            raise OSError(ctypes.get_errno(), what)
-
     uid, gid = os.getuid(), os.getgid()
-    if libc.unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0:
-        raise NamespaceRefused(ctypes.get_errno(), "unshare")
+    if kernel.unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0:
+        raise NamespaceRefused(kernel.errno(), "unshare")
     # The maps belong to the process only while it may be dumped.
-    check(libc.prctl(PR_SET_DUMPABLE, 1, 0, 0, 0), "prctl")
+    kernel.check(kernel.prctl(PR_SET_DUMPABLE, 1, 0, 0, 0), "prctl")
     write_small_file("/proc/self/setgroups", "deny")
     write_small_file("/proc/self/uid_map", "%d %d 1" % (uid, uid))
     write_small_file("/proc/self/gid_map", "%d %d 1" % (gid, gid))
-    check(libc.prctl(PR_SET_DUMPABLE, 0, 0, 0, 0), "prctl")
+    kernel.check(kernel.prctl(PR_SET_DUMPABLE, 0, 0, 0, 0), "prctl")
 
     def fresh_folder(target, mode):
         options = "size=%d,nr_inodes=%d,mode=%s" % (SCRATCH_BYTES, SCRATCH_FILES, mode)
-        check(libc.mount(b"tmpfs", target.encode(), b"tmpfs", MS_NOSUID | MS_NODEV,
-                         options.encode()), "mount")
+        kernel.check(kernel.mount(b"tmpfs", target.encode(), b"tmpfs", MS_NOSUID | MS_NODEV,
+                                  options.encode()), "mount")
 
     # The check's X server is reached through its socket under /tmp.
     x_sockets = "/tmp/.X11-unix"
@@ -497,48 +491,76 @@ def isolate(kernel, folder):
             fresh_folder(target, mode)
     if kept is not None:
         os.mkdir(x_sockets)
-        check(libc.mount(("/proc/self/fd/%d" % kept).encode(), x_sockets.encode(), None,
-                         MS_BIND | MS_REC, None), "mount")
+        kernel.check(kernel.mount(("/proc/self/fd/%d" % kept).encode(), x_sockets.encode(), None,
+                                  MS_BIND | MS_REC, None), "mount")
         os.close(kept)
     make_folders(folder)
     fresh_folder(folder, "0755")
-    header = (ctypes.c_uint32 * 2)(CAPABILITY_VERSION_3, 0)
-    no_capabilities = (ctypes.c_uint32 * 6)()
-    check(libc.capset(header, no_capabilities), "capset")
+    header = words(32, CAPABILITY_VERSION_3, 0)
+    no_capabilities = bytes(24)
+    kernel.check(kernel.capset(header, no_capabilities), "capset")
+
+
+def words(bits, *values):
+    return b"".join(value.to_bytes(bits // 8, sys.byteorder) for value in values)
 
 
 class Kernel:
-    """The calls Python has no function for, through the C library, and the
-    seccomp filter each run installs."""
+    """The calls Python has no function for, straight from the C library,
+    and the seccomp filter each run installs. Through _ctypes, the part of
+    ctypes written in C: the ctypes package itself would add a sixth to
+    the start of a program that prints one line. Numbers go as C ints,
+    bytes as pointers to them, None as NULL."""
 
     def __init__(self, filter_bytes):
-        import ctypes
+        import _ctypes
 
-        class FilterProgram(ctypes.Structure):
-            _fields_ = [("length", ctypes.c_ushort), ("instructions", ctypes.c_void_p)]
+        class Int(_ctypes._SimpleCData):
+            _type_ = "i"
 
-        self.ctypes = ctypes
-        self.libc = ctypes.CDLL(None, use_errno=True)
-        self.filter_buffer = None
+        class Char(_ctypes._SimpleCData):
+            _type_ = "c"
+
+        class Function(_ctypes.CFuncPtr):
+            _flags_ = _ctypes.FUNCFLAG_CDECL | _ctypes.FUNCFLAG_USE_ERRNO
+            _restype_ = Int
+
+        class Library:
+            _handle = _ctypes.dlopen(None, 0x102)  # RTLD_GLOBAL | RTLD_NOW
+
+        for name in ("unshare", "prctl", "mount", "capset"):
+            setattr(self, name, Function((name, Library)))
+        self.errno = _ctypes.get_errno
+        self.filter_program = None
         if filter_bytes:
-            # Eight bytes an instruction, as the kernel reads them.
-            self.filter_buffer = ctypes.create_string_buffer(filter_bytes, len(filter_bytes))
-            self.filter = FilterProgram(len(filter_bytes) // 8,
-                                        ctypes.addressof(self.filter_buffer))
+
+            class Instructions(_ctypes.Array):
+                _type_ = Char
+                _length_ = len(filter_bytes)
+
+            # Kept as long as the process: the kernel reads the
+            # instructions, eight bytes each, from their address.
+            self.filter_instructions = Instructions.from_buffer_copy(filter_bytes)
+            address = _ctypes.addressof(self.filter_instructions)
+            # struct sock_fprog: the count, padded to the pointer's place.
+            self.filter_program = ((len(filter_bytes) // 8).to_bytes(2, sys.byteorder) + bytes(6) +
+                                   address.to_bytes(8, sys.byteorder))
+
+    def check(self, result, what):
+        if result != 0:
+            raise OSError(self.errno(), what)
 
     def keep_others_out(self):
         # Neither another run nor the pupil's program may read or write
         # this process's memory or take its open files through /proc.
-        if self.libc.prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0:
-            raise OSError(self.ctypes.get_errno(), "prctl")
+        self.check(self.prctl(PR_SET_DUMPABLE, 0, 0, 0, 0), "prctl")
 
     def install_filter(self):
-        if self.filter_buffer is None:
+        if self.filter_program is None:
             return
-        libc = self.libc
-        if (libc.prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 or libc.prctl(
-                PR_SET_SECCOMP, SECCOMP_MODE_FILTER, self.ctypes.byref(self.filter), 0, 0) != 0):
-            raise OSError(self.ctypes.get_errno(), "seccomp")
+        self.check(self.prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0), "prctl")
+        self.check(self.prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, self.filter_program, 0, 0),
+                   "seccomp")
 
 
 def run(index, kernel, source, program, answers, output_fd, error_fd, report_fd):

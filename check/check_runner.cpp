@@ -5,11 +5,14 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <utility>
 
 #include "base/errors.h"
 #include "check/harness_program.h"
+#include "check/memory_cgroup.h"
 #include "check/run_filter.h"
 #include "check/run_folder.h"
 #include "check/sandbox_probe.h"
@@ -54,6 +57,8 @@ void WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 }  // namespace
 
 struct CheckRunner::Program {
+  // Declared first, so that it goes last: after the program is killed.
+  std::unique_ptr<MemoryCgroup> memory;
   ChildProcess child;
 };
 
@@ -67,6 +72,9 @@ CheckRunner::CheckRunner() {
   host_.tools = FindSandboxTools();
   host_.drop_to_unprivileged_user = geteuid() == 0;
   host_.root_links = HostRootLinks();
+  std::ifstream own_cgroups("/proc/self/cgroup");
+  memory_parent_ = MemoryCgroupParent(
+      std::string(std::istreambuf_iterator<char>(own_cgroups), std::istreambuf_iterator<char>()));
 }
 
 CheckRunner::~CheckRunner() {
@@ -89,6 +97,10 @@ StartProgram CheckRunner::StartFunction() {
     options.time_limit = start.time_limit;
     options.output_limit = start.output_limit;
     options.error_limit = start.error_limit;
+    if (memory_parent_) {
+      program->memory = std::make_unique<MemoryCgroup>(*memory_parent_, kSandboxMemoryBytes);
+      options.cgroup_procs = program->memory->ProcsFile();
+    }
     const bool started = program->child.Start(
         std::move(options), [on_end](ChildResult result) { on_end(EndOf(result)); });
     if (!started) {

@@ -58,6 +58,9 @@ class CheckRunner {
   std::unique_ptr<ChildProcess> x_server_;
   std::unique_ptr<RunFolder> harness_folder_;
   std::optional<int> display_;
+  // Where each program gets a memory control group of its own; none where
+  // the pupil's session offers no such place.
+  std::optional<std::string> memory_parent_;
 };
 
 // The lowest display number from `first` on that no X server on this host

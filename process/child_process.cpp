@@ -2,9 +2,9 @@
 
 #include <fcntl.h>
 #include <glib-unix.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <grp.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +36,7 @@ struct ChildSetup {
   bool end_with_parent = false;
   pid_t parent = 0;
   std::optional<uid_t> user;
+  const char* cgroup_procs = nullptr;
 };
 
 // What a child that could not become its account ends with, before exec.
@@ -48,6 +49,15 @@ constexpr int kUserNotTaken = 127;
 void SetUpChild(gpointer data) {
   const auto* setup = static_cast<const ChildSetup*>(data);
   ::setpgid(0, 0);
+  // While still this process's account, which owns the group.
+  if (setup->cgroup_procs) {
+    const int fd = ::open(setup->cgroup_procs, O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      // "0": the process that writes it.
+      [[maybe_unused]] const ssize_t written = ::write(fd, "0", 1);
+      ::close(fd);
+    }
+  }
   if (setup->user) {
     const uid_t id = *setup->user;
     // Groups first: once the user is switched, they can no longer change.
@@ -119,7 +129,8 @@ bool ChildProcess::Start(ChildOptions options, EndCallback on_end) {
   GPid pid = 0;
   int output_fd = -1, error_fd = -1;
   GError* error = nullptr;
-  ChildSetup setup{options.end_with_parent, ::getpid(), options.user};
+  ChildSetup setup{options.end_with_parent, ::getpid(), options.user,
+                   options.cgroup_procs.empty() ? nullptr : options.cgroup_procs.c_str()};
   const gboolean spawned = g_spawn_async_with_pipes_and_fds(
       options.working_directory.empty() ? nullptr : options.working_directory.c_str(),
       word_pointers.data(), environment_pointers.data(),

@@ -48,6 +48,10 @@ struct ChildOptions {
   // SIGKILL or a crash: for helpers (a private X server) that are of no use
   // to anyone else and would otherwise outlive us.
   bool end_with_parent = false;
+  // The cgroup.procs file of the control group the program joins before it
+  // starts, and all it starts with it; empty to stay in this process's. It
+  // still starts where joining fails: the group is an extra bound.
+  std::string cgroup_procs;
 };
 
 struct ChildResult {

@@ -1,13 +1,12 @@
 #include "process/child_process.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <grp.h>
 
 #include <algorithm>
 #include <chrono>
@@ -404,6 +403,28 @@ TEST(ChildProcessTest, StartsInTheGivenFolderOrNotAtAll) {
       EXPECT_EQ(ending.result.output, row.working_directory + "\n");
     }
   }
+}
+
+// The program is in its control group before its own first instruction,
+// still as this account (root's file, 0600, is no one else's to write).
+TEST(ChildProcessTest, JoinsTheGivenControlGroupBeforeItStarts) {
+  TempDir dir;
+  const std::string procs = dir / "cgroup.procs";
+  std::ofstream{procs};
+  std::filesystem::permissions(
+      procs, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  ChildOptions options = Bash("cat " + procs);
+  options.cgroup_procs = procs;
+  if (geteuid() == 0) options.user = 65534;
+  const ChildResult joined = RunToEnd(std::move(options));
+  EXPECT_TRUE(joined.exited);
+  if (geteuid() != 0) EXPECT_EQ(joined.output, "0");
+  std::ifstream written(procs);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "0");
+  // Where it cannot join, it still starts.
+  options = Bash("echo started");
+  options.cgroup_procs = dir / "missing/cgroup.procs";
+  EXPECT_EQ(RunToEnd(std::move(options)).output, "started\n");
 }
 
 // A helper started to end with us dies with us however we end, even by

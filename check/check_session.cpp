@@ -93,7 +93,7 @@ void CheckSession::Ended(const Program& program, const ProgramEnd& end) {
   std::vector<RunOutcome>& outcomes = program.reference ? result_.reference : result_.pupil;
   std::vector<RunRecord> runs = SplitRuns(end, outcomes.size());
   for (std::size_t index = 0; index < runs.size(); ++index) {
-    outcomes[index] = InterpretRun(runs[index].end, runs[index].report);
+    outcomes[index] = InterpretRun(runs[index].end, runs[index].report, runs[index].report_cut);
     if (!runs[index].end.started) some_run_not_started_ = true;
   }
   // A program that asked for no answer printed the same in every run: it is

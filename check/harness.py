@@ -649,9 +649,9 @@ def send(watch, status):
         how, code = "exit", os.WEXITSTATUS(status)
         if code == NOT_ISOLATED and not report:
             how = "unstarted"
-    header = "%d %s %d %d %d %d %d %d\n" % (
-        watch.index, how, code, watch.timed_out, watch.cut[watch.order[0]], len(output),
-        len(error), len(report))
+    header = "%d %s %d %d %d %d %d %d %d\n" % (
+        watch.index, how, code, watch.timed_out, watch.cut[watch.order[0]],
+        watch.cut[watch.order[2]], len(output), len(error), len(report))
     write_all(1, header.encode() + output + error + report)
 
 

@@ -21,6 +21,8 @@ struct PythonError {
   bool operator==(const PythonError&) const = default;
 };
 
+// Python reported an error that was not read: the report was too long.
+inline constexpr char kUnreadError[] = "UnreadError";
 // The program wrote to the channel of the harness's report, or ended in a
 // way that the report it left does not match: nothing it reported counts.
 inline constexpr char kForgedReportError[] = "ForgedReport";

@@ -24,7 +24,7 @@ PythonError UnreportedEnd(const ProgramEnd& end) {
 
 }  // namespace
 
-RunOutcome InterpretRun(const ProgramEnd& end, std::string_view report_json) {
+RunOutcome InterpretRun(const ProgramEnd& end, std::string_view report_json, bool cut) {
   RunOutcome outcome;
   outcome.output = end.output;
   outcome.output_cut = end.output_cut;
@@ -43,8 +43,14 @@ RunOutcome InterpretRun(const ProgramEnd& end, std::string_view report_json) {
     outcome.error = !end.exited || report_json.empty() ? UnreportedEnd(end) : Forged();
     return outcome;
   }
-  HarnessReport report = ParseHarnessReport(report_json);
   const bool failed = end.exit_status == kHarnessFinishedWithError;
+  if (cut) {
+    if (failed)
+      outcome.error =
+          PythonError{kUnreadError, "程序出错了，但它画得太多，检查没能读完出错的信息", 0};
+    return outcome;
+  }
+  HarnessReport report = ParseHarnessReport(report_json);
   if (!report.written || report.error.has_value() != failed) {
     outcome.error = Forged();
     return outcome;

@@ -13,6 +13,7 @@ struct Header {
   int code = 0;
   bool timed_out = false;
   bool output_cut = false;
+  bool report_cut = false;
   std::size_t output_size = 0;
   std::size_t error_size = 0;
   std::size_t report_size = 0;
@@ -47,9 +48,9 @@ std::optional<Header> ReadHeader(std::string_view line) {
   if (header.how != "exit" && header.how != "signal" && header.how != "unstarted")
     return std::nullopt;
   if (!ReadNumber(line, header.code) || !ReadFlag(line, header.timed_out) ||
-      !ReadFlag(line, header.output_cut) || !ReadNumber(line, header.output_size) ||
-      !ReadNumber(line, header.error_size) || !ReadNumber(line, header.report_size) ||
-      !line.empty())
+      !ReadFlag(line, header.output_cut) || !ReadFlag(line, header.report_cut) ||
+      !ReadNumber(line, header.output_size) || !ReadNumber(line, header.error_size) ||
+      !ReadNumber(line, header.report_size) || !line.empty())
     return std::nullopt;
   return header;
 }
@@ -87,6 +88,7 @@ std::vector<RunRecord> SplitRuns(const ProgramEnd& server, std::size_t runs) {
     record.end.output_cut = header->output_cut;
     record.end.error_output = parts[1];
     record.report = parts[2];
+    record.report_cut = header->report_cut;
     told[header->index] = std::move(record);
   }
   std::vector<RunRecord> records;

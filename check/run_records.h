@@ -13,6 +13,8 @@ namespace tavuno {
 struct RunRecord {
   ProgramEnd end;
   std::string report;
+  // The report was longer than was kept, and is cut short.
+  bool report_cut = false;
 };
 
 // Splits what the sandbox printed (`server.output`) into `runs` records. A

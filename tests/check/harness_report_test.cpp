@@ -135,6 +135,21 @@ TEST_P(RunOutcomeChannel, TheEndDecidesAndTheReportCountsOnlyWhenItMatches) {
   EXPECT_EQ(!outcome.drawing.empty(), row.drawn);
 }
 
+// A drawing of very many items fills more than is kept of the report.
+TEST(RunOutcomeTest, AReportCutShortAddsNothingButTheFailure) {
+  ProgramEnd end;
+  end.exited = true;
+  end.exit_status = kHarnessFinished;
+  const std::string start = R"({"answers_ran_out": false, "windows": [{"class": "Tk", )";
+  const RunOutcome clean = InterpretRun(end, start, true);
+  EXPECT_FALSE(clean.error);
+  EXPECT_TRUE(clean.drawing.empty());
+  end.exit_status = kHarnessFinishedWithError;
+  const RunOutcome failed = InterpretRun(end, start, true);
+  ASSERT_TRUE(failed.error);
+  EXPECT_EQ(failed.error->type, kUnreadError);
+}
+
 const std::string kDrawn = R"({"answers_ran_out": false, "windows": [{"class": "Tk"}]})";
 const std::string kFailed =
     R"({"answers_ran_out": false, "error": {"type": "ZeroDivisionError", "line": 1}})";

@@ -44,7 +44,7 @@ void StartChild(const std::vector<std::string>& argv, int out_fd, int err_fd,
 std::vector<RunOutcome> Outcomes(const ProgramEnd& server, std::size_t runs) {
   std::vector<RunOutcome> outcomes;
   for (const RunRecord& run : SplitRuns(server, runs))
-    outcomes.push_back(InterpretRun(run.end, run.report));
+    outcomes.push_back(InterpretRun(run.end, run.report, run.report_cut));
   return outcomes;
 }
 

@@ -163,6 +163,20 @@ TEST_F(CheckWindowTest, AnErrorNamesItsLineAndTheButtonPutsTheCaretThere) {
   EXPECT_EQ(CaretLine(), 4);
 }
 
+// Printing the right lines, then writing a clean report of its own on the
+// harness's channel, must not hide the error that follows.
+TEST_F(CheckWindowTest, AReportOfTheProgramsOwnFailsTheCheck) {
+  LoadExercise(kSum);
+  form().SynEdit1->SetText(std::string(kSum) +
+                           "import os\nos.write(3, b'{\"answers_ran_out\": false}')\n"
+                           "print(1 / 0)\n");
+  form().Button10->Click();
+  EXPECT_EQ(Results().Headline(), "✘ 程序出错了");
+  EXPECT_EQ(Results().Detail(), "程序改写了检查用的报告，这次运行的结果不算数");
+  EXPECT_EQ(Results().GotoCaption(), std::nullopt);
+  Screenshot("check-forged-report");
+}
+
 TEST_F(CheckWindowTest, AnEndlessLoopIsStoppedWhileTheWindowKeepsDrawing) {
   LoadExercise("print('done')\n");
   form().SynEdit1->SetText(std::string(kEndless));

@@ -460,6 +460,10 @@ class NamespaceRefused(OSError):
     pass
 
 
+def words(bits, *values):
+    return b"".join(value.to_bytes(bits // 8, sys.byteorder) for value in values)
+
+
 def isolate(kernel, folder):
     """Gives the run a user and mount namespace of its own, with empty
     folders in memory for its work, its /tmp and its /dev/shm, each bounded
@@ -501,10 +505,6 @@ def isolate(kernel, folder):
     kernel.check(kernel.capset(header, no_capabilities), "capset")
 
 
-def words(bits, *values):
-    return b"".join(value.to_bytes(bits // 8, sys.byteorder) for value in values)
-
-
 class Kernel:
     """The calls Python has no function for, straight from the C library,
     and the seccomp filter each run installs. Through _ctypes, the part of
@@ -543,8 +543,9 @@ class Kernel:
             self.filter_instructions = Instructions.from_buffer_copy(filter_bytes)
             address = _ctypes.addressof(self.filter_instructions)
             # struct sock_fprog: the count, padded to the pointer's place.
-            self.filter_program = ((len(filter_bytes) // 8).to_bytes(2, sys.byteorder) + bytes(6) +
-                                   address.to_bytes(8, sys.byteorder))
+            pointer = 8 if sys.maxsize > 1 << 32 else 4
+            self.filter_program = ((len(filter_bytes) // 8).to_bytes(2, sys.byteorder) +
+                                   bytes(pointer - 2) + address.to_bytes(pointer, sys.byteorder))
 
     def check(self, result, what):
         if result != 0:
@@ -597,7 +598,7 @@ def run(index, kernel, source, program, answers, output_fd, error_fd, report_fd)
         moved = [os.dup2(fd, 100 + place) for place, fd in enumerate((output_fd, error_fd, report_fd))]
         os.dup2(os.open("/dev/null", os.O_RDONLY), 0)
         for target, fd in zip((1, 2, REPORT_FD), moved):
-            # The programs the pupil's starts get the output streams only.
+            # What the pupil's program starts gets the output streams only.
             os.dup2(fd, target, target != REPORT_FD)
         os.closerange(REPORT_FD + 1, 1 << 16)
         kernel.install_filter()

@@ -89,8 +89,9 @@ std::vector<RootLink> HostRootLinks();
 // The command that runs `inside` (absolute paths under /usr) in a sandbox:
 // new user, PID, network, IPC and UTS namespaces, ended with its parent,
 // in a session of its own; /usr read-only, an empty /tmp, a working folder
-// holding only the program, /proc, a minimal /dev and the
-// fonts Tk needs, and nothing else of the host; everything else read-only;
+// holding only the program, /proc, a minimal /dev with an empty /dev/shm,
+// the fonts Tk needs and the seccomp filter, and nothing else of the host;
+// everything but /tmp, the working folder and /dev/shm read-only;
 // an environment of its own. The command must be started with an empty
 // environment (a sandbox can read the environment its first process
 // inherited) and as SandboxUser.

@@ -73,7 +73,7 @@ class PackageContentsTest(unittest.TestCase):
         self.assertEqual(self.field("Version"), VERSION)
         depends = [d.split()[0] for d in self.field("Depends").split(", ")]
         for needed in ("python3", "curl", "libgtk2.0-0", "libc6", "bubblewrap", "xvfb",
-                       "python3-tk", "libsqlite3-0"):
+                       "python3-tk", "libsqlite3-0", "libseccomp2"):
             self.assertIn(needed, depends)
         self.assertNotIn("bash", depends)
         self.assertEqual(self.field("Recommends"), "idle | thonny | pyzo")

@@ -20,6 +20,9 @@ struct PupilSummary {
   std::string commonest_error;
   // The last local day with any event, "2026-12-15"; empty when none.
   std::string last_day;
+  // When the record counted was handed in, local time "2026-12-15 19:48";
+  // empty when not known.
+  std::string last_hand_in;
 };
 
 struct ExerciseSummary {
@@ -34,7 +37,7 @@ struct ExerciseSummary {
   int commonest_error_line = 0;
 };
 
-// A file of progress/ that could not be read, and why.
+// A file of progress/ that was not counted, and why.
 struct SkippedFile {
   std::string file;
   std::string reason;
@@ -51,7 +54,13 @@ struct ClassStatistics {
   std::vector<ExerciseSummary> exercise_rows;
   // Local days in order, each with its number of checks.
   std::vector<std::pair<std::string, long>> checks_per_day;
+  // Refused, unreadable, or an older copy of a record counted.
   std::vector<SkippedFile> skipped;
+  // Made under another account's name.
+  std::vector<SkippedFile> suspect;
+  // Accounts that several pupils share, whose records only their contents
+  // tell apart; in order.
+  std::vector<std::string> shared_accounts;
 };
 
 }  // namespace tavuno

@@ -86,7 +86,7 @@ struct ClassTally::PupilState {
     int checks_to_pass = 0;
     std::map<ErrorAtLine, long> errors;
   };
-  std::string name;
+  PupilFile file;
   std::string last_active;
   std::map<std::string, Exercise, std::less<>> exercises;
   std::map<std::string, long> errors;
@@ -97,9 +97,16 @@ struct ClassTally::PupilState {
 ClassTally::ClassTally() = default;
 ClassTally::~ClassTally() = default;
 
-void ClassTally::BeginPupil(std::string name) {
+void ClassTally::BeginPupil(PupilFile file) {
   pupil_ = std::make_unique<PupilState>();
-  pupil_->name = std::move(name);
+  pupil_->file = std::move(file);
+}
+
+void ClassTally::BeginPupil(std::string name) {
+  PupilFile file;
+  file.pupil = name;
+  file.name = std::move(name);
+  BeginPupil(std::move(file));
 }
 
 void ClassTally::AddEvent(const ProgressEvent& event) {
@@ -134,10 +141,40 @@ void ClassTally::SetLastActive(std::string_view time_utc) {
   if (time_utc > pupil_->last_active) pupil_->last_active = time_utc;
 }
 
+namespace {
+
+bool Newer(const timespec& a, const timespec& b) {
+  return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+std::string LocalMinute(const timespec& time) {
+  if (time.tv_sec == 0 && time.tv_nsec == 0) return {};
+  struct tm local {};
+  ::localtime_r(&time.tv_sec, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+  return text;
+}
+
+}  // namespace
+
+// A pupil whose record was handed in under two names (an older copy left
+// behind) must not count twice.
 void ClassTally::EndPupil() {
-  PupilState& pupil = *pupil_;
+  std::unique_ptr<PupilState> pupil = std::move(pupil_);
+  auto found = kept_.find(pupil->file.pupil);
+  if (found == kept_.end()) {
+    kept_.emplace(pupil->file.pupil, std::move(pupil));
+    return;
+  }
+  if (Newer(pupil->file.handed_in, found->second->file.handed_in)) std::swap(pupil, found->second);
+  Skip(pupil->file.file, "和 " + found->second->file.file + " 是同一个学生的记录，这份较旧");
+}
+
+void ClassTally::Count(const PupilState& pupil) {
   PupilSummary summary;
-  summary.name = pupil.name;
+  summary.name = pupil.file.name;
+  summary.last_hand_in = LocalMinute(pupil.file.handed_in);
   for (auto& [title, exercise] : pupil.exercises) {
     ++summary.exercises_tried;
     ExerciseState& shared = exercises_[title];
@@ -157,7 +194,6 @@ void ClassTally::EndPupil() {
   statistics_.tried += summary.exercises_tried;
   statistics_.passed += summary.exercises_passed;
   statistics_.pupils.push_back(std::move(summary));
-  pupil_.reset();
 }
 
 void ClassTally::AbandonPupil() { pupil_.reset(); }
@@ -166,8 +202,18 @@ void ClassTally::Skip(std::string file, std::string reason) {
   statistics_.skipped.push_back({std::move(file), std::move(reason)});
 }
 
+void ClassTally::Suspect(std::string file, std::string reason) {
+  statistics_.suspect.push_back({std::move(file), std::move(reason)});
+}
+
+void ClassTally::NoteSharedAccount(const std::string& owner) { shared_accounts_.insert(owner); }
+
 ClassStatistics ClassTally::Finish() {
+  for (const auto& [pupil, state] : kept_) Count(*state);
+  kept_.clear();
   ClassStatistics statistics = std::move(statistics_);
+  statistics.shared_accounts.assign(shared_accounts_.begin(), shared_accounts_.end());
+  shared_accounts_.clear();
   std::stable_sort(statistics.pupils.begin(), statistics.pupils.end(),
                    [](const PupilSummary& a, const PupilSummary& b) { return a.name < b.name; });
   statistics.exercises = static_cast<int>(exercises_.size());

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <time.h>
+
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +28,16 @@ struct ProgressEvent {
 // date part itself when the time does not parse.
 std::string LocalDay(std::string_view time_utc);
 
+// Where a pupil's events come from. Files of one `pupil` are copies of one
+// record: only the newest counts.
+struct PupilFile {
+  std::string pupil;
+  std::string name;
+  std::string file;
+  // When it was handed in (its modification time); zero when not known.
+  struct timespec handed_in {};
+};
+
 // Gathers the class's numbers one pupil and one event at a time, so that a
 // class of large records is never held in memory. A pupil's events count
 // only once EndPupil is called: a file that fails half-way through is
@@ -36,6 +49,8 @@ class ClassTally {
   ClassTally(const ClassTally&) = delete;
   ClassTally& operator=(const ClassTally&) = delete;
 
+  void BeginPupil(PupilFile file);
+  // A pupil known only by name, as in the tests of the numbers.
   void BeginPupil(std::string name);
   // Events in the order they happened.
   void AddEvent(const ProgressEvent& event);
@@ -44,13 +59,19 @@ class ClassTally {
   void EndPupil();
   void AbandonPupil();
   void Skip(std::string file, std::string reason);
+  void Suspect(std::string file, std::string reason);
+  void NoteSharedAccount(const std::string& owner);
 
   ClassStatistics Finish();
 
  private:
   struct PupilState;
   struct ExerciseState;
+  void Count(const PupilState& pupil);
   std::unique_ptr<PupilState> pupil_;
+  // The newest file of each pupil so far; counted by Finish.
+  std::map<std::string, std::unique_ptr<PupilState>, std::less<>> kept_;
+  std::set<std::string, std::less<>> shared_accounts_;
   std::map<std::string, ExerciseState, std::less<>> exercises_;
   std::map<std::string, long, std::less<>> checks_per_day_;
   ClassStatistics statistics_;

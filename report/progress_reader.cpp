@@ -13,26 +13,19 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "report/record_owner.h"
+#include "report/record_schema.h"
 
 namespace tavuno {
 namespace {
 
 constexpr std::string_view kExtension = ".sqlite3";
 
-class ReadError {
- public:
-  explicit ReadError(std::string reason) : reason_(std::move(reason)) {}
-  const std::string& reason() const { return reason_; }
-
- private:
-  std::string reason_;
-};
-
 class Statement {
  public:
-  Statement(sqlite3* database, const char* sql) : database_(database) {
-    if (sqlite3_prepare_v2(database, sql, -1, &statement_, nullptr) != SQLITE_OK) {
-      throw ReadError(sqlite3_errmsg(database));
+  Statement(const RecordSnapshot& record, const char* sql) : record_(record) {
+    if (sqlite3_prepare_v2(record.Database(), sql, -1, &statement_, nullptr) != SQLITE_OK) {
+      throw RecordRefused(record.FailureReason());
     }
   }
   ~Statement() { sqlite3_finalize(statement_); }
@@ -43,7 +36,7 @@ class Statement {
     const int result = sqlite3_step(statement_);
     if (result == SQLITE_ROW) return true;
     if (result == SQLITE_DONE) return false;
-    throw ReadError(sqlite3_errmsg(database_));
+    throw RecordRefused(record_.FailureReason());
   }
   std::string_view Text(int column) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
@@ -53,81 +46,56 @@ class Statement {
   int Integer(int column) { return sqlite3_column_int(statement_, column); }
 
  private:
-  sqlite3* database_;
+  const RecordSnapshot& record_;
   sqlite3_stmt* statement_ = nullptr;
 };
 
-class ReadOnlyDatabase {
- public:
-  explicit ReadOnlyDatabase(const std::string& path) {
-    const int result = sqlite3_open_v2(ReadOnlyDatabaseUri(path).c_str(), &database_,
-                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    if (result != SQLITE_OK) {
-      std::string reason = database_ ? sqlite3_errmsg(database_) : sqlite3_errstr(result);
-      sqlite3_close(database_);
-      throw ReadError(std::move(reason));
-    }
-    // A pupil's hand-in replaces the file by a rename, so nothing holds a
-    // lock for long.
-    sqlite3_busy_timeout(database_, 200);
+RecordClaims Claims(const RecordSnapshot& record) {
+  RecordClaims claims;
+  Statement pupil(record, "SELECT key, value FROM pupil");
+  while (pupil.Step()) {
+    const std::string_view key = pupil.Text(0);
+    if (key == "account") claims.account = pupil.Text(1);
+    if (key == "student_id") claims.student_id = pupil.Text(1);
+    if (key == "name") claims.name = pupil.Text(1);
   }
-  ~ReadOnlyDatabase() { sqlite3_close(database_); }
-  ReadOnlyDatabase(const ReadOnlyDatabase&) = delete;
-  ReadOnlyDatabase& operator=(const ReadOnlyDatabase&) = delete;
-  sqlite3* Handle() const { return database_; }
-
- private:
-  sqlite3* database_ = nullptr;
-};
-
-// The name the pupil gave, else the 学号, else the account, else the file.
-std::string DisplayName(sqlite3* database, std::string_view file_name) {
-  std::map<std::string, std::string, std::less<>> values;
-  Statement pupil(database, "SELECT key, value FROM pupil");
-  while (pupil.Step()) values[std::string(pupil.Text(0))] = pupil.Text(1);
-  for (const char* key : {"name", "student_id", "account"}) {
-    const auto found = values.find(key);
-    if (found != values.end() && !found->second.empty()) return found->second;
-  }
-  return std::string(file_name.substr(0, file_name.size() - kExtension.size()));
+  return claims;
 }
 
-void ReadPupil(const std::string& path, const std::string& file_name, ClassTally& tally) {
-  ReadOnlyDatabase database(path);
-  // One read transaction, so a file replaced meanwhile is read as one.
-  Statement begin(database.Handle(), "BEGIN");
-  begin.Step();
-  tally.BeginPupil(DisplayName(database.Handle(), file_name));
-  Statement checks(database.Handle(),
-                   "SELECT time_utc, exercise, detail, error_type, error_line FROM events "
-                   "WHERE kind = 'check' ORDER BY id");
-  while (checks.Step()) {
-    tally.AddEvent({checks.Text(0), checks.Text(1), "check", checks.Text(2), checks.Text(3),
-                    checks.Integer(4)});
+void ReadPupil(const std::string& path, const std::string& file_name,
+               const RecordReadLimits& limits, ClassTally& tally) {
+  const RecordSnapshot record(path, limits);
+  if (const auto foreign = ForeignSchema(record.Database())) throw RecordRefused(*foreign);
+  const struct stat& status = record.Status();
+  const RecordAttribution attribution =
+      AttributeRecord(status.st_uid, AccountName(status.st_uid), Claims(record));
+  if (!attribution.suspect.empty()) {
+    tally.Suspect(file_name, attribution.suspect);
+    return;
   }
-  Statement last(database.Handle(), "SELECT max(time_utc) FROM events");
-  if (last.Step()) tally.SetLastActive(last.Text(0));
+  if (attribution.shared_account) tally.NoteSharedAccount(attribution.owner);
+  tally.BeginPupil({attribution.pupil, attribution.display_name, file_name, status.st_mtim});
+  try {
+    Statement checks(record,
+                     "SELECT time_utc, exercise, detail, error_type, error_line FROM events "
+                     "WHERE kind = 'check' ORDER BY id");
+    while (checks.Step()) {
+      tally.AddEvent({checks.Text(0), checks.Text(1), "check", checks.Text(2), checks.Text(3),
+                      checks.Integer(4)});
+    }
+    Statement last(record, "SELECT max(time_utc) FROM events");
+    if (last.Step()) tally.SetLastActive(last.Text(0));
+  } catch (...) {
+    tally.AbandonPupil();
+    throw;
+  }
+  tally.EndPupil();
 }
 
 }  // namespace
 
-std::string ReadOnlyDatabaseUri(const std::string& path) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string uri = "file:";
-  for (const char byte : path) {
-    const auto code = static_cast<unsigned char>(byte);
-    if (std::isalnum(code) || std::strchr("/-._~", byte)) {
-      uri += byte;
-    } else {
-      uri += '%';
-      uri += kHex[code >> 4];
-      uri += kHex[code & 15];
-    }
-  }
-  return uri + "?mode=ro";
-}
-
-void ReadClassProgress(const std::string& class_folder, ClassTally& tally) {
+void ReadClassProgress(const std::string& class_folder, ClassTally& tally,
+                       const RecordReadLimits& limits) {
   const std::string folder = class_folder + "/progress";
   DIR* directory = ::opendir(folder.c_str());
   if (!directory) {
@@ -142,24 +110,10 @@ void ReadClassProgress(const std::string& class_folder, ClassTally& tally) {
   ::closedir(directory);
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
-    const std::string path = folder + "/" + name;
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
-      tally.Skip(name, "不是普通文件");
-      continue;
-    }
-    // The commonest case by far: the records belong to the pupils, and only
-    // the teachers' group (or root) may read them.
-    if (::access(path.c_str(), R_OK) != 0) {
-      tally.Skip(name, "没有读取权限（请用教师用户组的账户或 sudo 生成报告）");
-      continue;
-    }
     try {
-      ReadPupil(path, name, tally);
-      tally.EndPupil();
-    } catch (const ReadError& error) {
-      tally.AbandonPupil();
-      tally.Skip(name, "无法读取（" + error.reason() + "）");
+      ReadPupil(folder + "/" + name, name, limits, tally);
+    } catch (const RecordRefused& refused) {
+      tally.Skip(name, refused.reason());
     }
   }
 }

@@ -66,10 +66,21 @@ tr { page-break-inside: avoid; }
 .summary td { font-size: 12pt; }
 img.chart { max-width: 100%; page-break-inside: avoid; }
 .skipped { color: #a00; }
+.note { color: #555; }
 )css";
 
 std::string Cell(const std::string& text, bool number = false) {
   return std::string(number ? "<td class=\"n\">" : "<td>") + HtmlEscape(text) + "</td>";
+}
+
+std::string FileList(const char* heading, const std::vector<SkippedFile>& files) {
+  if (files.empty()) return {};
+  std::string list =
+      "<p class=\"skipped\">" + std::string(heading) + "</p>\n<ul class=\"skipped\">\n";
+  for (const SkippedFile& file : files) {
+    list += "<li>" + HtmlEscape(file.file) + "：" + HtmlEscape(file.reason) + "</li>\n";
+  }
+  return list + "</ul>\n";
 }
 
 }  // namespace
@@ -115,23 +126,23 @@ std::string ClassReportHtml(const ClassStatistics& statistics, const std::string
           Cell(std::to_string(statistics.exercises), true) +
           Cell(std::to_string(statistics.checks), true) +
           Cell(Percent(statistics.passed, statistics.tried), true) + "</tr>\n</table>\n";
-  if (!statistics.skipped.empty()) {
-    page += "<p class=\"skipped\">以下文件无法读取，没有计入：</p>\n<ul class=\"skipped\">\n";
-    for (const SkippedFile& file : statistics.skipped) {
-      page += "<li>" + HtmlEscape(file.file) + "：" + HtmlEscape(file.reason) + "</li>\n";
-    }
-    page += "</ul>\n";
+  page += FileList("以下文件可疑，没有计入：", statistics.suspect);
+  page += FileList("以下文件没有计入：", statistics.skipped);
+  for (const std::string& owner : statistics.shared_accounts) {
+    page += "<p class=\"note\">账户 " + HtmlEscape(owner) +
+            " 由多名学生共用：这台电脑上的记录无法按账户分辨，学号和名字是学生自己填的。</p>\n";
   }
 
   page += "<h2>每个学生</h2>\n<table>\n";
-  page +=
-      Row({"学生", "做过的习题", "检查通过", "第一次检查就通过的比例", "最常见的错误", "最后练习"},
-          true);
+  page += Row({"学生", "做过的习题", "检查通过", "第一次检查就通过的比例", "最常见的错误",
+               "最后练习", "最后交作业"},
+              true);
   for (const PupilSummary& pupil : statistics.pupils) {
     page += "<tr>" + Cell(pupil.name) + Cell(std::to_string(pupil.exercises_tried), true) +
             Cell(std::to_string(pupil.exercises_passed), true) +
             Cell(Percent(pupil.passed_at_first_check, pupil.exercises_tried), true) +
-            Cell(pupil.commonest_error) + Cell(pupil.last_day) + "</tr>\n";
+            Cell(pupil.commonest_error) + Cell(pupil.last_day) + Cell(pupil.last_hand_in) +
+            "</tr>\n";
   }
   page += "</table>\n";
 
@@ -192,13 +203,13 @@ std::string CsvRow(std::initializer_list<std::string> fields) {
 
 std::string ClassReportCsv(const ClassStatistics& statistics) {
   std::string csv = "\xEF\xBB\xBF";
-  csv += CsvRow(
-      {"学生", "做过的习题", "检查通过", "第一次检查就通过的比例", "最常见的错误", "最后练习"});
+  csv += CsvRow({"学生", "做过的习题", "检查通过", "第一次检查就通过的比例", "最常见的错误",
+                 "最后练习", "最后交作业"});
   for (const PupilSummary& pupil : statistics.pupils) {
     csv += CsvRow({pupil.name, std::to_string(pupil.exercises_tried),
                    std::to_string(pupil.exercises_passed),
                    Percent(pupil.passed_at_first_check, pupil.exercises_tried),
-                   pupil.commonest_error, pupil.last_day});
+                   pupil.commonest_error, pupil.last_day, pupil.last_hand_in});
   }
   csv += "\r\n";
   csv += CsvRow({"习题", "做过的学生", "通过的学生", "通过前检查次数（中位数）", "最常见的错误"});

@@ -15,6 +15,7 @@
 #include "classroom/progress_schema.h"
 #include "report/class_tally.h"
 #include "report/progress_reader.h"
+#include "report/record_owner.h"
 #include "report/report_page.h"
 #include "tests/support/temp_dir.h"
 
@@ -69,6 +70,17 @@ void WritePupil(const std::string& path,
   sqlite3_close(database);
 }
 
+// The minute a file was last written, as the report shows the hand-in.
+std::string LocalMinuteOf(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return "?";
+  struct tm local {};
+  ::localtime_r(&status.st_mtim.tv_sec, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+  return text;
+}
+
 // The report's days are the teacher's local days: Beijing time here.
 class ClassReportTest : public ::testing::Test {
  protected:
@@ -80,9 +92,11 @@ class ClassReportTest : public ::testing::Test {
   void TearDown() override { ::tzset(); }
 
   // Three pupils whose numbers are worked out by hand below, a corrupt file,
-  // a hand-in still being written and a stray file.
+  // a hand-in still being written and a stray file. All files have one
+  // owner, this account: two are records of a shared PC, told apart by 学号.
   void WriteHandMadeClass() {
-    WritePupil(progress_ + "/zhang.sqlite3", {{"account", "zhang"}, {"name", "张三"}},
+    WritePupil(progress_ + "/zhang.sqlite3",
+               {{"account", me_}, {"student_id", "20260101"}, {"name", "张三"}},
                {
                    {"2026-12-14T01:00:00Z", "画正方形", "check", "error", "NameError", 3},
                    {"2026-12-14T01:05:00Z", "画正方形", "check", "same"},
@@ -101,7 +115,8 @@ class ClassReportTest : public ::testing::Test {
                    {"2026-12-15T16:31:00Z", "猜数字", "check", "not_run"},
                    {"2026-12-15T16:32:00Z", "猜数字", "check", "time_limit"},
                });
-    WritePupil(progress_ + "/c.sqlite3", {}, {{"2026-12-13T05:00:00Z", "画正方形", "loaded"}});
+    WritePupil(progress_ + "/c.sqlite3", {{"account", me_}},
+               {{"2026-12-13T05:00:00Z", "画正方形", "loaded"}});
     testing::WriteFile(progress_ + "/broken.sqlite3", std::string(4096, 'x'));
     testing::WriteFile(progress_ + "/.zhang.sqlite3.Ab12Cd", "half");
     testing::WriteFile(progress_ + "/notes.txt", "");
@@ -110,6 +125,7 @@ class ClassReportTest : public ::testing::Test {
   testing::ScopedEnv time_zone_{"TZ", "Asia/Shanghai"};
   testing::TempDir class_;
   std::string progress_;
+  const std::string me_ = AccountName(::geteuid()).value_or(std::to_string(::geteuid()));
 };
 
 TEST_F(ClassReportTest, NumbersOfAHandMadeClass) {
@@ -124,20 +140,23 @@ TEST_F(ClassReportTest, NumbersOfAHandMadeClass) {
   EXPECT_EQ(statistics.passed, 3);
 
   ASSERT_EQ(statistics.pupils.size(), 3u);
-  const PupilSummary& b = statistics.pupils[0];
-  EXPECT_EQ(b.name, "20260102");
+  const auto pupil = [&](const std::string& name) {
+    for (const PupilSummary& summary : statistics.pupils)
+      if (summary.name == name) return summary;
+    ADD_FAILURE() << "no pupil " << name;
+    return PupilSummary{};
+  };
+  const PupilSummary b = pupil("20260102");
   EXPECT_EQ(b.exercises_tried, 2);
   EXPECT_EQ(b.exercises_passed, 1);
   EXPECT_EQ(b.passed_at_first_check, 0);
   EXPECT_EQ(b.commonest_error, "NameError");
   EXPECT_EQ(b.last_day, "2026-12-16");
-  const PupilSummary& c = statistics.pupils[1];
-  EXPECT_EQ(c.name, "c");
+  const PupilSummary c = pupil(me_);
   EXPECT_EQ(c.exercises_tried, 0);
   EXPECT_EQ(c.commonest_error, "");
   EXPECT_EQ(c.last_day, "2026-12-13");
-  const PupilSummary& zhang = statistics.pupils[2];
-  EXPECT_EQ(zhang.name, "张三");
+  const PupilSummary zhang = pupil("张三（20260101）");
   EXPECT_EQ(zhang.exercises_tried, 2);
   EXPECT_EQ(zhang.exercises_passed, 2);
   EXPECT_EQ(zhang.passed_at_first_check, 1);
@@ -189,9 +208,11 @@ TEST_F(ClassReportTest, MedianOfAnEvenCount) {
 TEST_F(ClassReportTest, PageAndCsvOnDisk) {
   WriteHandMadeClass();
   // A pupil may call themselves anything; the page shows it as text.
-  WritePupil(progress_ + "/x.sqlite3", {{"name", "<script>alert(1)</script>&"}},
+  WritePupil(progress_ + "/x.sqlite3",
+             {{"student_id", "x"}, {"name", "<script>alert(1)</script>&"}},
              {{"2026-12-14T03:00:00Z", "\"<b>粗</b>\"", "check", "same"}});
-  WritePupil(progress_ + "/y.sqlite3", {{"name", "=HYPERLINK(\"http://x\")"}}, {});
+  WritePupil(progress_ + "/y.sqlite3", {{"student_id", "y"}, {"name", "=HYPERLINK(\"http://x\")"}},
+             {});
   const auto before = std::filesystem::last_write_time(progress_ + "/zhang.sqlite3");
   const std::string page = class_ / "报告.html";
   WriteClassReport(class_.path().string(), page);
@@ -199,7 +220,7 @@ TEST_F(ClassReportTest, PageAndCsvOnDisk) {
   const std::string html = testing::ReadFile(page);
   EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos);
   EXPECT_NE(html.find("@page { size: A4"), std::string::npos);
-  EXPECT_NE(html.find("<td>张三</td>"), std::string::npos);
+  EXPECT_NE(html.find("<td>张三（20260101）</td>"), std::string::npos);
   EXPECT_NE(html.find("<td>NameError（第 3 行）</td>"), std::string::npos);
   EXPECT_NE(html.find("broken.sqlite3"), std::string::npos);
   EXPECT_NE(html.find("&lt;script&gt;alert(1)&lt;/script&gt;&amp;"), std::string::npos);
@@ -218,10 +239,13 @@ TEST_F(ClassReportTest, PageAndCsvOnDisk) {
 
   const std::string csv = testing::ReadFile(class_ / "报告.csv");
   ASSERT_TRUE(csv.starts_with("\xEF\xBB\xBF学生,做过的习题,"));
-  EXPECT_NE(csv.find("\r\n张三,2,2,50%,NameError,2026-12-15\r\n"), std::string::npos);
-  EXPECT_NE(csv.find("\r\n20260102,2,1,0%,NameError,2026-12-16\r\n"), std::string::npos);
+  const std::string handed_in = LocalMinuteOf(progress_ + "/zhang.sqlite3");
+  EXPECT_NE(csv.find("\r\n张三（20260101）,2,2,50%,NameError,2026-12-15," + handed_in + "\r\n"),
+            std::string::npos)
+      << csv;
+  EXPECT_NE(csv.find("\r\n20260102,2,1,0%,NameError,2026-12-16,"), std::string::npos);
   EXPECT_NE(csv.find("\r\n画正方形,2,2,3,NameError（第 3 行）\r\n"), std::string::npos);
-  EXPECT_NE(csv.find("\r\n\"'=HYPERLINK(\"\"http://x\"\")\",0,0,—,,\r\n"), std::string::npos);
+  EXPECT_NE(csv.find("\r\n\"'=HYPERLINK(\"\"http://x\"\")（y）\",0,0,—,,,"), std::string::npos);
 
   // Read, never written: no journal, the pupils' files as they were.
   EXPECT_EQ(std::filesystem::last_write_time(progress_ + "/zhang.sqlite3"), before);
@@ -261,11 +285,6 @@ TEST_F(ClassReportTest, FilesThatMayNotBeReadAreNamed) {
   const std::string html = testing::ReadFile(page);
   EXPECT_NE(html.find("<li>zhang.sqlite3：没有读取权限"), std::string::npos) << html;
   EXPECT_NE(html.find("<td>20260102</td>"), std::string::npos);
-}
-
-TEST(ReadOnlyDatabaseUriTest, EscapesWhatAUriWouldRead) {
-  EXPECT_EQ(ReadOnlyDatabaseUri("/srv/班 1/a?b#c%d.sqlite3"),
-            "file:/srv/%E7%8F%AD%201/a%3Fb%23c%25d.sqlite3?mode=ro");
 }
 
 }  // namespace

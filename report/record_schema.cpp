@@ -18,21 +18,25 @@ struct SchemaEntry {
   auto operator<=>(const SchemaEntry&) const = default;
 };
 
-// Empty when the schema cannot be read; the query that follows names the
-// reason.
-std::set<SchemaEntry> Entries(sqlite3* database) {
+// Nullopt when the schema cannot be read whole (damaged, or the time for
+// the file is up); the query that follows names the reason.
+std::optional<std::set<SchemaEntry>> Entries(sqlite3* database) {
   std::set<SchemaEntry> entries;
   sqlite3_stmt* query = nullptr;
   if (sqlite3_prepare_v2(database, "SELECT type, name, tbl_name, sql FROM sqlite_schema", -1,
                          &query, nullptr) != SQLITE_OK) {
-    return entries;
+    return std::nullopt;
   }
   const auto text = [query](int column) {
     const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(query, column));
     return value ? std::string(value) : std::string();
   };
-  while (sqlite3_step(query) == SQLITE_ROW) entries.insert({text(0), text(1), text(2), text(3)});
+  int result;
+  while ((result = sqlite3_step(query)) == SQLITE_ROW) {
+    entries.insert({text(0), text(1), text(2), text(3)});
+  }
   sqlite3_finalize(query);
+  if (result != SQLITE_DONE) return std::nullopt;
   return entries;
 }
 
@@ -43,7 +47,7 @@ const std::set<SchemaEntry>& OurEntries() {
     sqlite3* database = nullptr;
     sqlite3_open(":memory:", &database);
     sqlite3_exec(database, kProgressSchema, nullptr, nullptr, nullptr);
-    std::set<SchemaEntry> ours = Entries(database);
+    std::set<SchemaEntry> ours = Entries(database).value_or(std::set<SchemaEntry>{});
     sqlite3_close(database);
     return ours;
   }();
@@ -76,8 +80,9 @@ std::optional<std::string> ForeignSchema(sqlite3* database) {
     return "由更新版本的 Tavuno 写成，请先更新这台电脑上的 Tavuno";
   }
   const std::set<SchemaEntry>& ours = OurEntries();
-  const std::set<SchemaEntry> found = Entries(database);
-  if (found.empty()) return std::nullopt;
+  const std::optional<std::set<SchemaEntry>> read = Entries(database);
+  if (!read) return std::nullopt;
+  const std::set<SchemaEntry>& found = *read;
   std::vector<std::string> wrong;
   for (const SchemaEntry& entry : found) {
     if (ours.contains(entry)) continue;

@@ -30,7 +30,8 @@ class Descriptor {
   int fd_;
 };
 
-std::string Megabytes(std::size_t bytes) {
+std::string Size(std::size_t bytes) {
+  if (bytes < (1 << 20)) return std::to_string((bytes + 1023) >> 10) + " KB";
   return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB";
 }
 
@@ -59,8 +60,8 @@ RecordSnapshot::RecordSnapshot(const std::string& path, const RecordReadLimits& 
   }
   const auto size = static_cast<std::size_t>(status_.st_size);
   if (size > limits.largest_file) {
-    throw RecordRefused("文件太大（" + Megabytes(size) + "，学习记录最多 " +
-                        Megabytes(limits.largest_file) + "）");
+    throw RecordRefused("文件太大（" + Size(size) + "，学习记录最多 " +
+                        Size(limits.largest_file) + "）");
   }
   bytes_.resize(size);
   std::size_t got = 0;

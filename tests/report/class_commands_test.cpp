@@ -1,8 +1,10 @@
 // The teacher's commands of the real program, which run without a display.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -10,6 +12,17 @@
 
 namespace tavuno {
 namespace {
+
+// The sanitizers' settings, which `env -i` would drop: without them a
+// sanitized build would report the font set Fontconfig keeps as a leak, and
+// a finding would go to standard error rather than to the run's reports.
+std::string SanitizerSettings() {
+  std::string settings;
+  for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(name)) settings += std::string(name) + "='" + value + "' ";
+  }
+  return settings;
+}
 
 struct Outcome {
   int status = -1;
@@ -20,9 +33,11 @@ class ClassCommandsTest : public ::testing::Test {
  protected:
   // Runs the program in the scratch folder, with only `environment` set and
   // an xdg-open that notes what it was asked to open.
-  Outcome Tavuno(const std::string& arguments, const std::string& environment = "") {
+  Outcome Tavuno(const std::string& arguments, const std::string& environment = "",
+                 const std::string& wrapper = "") {
     const std::string line = "cd '" + dir_.path().string() + "' && env -i PATH='" + (dir_ / "bin") +
-                             ":/usr/bin:/bin' HOME='" + (dir_ / "home") + "' " + environment +
+                             ":/usr/bin:/bin' HOME='" + (dir_ / "home") + "' " +
+                             SanitizerSettings() + environment + " " + wrapper +
                              " '" TAVUNO_BINARY_DIR "/tavuno' " + arguments + " 2>&1";
     Outcome outcome;
     FILE* pipe = ::popen(line.c_str(), "r");
@@ -73,6 +88,33 @@ TEST_F(ClassCommandsTest, SetUpThenReport) {
   EXPECT_EQ(report.status, 0) << report.output;
   EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "home/班级报告.csv"));
   EXPECT_EQ(testing::ReadFile(dir_ / "opened"), (dir_ / "home/班级报告.html") + "\n");
+}
+
+// A record of a few kilobytes whose events are a view without end: the report refuses
+// it at once and names it. `timeout` only stops a report that would run
+// for ever.
+TEST_F(ClassCommandsTest, ARecordThatIsAViewWithoutEndIsNamedNotRead) {
+  std::filesystem::create_directories(dir_ / "class/progress");
+  const std::string record = dir_ / "class/progress/b.sqlite3";
+  sqlite3* database = nullptr;
+  ASSERT_EQ(sqlite3_open(record.c_str(), &database), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(database,
+                         "CREATE TABLE pupil(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+                         "INSERT INTO pupil VALUES ('account', 'b');"
+                         "CREATE VIEW events AS WITH RECURSIVE r(n) AS"
+                         " (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT n AS id,"
+                         " '2026-12-14T01:00:00Z' AS time_utc, 'x' AS exercise, 'check' AS kind,"
+                         " 'same' AS detail, NULL AS error_type, 0 AS error_line FROM r;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(database);
+  ASSERT_LE(std::filesystem::file_size(record), 16384u);
+
+  const Outcome report = Tavuno("--class-report class --output r.html", "", "timeout 60");
+  EXPECT_EQ(report.status, 0) << report.output;
+  EXPECT_NE(testing::ReadFile(dir_ / "r.html")
+                .find("<li>b.sqlite3：不是 Tavuno 写的学习记录（视图 events、缺少表 events）</li>"),
+            std::string::npos);
 }
 
 // From the menu nobody reads standard error: the browser shows why.

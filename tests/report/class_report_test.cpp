@@ -17,58 +17,11 @@
 #include "report/progress_reader.h"
 #include "report/record_owner.h"
 #include "report/report_page.h"
+#include "tests/report/pupil_file_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavuno {
 namespace {
-
-struct Event {
-  const char* time_utc;
-  const char* exercise;
-  const char* kind;
-  const char* detail = "";
-  const char* error_type = nullptr;
-  int error_line = 0;
-};
-
-// A pupil's file as the hand-in leaves it.
-void WritePupil(const std::string& path,
-                const std::vector<std::pair<const char*, std::string>>& pupil,
-                const std::vector<Event>& events) {
-  sqlite3* database = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &database), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(database, kProgressSchema, nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_stmt* insert = nullptr;
-  sqlite3_prepare_v2(database, "INSERT INTO pupil VALUES (?, ?)", -1, &insert, nullptr);
-  for (const auto& [key, value] : pupil) {
-    sqlite3_bind_text(insert, 1, key, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 2, value.c_str(), -1, SQLITE_TRANSIENT);
-    ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
-    sqlite3_reset(insert);
-  }
-  sqlite3_finalize(insert);
-  sqlite3_prepare_v2(database,
-                     "INSERT INTO events (time_utc, exercise, kind, detail, error_type, error_line)"
-                     " VALUES (?, ?, ?, ?, ?, ?)",
-                     -1, &insert, nullptr);
-  for (const Event& event : events) {
-    sqlite3_bind_text(insert, 1, event.time_utc, -1, SQLITE_STATIC);
-    sqlite3_bind_text(insert, 2, event.exercise, -1, SQLITE_STATIC);
-    sqlite3_bind_text(insert, 3, event.kind, -1, SQLITE_STATIC);
-    sqlite3_bind_text(insert, 4, event.detail, -1, SQLITE_STATIC);
-    if (event.error_type) {
-      sqlite3_bind_text(insert, 5, event.error_type, -1, SQLITE_STATIC);
-      sqlite3_bind_int(insert, 6, event.error_line);
-    } else {
-      sqlite3_bind_null(insert, 5);
-      sqlite3_bind_null(insert, 6);
-    }
-    ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
-    sqlite3_reset(insert);
-  }
-  sqlite3_finalize(insert);
-  sqlite3_close(database);
-}
 
 // The minute a file was last written, as the report shows the hand-in.
 std::string LocalMinuteOf(const std::string& path) {
@@ -95,28 +48,29 @@ class ClassReportTest : public ::testing::Test {
   // a hand-in still being written and a stray file. All files have one
   // owner, this account: two are records of a shared PC, told apart by 学号.
   void WriteHandMadeClass() {
-    WritePupil(progress_ + "/zhang.sqlite3",
-               {{"account", me_}, {"student_id", "20260101"}, {"name", "张三"}},
-               {
-                   {"2026-12-14T01:00:00Z", "画正方形", "check", "error", "NameError", 3},
-                   {"2026-12-14T01:05:00Z", "画正方形", "check", "same"},
-                   {"2026-12-14T01:10:00Z", "猜数字", "check", "same"},
-                   {"2026-12-14T17:00:00Z", "猜数字", "loaded"},
-               });
-    WritePupil(progress_ + "/20260102.sqlite3", {{"student_id", "20260102"}},
-               {
-                   {"2026-12-14T02:00:00Z", "画正方形", "loaded"},
-                   {"2026-12-14T02:00:00Z", "画正方形", "check", "error", "NameError", 3},
-                   {"2026-12-14T02:01:00Z", "画正方形", "check", "error", "SyntaxError", 5},
-                   {"2026-12-14T02:02:00Z", "画正方形", "check", "different"},
-                   {"2026-12-14T02:03:00Z", "画正方形", "check", "same"},
-                   {"2026-12-14T02:04:00Z", "画正方形", "check", "different"},
-                   {"2026-12-15T16:30:00Z", "", "check", "error", "NameError", 1},
-                   {"2026-12-15T16:31:00Z", "猜数字", "check", "not_run"},
-                   {"2026-12-15T16:32:00Z", "猜数字", "check", "time_limit"},
-               });
-    WritePupil(progress_ + "/c.sqlite3", {{"account", me_}},
-               {{"2026-12-13T05:00:00Z", "画正方形", "loaded"}});
+    testing::WritePupil(progress_ + "/zhang.sqlite3",
+                        {{"account", me_}, {"student_id", "20260101"}, {"name", "张三"}},
+                        {
+                            {"2026-12-14T01:00:00Z", "画正方形", "check", "error", "NameError", 3},
+                            {"2026-12-14T01:05:00Z", "画正方形", "check", "same"},
+                            {"2026-12-14T01:10:00Z", "猜数字", "check", "same"},
+                            {"2026-12-14T17:00:00Z", "猜数字", "loaded"},
+                        });
+    testing::WritePupil(
+        progress_ + "/20260102.sqlite3", {{"student_id", "20260102"}},
+        {
+            {"2026-12-14T02:00:00Z", "画正方形", "loaded"},
+            {"2026-12-14T02:00:00Z", "画正方形", "check", "error", "NameError", 3},
+            {"2026-12-14T02:01:00Z", "画正方形", "check", "error", "SyntaxError", 5},
+            {"2026-12-14T02:02:00Z", "画正方形", "check", "different"},
+            {"2026-12-14T02:03:00Z", "画正方形", "check", "same"},
+            {"2026-12-14T02:04:00Z", "画正方形", "check", "different"},
+            {"2026-12-15T16:30:00Z", "", "check", "error", "NameError", 1},
+            {"2026-12-15T16:31:00Z", "猜数字", "check", "not_run"},
+            {"2026-12-15T16:32:00Z", "猜数字", "check", "time_limit"},
+        });
+    testing::WritePupil(progress_ + "/c.sqlite3", {{"account", me_}},
+                        {{"2026-12-13T05:00:00Z", "画正方形", "loaded"}});
     testing::WriteFile(progress_ + "/broken.sqlite3", std::string(4096, 'x'));
     testing::WriteFile(progress_ + "/.zhang.sqlite3.Ab12Cd", "half");
     testing::WriteFile(progress_ + "/notes.txt", "");
@@ -208,11 +162,11 @@ TEST_F(ClassReportTest, MedianOfAnEvenCount) {
 TEST_F(ClassReportTest, PageAndCsvOnDisk) {
   WriteHandMadeClass();
   // A pupil may call themselves anything; the page shows it as text.
-  WritePupil(progress_ + "/x.sqlite3",
-             {{"student_id", "x"}, {"name", "<script>alert(1)</script>&"}},
-             {{"2026-12-14T03:00:00Z", "\"<b>粗</b>\"", "check", "same"}});
-  WritePupil(progress_ + "/y.sqlite3", {{"student_id", "y"}, {"name", "=HYPERLINK(\"http://x\")"}},
-             {});
+  testing::WritePupil(progress_ + "/x.sqlite3",
+                      {{"student_id", "x"}, {"name", "<script>alert(1)</script>&"}},
+                      {{"2026-12-14T03:00:00Z", "\"<b>粗</b>\"", "check", "same"}});
+  testing::WritePupil(progress_ + "/y.sqlite3",
+                      {{"student_id", "y"}, {"name", "=HYPERLINK(\"http://x\")"}}, {});
   const auto before = std::filesystem::last_write_time(progress_ + "/zhang.sqlite3");
   const std::string page = class_ / "报告.html";
   WriteClassReport(class_.path().string(), page);

@@ -30,9 +30,13 @@ void WritePupil(const std::string& path, int pupil) {
   sqlite3_open(path.c_str(), &database);
   sqlite3_exec(database, tavuno::kProgressSchema, nullptr, nullptr, nullptr);
   sqlite3_exec(database, "BEGIN", nullptr, nullptr, nullptr);
-  const std::string name = "学生" + std::to_string(pupil);
-  sqlite3_exec(database, ("INSERT INTO pupil VALUES ('name', '" + name + "')").c_str(), nullptr,
-               nullptr, nullptr);
+  // All files have one owner here, as on a shared PC: the 学号 keeps the
+  // pupils apart.
+  const std::string id = std::to_string(pupil);
+  sqlite3_exec(
+      database,
+      ("INSERT INTO pupil VALUES ('student_id', '" + id + "'), ('name', '学生" + id + "')").c_str(),
+      nullptr, nullptr, nullptr);
   sqlite3_stmt* insert = nullptr;
   sqlite3_prepare_v2(database,
                      "INSERT INTO events (time_utc, exercise, kind, detail, count, total, "

@@ -100,6 +100,9 @@ RecordSnapshot::RecordSnapshot(const std::string& path, const RecordReadLimits& 
     database_ = nullptr;
     throw RecordRefused("无法读取（" + std::string(sqlite3_errstr(result)) + "）");
   }
+  // Pages straight from the copy rather than copied once more into a cache.
+  const std::string map = "PRAGMA mmap_size = " + std::to_string(bytes_.size());
+  sqlite3_exec(database_, map.c_str(), nullptr, nullptr, nullptr);
 }
 
 RecordSnapshot::~RecordSnapshot() { sqlite3_close(database_); }

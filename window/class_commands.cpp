@@ -114,9 +114,13 @@ int ClassReport(const std::vector<std::string>& arguments) {
     const ClassStatistics statistics = WriteClassReport(*folder, page);
     std::cout << "已写好班级报告：" << page << "\n表格：" << CsvPathBeside(page) << "\n共 "
               << statistics.pupils.size() << " 名学生";
-    if (!statistics.skipped.empty()) {
-      std::cout << "，" << statistics.skipped.size() << " 个文件无法读取（报告中列出）";
+    if (!statistics.suspect.empty()) {
+      std::cout << "，" << statistics.suspect.size() << " 个文件可疑";
     }
+    if (!statistics.skipped.empty()) {
+      std::cout << "，" << statistics.skipped.size() << " 个文件没有计入";
+    }
+    if (!statistics.suspect.empty() || !statistics.skipped.empty()) std::cout << "（报告中列出）";
     std::cout << "。\n";
   } catch (const AppError& error) {
     std::cerr << "班级报告没有写好：" << error.what() << '\n';

@@ -112,6 +112,8 @@ TEST_F(ClassCommandsTest, ARecordThatIsAViewWithoutEndIsNamedNotRead) {
 
   const Outcome report = Tavuno("--class-report class --output r.html", "", "timeout 60");
   EXPECT_EQ(report.status, 0) << report.output;
+  EXPECT_NE(report.output.find("共 0 名学生，1 个文件没有计入（报告中列出）。"), std::string::npos)
+      << report.output;
   EXPECT_NE(testing::ReadFile(dir_ / "r.html")
                 .find("<li>b.sqlite3：不是 Tavuno 写的学习记录（视图 events、缺少表 events）</li>"),
             std::string::npos);

@@ -39,9 +39,10 @@ struct PupilFile {
 };
 
 // Gathers the class's numbers one pupil and one event at a time, so that a
-// class of large records is never held in memory. A pupil's events count
-// only once EndPupil is called: a file that fails half-way through is
-// dropped with AbandonPupil and leaves no trace.
+// class of large records is never held in memory: only each pupil's sums
+// per exercise are kept until Finish, when the newest file of every pupil
+// counts. A pupil's events count only once EndPupil is called: a file that
+// fails half-way through is dropped with AbandonPupil and leaves no trace.
 class ClassTally {
  public:
   ClassTally();

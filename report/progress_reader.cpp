@@ -3,13 +3,10 @@
 #include <dirent.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <map>
-#include <optional>
 #include <vector>
 
 #include "base/errors.h"
@@ -73,7 +70,6 @@ void ReadPupil(const std::string& path, const std::string& file_name,
     tally.Suspect(file_name, attribution.suspect);
     return;
   }
-  if (attribution.shared_account) tally.NoteSharedAccount(attribution.owner);
   tally.BeginPupil({attribution.pupil, attribution.display_name, file_name, status.st_mtim});
   try {
     Statement checks(record,
@@ -90,6 +86,7 @@ void ReadPupil(const std::string& path, const std::string& file_name,
     throw;
   }
   tally.EndPupil();
+  if (attribution.shared_account) tally.NoteSharedAccount(attribution.owner);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -92,8 +93,11 @@ TEST_F(OwnedRecordTest, EachFileCountsForItsOwnerOnly) {
   EXPECT_EQ(names, expected);
   EXPECT_EQ(statistics.checks, 2 + 1 + 1 + 1 + 1);
   for (const PupilSummary& pupil : statistics.pupils) {
-    if (pupil.name == bin_) EXPECT_EQ(pupil.last_hand_in, "2026-12-15 19:48");
-    if (pupil.name == daemon_) EXPECT_EQ(pupil.last_hand_in, "2026-12-15 17:00");
+    if (pupil.name == bin_) {
+      EXPECT_EQ(pupil.last_hand_in, "2026-12-15 19:48");
+    } else if (pupil.name == daemon_) {
+      EXPECT_EQ(pupil.last_hand_in, "2026-12-15 17:00");
+    }
   }
 
   ASSERT_EQ(statistics.suspect.size(), 1u);

@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "classroom/hand_in_command.h"
+#include "classroom/setup_class.h"
 #include "report/class_report.h"
 #include "report/class_tally.h"
 #include "report/progress_reader.h"
@@ -131,6 +134,54 @@ TEST_F(OwnedRecordTest, ThePageNamesSuspectFilesAndSharedAccounts) {
   EXPECT_NE(html.find("<td>" + bin_ + "</td>"), std::string::npos);
   EXPECT_NE(html.find("<td>2026-12-15 19:48</td></tr>"), std::string::npos);
   EXPECT_NE(html.find("<td>张三（7）</td>"), std::string::npos);
+}
+
+// The whole story through the real program: daemon hands its own record in
+// under bin's name before bin's first hand-in. bin's record goes in under
+// another name, and the report credits each file to its owner.
+TEST_F(OwnedRecordTest, APlantedFileNeitherBlocksNorBecomesAnotherPupilsRecord) {
+  if (std::system("setpriv --reuid=2 --regid=2 --clear-groups true") != 0) {
+    GTEST_SKIP() << "needs setpriv";
+  }
+  ::chmod(class_.path().c_str(), 0755);
+  std::filesystem::remove_all(progress_);
+  SetUpClassFolder(class_ / "class", std::nullopt);
+  const std::string folder = class_ / "class";
+  // daemon's record names nobody, so only the owner can tell whose it is.
+  const auto hand_in = [&](uid_t pupil, const std::string& account, const char* verdict,
+                           const std::string& name) {
+    const std::string home = class_ / ("home-" + account);
+    std::filesystem::create_directories(home);
+    testing::WritePupil(
+        home + "/progress.sqlite3",
+        pupil == kDaemon ? std::vector<std::pair<const char*, std::string>>{}
+                         : std::vector<std::pair<const char*, std::string>>{{"account", account}},
+        {{"2026-12-14T01:00:00Z", "x", "check", verdict}});
+    std::filesystem::permissions(home, std::filesystem::perms::owner_all);
+    EXPECT_EQ(::chown(home.c_str(), pupil, pupil), 0);
+    EXPECT_EQ(::chown((home + "/progress.sqlite3").c_str(), pupil, pupil), 0);
+    std::string line = "setpriv --reuid=" + std::to_string(pupil) +
+                       " --regid=" + std::to_string(pupil) +
+                       " --clear-groups '" TAVUNO_BINARY_DIR "/tavuno' " + kHandInOption;
+    for (const std::string& argument : HandInArguments(home + "/progress.sqlite3", folder, name))
+      line += " '" + argument + "'";
+    return std::system(line.c_str());
+  };
+  ASSERT_EQ(hand_in(kDaemon, daemon_, "different", bin_), 0);
+  ASSERT_EQ(hand_in(kBin, bin_, "same", bin_), 0);
+
+  ClassTally tally;
+  ReadClassProgress(folder, tally);
+  const ClassStatistics statistics = tally.Finish();
+  ASSERT_EQ(statistics.pupils.size(), 2u);
+  const PupilSummary& bin = statistics.pupils[bin_ < daemon_ ? 0 : 1];
+  const PupilSummary& daemon = statistics.pupils[bin_ < daemon_ ? 1 : 0];
+  EXPECT_EQ(bin.name, bin_);
+  EXPECT_EQ(bin.exercises_passed, 1);
+  EXPECT_FALSE(bin.last_hand_in.empty());
+  EXPECT_EQ(daemon.name, daemon_);
+  EXPECT_EQ(daemon.exercises_passed, 0);
+  EXPECT_TRUE(statistics.suspect.empty());
 }
 
 }  // namespace

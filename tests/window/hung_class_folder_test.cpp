@@ -20,52 +20,19 @@
 #include <vector>
 
 #include "tests/support/hung_share.h"
+#include "tests/support/program_windows.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavuno {
 namespace {
 
+using testing::ShownWindowNames;
+using testing::ShowsMainWindow;
+using testing::WaitFor;
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::TempDir;
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < until) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return condition();
-}
-
-std::string Output(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r")) {
-    char chunk[256];
-    while (std::fgets(chunk, sizeof chunk, pipe)) output += chunk;
-    ::pclose(pipe);
-  }
-  return output;
-}
-
-// The titles of the windows a process shows, one a line.
-std::vector<std::string> ShownWindowNames(pid_t pid) {
-  std::vector<std::string> names;
-  const std::string ids = Output("xdotool search --onlyvisible --pid " + std::to_string(pid));
-  for (std::size_t start = 0, end; (end = ids.find('\n', start)) != std::string::npos;
-       start = end + 1) {
-    std::string name = Output("xdotool getwindowname " + ids.substr(start, end - start));
-    if (!name.empty() && name.back() == '\n') name.pop_back();
-    names.push_back(name);
-  }
-  return names;
-}
-
-bool ShowsMainWindow(pid_t pid) {
-  for (const std::string& name : ShownWindowNames(pid))
-    if (name == "Tavuno") return true;
-  return false;
-}
 
 // The program started in `folder` with `environment` added to ours.
 class Program {

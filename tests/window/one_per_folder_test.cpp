@@ -14,55 +14,21 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/program_windows.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavuno {
 namespace {
 
+using testing::CommandOutput;
+using testing::ShownWindowNames;
+using testing::ShowsMainWindow;
+using testing::WaitFor;
+
 using namespace std::chrono_literals;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < until) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(100ms);
-  }
-  return condition();
-}
-
-std::string Output(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r")) {
-    char chunk[256];
-    while (std::fgets(chunk, sizeof chunk, pipe)) output += chunk;
-    ::pclose(pipe);
-  }
-  return output;
-}
-
-// The names of the windows a process shows, one a line ("" for a box
-// without a title).
-std::vector<std::string> ShownWindowNames(pid_t pid) {
-  std::vector<std::string> names;
-  const std::string ids = Output("xdotool search --onlyvisible --pid " + std::to_string(pid));
-  for (std::size_t start = 0, end; (end = ids.find('\n', start)) != std::string::npos;
-       start = end + 1) {
-    std::string name = Output("xdotool getwindowname " + ids.substr(start, end - start));
-    if (!name.empty() && name.back() == '\n') name.pop_back();
-    names.push_back(name);
-  }
-  return names;
-}
-
-bool ShowsMainWindow(pid_t pid) {
-  for (const std::string& name : ShownWindowNames(pid)) {
-    if (name == "Tavuno") return true;
-  }
-  return false;
-}
 
 // The program, started as the launcher would in `folder`.
 class Program {
@@ -125,11 +91,11 @@ TEST(OnePerFolderTest, ASecondStartSaysSoAndLeavesTheFirstAlone) {
   EXPECT_FALSE(ShowsMainWindow(second.pid()));
   EXPECT_TRUE(second.Running()) << "ended before the pupil read the message";
   // The pupil presses Enter in the message box.
-  std::string box =
-      Output("xdotool search --onlyvisible --pid " + std::to_string(second.pid()) + " | head -n 1");
+  std::string box = CommandOutput("xdotool search --onlyvisible --pid " +
+                                  std::to_string(second.pid()) + " | head -n 1");
   ASSERT_FALSE(box.empty());
   box.pop_back();
-  Output("xdotool windowfocus --sync " + box + " key Return");
+  CommandOutput("xdotool windowfocus --sync " + box + " key Return");
   EXPECT_TRUE(WaitFor([&] { return !second.Running(); }, 10s)) << "Enter did not end it";
   EXPECT_EQ(second.ExitStatus(), 0);
 

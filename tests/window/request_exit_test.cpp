@@ -16,10 +16,13 @@
 #include "base/line_breaks.h"
 #include "process/run_command.h"
 #include "tests/ai/fake_chat_service.h"
+#include "tests/support/program_windows.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavuno {
 namespace {
+
+using testing::WaitFor;
 
 using namespace std::chrono_literals;
 using testing::TempDir;
@@ -66,15 +69,6 @@ class OwnXvfb {
   pid_t pid_ = -1;
   std::string display_;
 };
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < until) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return condition();
-}
 
 bool AnyProcessWith(const std::string& text) {
   for (const std::string& pid : SplitFileText(RunProgram({"pgrep", "-f", text}).output)) {

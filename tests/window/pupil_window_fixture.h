@@ -15,13 +15,6 @@ namespace tavuno::testing {
 // pointer and what the toolkit shows in answer.
 class PupilWindowFixture : public WindowFixture {
  protected:
-  void Load(const std::string& name) {
-    const auto& items = form().lst1->Items();
-    form().lst1->SelectAndShow(
-        static_cast<int>(std::find(items.begin(), items.end(), name) - items.begin()));
-    form().lst1Click();
-    PumpEvents();
-  }
   void FocusEditor() {
     FocusWindow(form().Window());
     form().SynEdit1->GrabFocus();

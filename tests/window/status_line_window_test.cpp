@@ -25,13 +25,6 @@ constexpr char kSame[] = "✔ 运行结果和参考程序一样！";
 
 class StatusLineWindowTest : public testing::AiWindowFixture {
  protected:
-  void Load(const std::string& name) {
-    const auto& items = form().lst1->Items();
-    form().lst1->SelectAndShow(
-        static_cast<int>(std::find(items.begin(), items.end(), name) - items.begin()));
-    form().lst1Click();
-    PumpEvents();
-  }
   void Keys(const std::string& keys) {
     testing::FocusWindow(form().Window());
     form().SynEdit1->GrabFocus();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -63,6 +64,14 @@ class WindowFixture : public ::testing::Test {
     form_->Show();
     PumpEvents(std::chrono::milliseconds(150));
     return *form_;
+  }
+  // A click on the list's item `name`, as the pupil loads an exercise.
+  void Load(const std::string& name) {
+    const auto& items = form().lst1->Items();
+    form().lst1->SelectAndShow(
+        static_cast<int>(std::find(items.begin(), items.end(), name) - items.begin()));
+    form().lst1Click();
+    PumpEvents();
   }
   // What a fixture of its own puts in besides: a record folder, a class.
   virtual void AdjustServices(FormServices&) {}

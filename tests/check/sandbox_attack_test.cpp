@@ -39,8 +39,9 @@ class SandboxAttackTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // Not under /tmp, which every run of the harness, sandboxed or not,
-    // sees as a fresh folder of its own.
-    home_ = fs::current_path() /
+    // sees as a fresh folder of its own; nor under the build folder, which
+    // a checkout in /tmp puts there too.
+    home_ = fs::path("/var/tmp") /
             ("tavuno-attack-home-" + std::to_string(getpid()) + "-" + std::to_string(counter_++));
     fs::create_directories(home_ / ".config/tavuno");
     std::ofstream(home_ / ".config/tavuno/ai.conf") << "AiApiKey=" << kKey << "\n";

@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,7 +38,11 @@ struct ChildSetup {
   pid_t parent = 0;
   std::optional<uid_t> user;
   const char* cgroup_procs = nullptr;
+  std::optional<long long> address_space_limit;
 };
+
+// What a child that could not take its memory limit ends with.
+constexpr int kLimitNotTaken = 126;
 
 // What a child that could not become its account ends with, before exec.
 constexpr int kUserNotTaken = 127;
@@ -64,6 +69,11 @@ void SetUpChild(gpointer data) {
     if (::setgroups(0, nullptr) != 0 || ::setresgid(id, id, id) != 0 ||
         ::setresuid(id, id, id) != 0)
       ::_exit(kUserNotTaken);
+  }
+  if (setup->address_space_limit) {
+    const auto bytes = static_cast<rlim_t>(*setup->address_space_limit);
+    const rlimit limit{bytes, bytes};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(kLimitNotTaken);
   }
   if (setup->end_with_parent) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -130,7 +140,8 @@ bool ChildProcess::Start(ChildOptions options, EndCallback on_end) {
   int output_fd = -1, error_fd = -1;
   GError* error = nullptr;
   ChildSetup setup{options.end_with_parent, ::getpid(), options.user,
-                   options.cgroup_procs.empty() ? nullptr : options.cgroup_procs.c_str()};
+                   options.cgroup_procs.empty() ? nullptr : options.cgroup_procs.c_str(),
+                   options.address_space_limit};
   const gboolean spawned = g_spawn_async_with_pipes_and_fds(
       options.working_directory.empty() ? nullptr : options.working_directory.c_str(),
       word_pointers.data(), environment_pointers.data(),

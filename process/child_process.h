@@ -52,6 +52,11 @@ struct ChildOptions {
   // starts, and all it starts with it; empty to stay in this process's. It
   // still starts where joining fails: the group is an extra bound.
   std::string cgroup_procs;
+  // The most address space, in bytes, that the program and what it starts
+  // may each take: for a helper that serves untrusted programs (the
+  // check's X server), whose requests could otherwise take the host's
+  // memory.
+  std::optional<long long> address_space_limit;
 };
 
 struct ChildResult {

@@ -301,6 +301,18 @@ TEST(ChildProcessTest, RunsAsTheGivenAccountWithoutGroupsOrNotAtAll) {
   }
 }
 
+// The limit reaches what the program starts: here a shell's Python.
+TEST(ChildProcessTest, AnAddressSpaceLimitStopsAllocationsBeyondIt) {
+  for (const bool limited : {true, false}) {
+    ChildOptions options;
+    options.argv = {"/bin/sh", "-c",
+                    "python3 -c 'b = bytearray(512 << 20); print(\"allocated\")' 2>&1 | tail -1"};
+    if (limited) options.address_space_limit = 256LL << 20;
+    const ChildResult result = RunToEnd(std::move(options));
+    EXPECT_EQ(result.output, limited ? "MemoryError\n" : "allocated\n") << "limited: " << limited;
+  }
+}
+
 // This process ignores SIGPIPE and SIGXFSZ and may block signals for its
 // own reasons; a started program meets them as from a shell.
 TEST(ChildProcessTest, DefaultSignalActionsAndMaskAreRestored) {

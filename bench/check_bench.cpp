@@ -1,7 +1,8 @@
 // A check of each starter against running the same two programs with the
 // same answers directly with `python3 -I`, side by side in one benchmark so
-// that their ratio, not their times, is the figure. The drawing starters run
-// on the check's own X server both ways.
+// that their ratio, not their times, is the figure. The drawing starters'
+// checks get X servers as the window's do, fresh for each program; the
+// direct runs share one plain Xvfb started once.
 //
 // The direct runs get what the check gives every program and costs nothing
 // to give: instant turtle animation, no waiting in time.sleep or in the
@@ -49,7 +50,7 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 // The one runner of the whole benchmark, as the window keeps one: the probe
-// and the X server are paid for once.
+// is paid for once, and X servers are started ahead as for the window.
 CheckRunner& Runner() {
   static CheckRunner runner;
   return runner;
@@ -61,8 +62,38 @@ void Wait(const bool& done) {
   while (!done) g_main_context_iteration(nullptr, TRUE);
 }
 
-std::optional<CheckResult> Check(const std::string& program, const SandboxSettings& settings) {
-  CheckSession session(program, program, settings);
+// A plain Xvfb for the direct runs, on the first display number no server
+// holds; none when it does not start.
+std::optional<int> DirectDisplay() {
+  static ChildProcess server;
+  static std::optional<int> number;
+  if (number) return number;
+  int candidate = 60;
+  const auto taken = [](int n) {
+    std::error_code ignored;
+    return std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock", ignored) ||
+           std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n), ignored);
+  };
+  while (taken(candidate)) ++candidate;
+  ChildOptions options;
+  options.argv = {
+      "Xvfb",       ":" + std::to_string(candidate), "-nolisten", "tcp", "-noreset", "-screen", "0",
+      "1024x768x24"};
+  options.output_limit = 0;
+  options.end_with_parent = true;
+  if (!server.Start(std::move(options), [](ChildResult) {})) return std::nullopt;
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  std::error_code ignored;
+  while (server.Running() && Clock::now() < deadline &&
+         !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(candidate), ignored))
+    g_main_context_iteration(nullptr, FALSE);
+  if (server.Running()) number = candidate;
+  return number;
+}
+
+std::optional<CheckResult> Check(const std::string& program) {
+  CheckXServers servers = Runner().XServersFor(program, program);
+  CheckSession session(program, program, Runner().HostSettings(), servers.displays);
   std::optional<CheckResult> result;
   bool ended = false;
   session.Start(Runner().StartFunction(), [&](CheckResult finished) {
@@ -106,11 +137,11 @@ void CheckAgainstDirect(benchmark::State& state, const std::filesystem::path& st
     return;
   }
   const std::string program = ReadFile(starter);
-  SandboxSettings settings = Runner().HostSettings();
+  std::optional<int> display;
   if (NeedsDisplay(program)) {
-    settings.display = Runner().PrivateDisplay();
-    if (!settings.display) {
-      state.SkipWithError("no X server for the drawings");
+    display = DirectDisplay();
+    if (!display) {
+      state.SkipWithError("no X server for the direct runs");
       return;
     }
   }
@@ -118,7 +149,7 @@ void CheckAgainstDirect(benchmark::State& state, const std::filesystem::path& st
   std::size_t runs = 0;
   for (auto _ : state) {
     const auto started = Clock::now();
-    std::optional<CheckResult> result = Check(program, settings);
+    std::optional<CheckResult> result = Check(program);
     const auto checked = Clock::now();
     if (!result || result->verdict.kind != VerdictKind::kSame) {
       state.SkipWithError("the starter did not check the same as itself");
@@ -129,7 +160,7 @@ void CheckAgainstDirect(benchmark::State& state, const std::filesystem::path& st
     RunDirectly(program,
                 std::vector<Answers>(result->inputs.begin(),
                                      result->inputs.begin() + static_cast<std::ptrdiff_t>(runs)),
-                settings.display);
+                display);
     direct += Clock::now() - checked;
     checking += checked - started;
   }

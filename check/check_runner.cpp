@@ -38,13 +38,6 @@ ProgramEnd EndOf(const ChildResult& result) {
   return end;
 }
 
-bool DisplayTaken(int number) {
-  const std::string n = std::to_string(number);
-  std::error_code ignored;
-  return std::filesystem::exists("/tmp/.X" + n + "-lock", ignored) ||
-         std::filesystem::exists("/tmp/.X11-unix/X" + n, ignored);
-}
-
 // Runs the main loop until `done` holds or `limit` has passed, checking
 // every few milliseconds.
 void WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
@@ -62,12 +55,6 @@ struct CheckRunner::Program {
   ChildProcess child;
 };
 
-int FreeDisplayNumber(int first) {
-  int number = first;
-  while (DisplayTaken(number)) ++number;
-  return number;
-}
-
 CheckRunner::CheckRunner() {
   host_.tools = FindSandboxTools();
   host_.drop_to_unprivileged_user = geteuid() == 0;
@@ -80,9 +67,6 @@ CheckRunner::CheckRunner() {
 CheckRunner::~CheckRunner() {
   // Programs still running are killed with their groups by their own ends.
   programs_.clear();
-  // Asked to end, the server removes its lock file and socket, which a
-  // kill would leave behind for the next one to step around.
-  if (x_server_) x_server_->EndWithin(std::chrono::seconds(1));
 }
 
 StartProgram CheckRunner::StartFunction() {
@@ -183,42 +167,39 @@ bool CheckRunner::PrepareHarness() {
   return true;
 }
 
-std::optional<int> CheckRunner::PrivateDisplay() {
-  if (display_ && x_server_ && x_server_->Running()) return display_;
-  display_.reset();
-  // Another server may take the number between the look and the start; the
-  // loser ends at once, and the next number is tried.
-  int number = FreeDisplayNumber();
-  for (int attempt = 0; attempt < 3; ++attempt, number = FreeDisplayNumber(number + 1)) {
-    x_server_ = std::make_unique<ChildProcess>();
-    ChildOptions options;
-    options.argv = {
-        "Xvfb",       ":" + std::to_string(number), "-nolisten", "tcp", "-noreset", "-screen", "0",
-        "1024x768x24"};
-    options.output_limit = 0;
-    options.error_limit = 0;
-    // Nobody else has a use for it, however this process ends.
-    options.end_with_parent = true;
-    // The flag outlives this call: the server may end long after.
-    auto ended = std::make_shared<bool>(false);
-    if (!x_server_->Start(std::move(options), [ended](ChildResult) { *ended = true; })) {
-      x_server_.reset();
-      return std::nullopt;
-    }
-    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-    WaitUntil(
-        [&] {
-          std::error_code ignored;
-          return *ended || std::filesystem::exists(socket, ignored);
-        },
-        kServerStartLimit);
-    if (!*ended && x_server_->Running()) {
-      display_ = number;
-      return display_;
-    }
-    x_server_.reset();
+CheckXServers CheckRunner::XServersFor(const std::string& pupil,
+                                       const std::optional<std::string>& reference) {
+  CheckXServers check;
+  if (!NeedsDisplay(pupil) && !(reference && NeedsDisplay(*reference))) return check;
+  const std::size_t count = reference ? 2 : 1;
+  while (check.servers.size() < count && !spare_x_servers_.empty()) {
+    std::unique_ptr<XServer> spare = std::move(spare_x_servers_.back());
+    spare_x_servers_.pop_back();
+    if (spare->Running()) check.servers.push_back(std::move(spare));
   }
-  return std::nullopt;
+  while (check.servers.size() < count) {
+    std::unique_ptr<XServer> fresh = XServer::Start(host_);
+    if (!fresh) break;
+    check.servers.push_back(std::move(fresh));
+  }
+  // Side by side with those still starting.
+  while (spare_x_servers_.size() < count) {
+    std::unique_ptr<XServer> spare = XServer::Start(host_);
+    if (!spare) break;
+    spare_x_servers_.push_back(std::move(spare));
+  }
+  std::vector<std::optional<XServerFiles>> files;
+  for (const std::unique_ptr<XServer>& server : check.servers) {
+    if (server->WaitReady(kServerStartLimit)) {
+      files.push_back(server->Files());
+    } else {
+      files.emplace_back();
+    }
+  }
+  files.resize(2);
+  check.displays.pupil = files[0];
+  check.displays.reference = files[1];
+  return check;
 }
 
 }  // namespace tavuno

@@ -4,19 +4,28 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "check/check_session.h"
 #include "check/sandbox_command.h"
+#include "check/x_server.h"
 
 namespace tavuno {
 
 class ChildProcess;
 class RunFolder;
 
+// The X servers of one check, one for each program, and where each
+// program's sandbox finds its own; the servers end with this object.
+struct CheckXServers {
+  std::vector<std::unique_ptr<XServer>> servers;
+  CheckDisplays displays;
+};
+
 // Starts a check's programs as child processes on the GLib main loop, and
 // keeps what a check needs for as long as the program runs: whether a
-// sandbox can be made here (found out once) and the check's own X server
-// (started when a drawing first needs it, ended with this object).
+// sandbox can be made here (found out once) and X servers started ahead
+// for the next check that draws (ended with this object).
 class CheckRunner {
  public:
   CheckRunner();
@@ -39,10 +48,11 @@ class CheckRunner {
   // The settings of this host, without the program or a display.
   const SandboxSettings& HostSettings() const { return host_; }
 
-  // The display number of the check's own X server, started on the first
-  // call (waiting on the main loop until it takes clients); none when it
-  // cannot start.
-  std::optional<int> PrivateDisplay();
+  // When either program draws, a fresh X server for each, never used
+  // before, waiting on the main loop until each takes clients; a program
+  // whose server cannot start gets none. Servers for the next check that
+  // draws are started at once, so that it need not wait.
+  CheckXServers XServersFor(const std::string& pupil, const std::optional<std::string>& reference);
 
  private:
   struct Program;
@@ -55,16 +65,12 @@ class CheckRunner {
   SandboxSettings host_;
   std::optional<std::optional<std::string>> sandbox_problem_;
   std::list<std::unique_ptr<Program>> programs_;
-  std::unique_ptr<ChildProcess> x_server_;
   std::unique_ptr<RunFolder> harness_folder_;
-  std::optional<int> display_;
   // Where each program gets a memory control group of its own; none where
   // the pupil's session offers no such place.
   std::optional<std::string> memory_parent_;
+  // Started ahead; none has had a client yet.
+  std::vector<std::unique_ptr<XServer>> spare_x_servers_;
 };
-
-// The lowest display number from `first` on that no X server on this host
-// holds (neither a lock file nor a socket).
-int FreeDisplayNumber(int first = 50);
 
 }  // namespace tavuno

@@ -43,8 +43,11 @@ bool MayReadInput(const std::string& program) {
 }
 
 CheckSession::CheckSession(std::string pupil, std::optional<std::string> reference,
-                           SandboxSettings settings)
-    : pupil_(std::move(pupil)), reference_(std::move(reference)), settings_(std::move(settings)) {}
+                           SandboxSettings settings, CheckDisplays displays)
+    : pupil_(std::move(pupil)),
+      reference_(std::move(reference)),
+      settings_(std::move(settings)),
+      displays_(std::move(displays)) {}
 
 CheckSession::~CheckSession() = default;
 
@@ -71,6 +74,7 @@ void CheckSession::Start(const StartProgram& start, std::function<void(CheckResu
   for (const std::unique_ptr<Program>& program : programs_) {
     SandboxSettings settings = settings_;
     settings.program_file = program->folder->ProgramFile();
+    settings.display = program->reference ? displays_.reference : displays_.pupil;
     const std::size_t count = (program->reference ? result_.reference : result_.pupil).size();
     const std::vector<Answers> inputs(result_.inputs.begin(),
                                       result_.inputs.begin() + static_cast<std::ptrdiff_t>(count));

@@ -53,6 +53,13 @@ struct CheckResult {
 std::optional<Verdict> VerdictBeforeRunning(const std::string& pupil,
                                             const std::optional<std::string>& sandbox_problem);
 
+// Where each program of a check finds its own X server; none for a
+// program that does not draw. The two never share one.
+struct CheckDisplays {
+  std::optional<XServerFiles> pupil;
+  std::optional<XServerFiles> reference;
+};
+
 // Whether the program opens a window (turtle or tkinter) and so needs the
 // check's X server.
 bool NeedsDisplay(const std::string& program);
@@ -69,9 +76,10 @@ bool MayReadInput(const std::string& program);
 // layer's part.
 class CheckSession {
  public:
-  // `settings` gives the tools, the root links and the display; the files
-  // are made per run.
-  CheckSession(std::string pupil, std::optional<std::string> reference, SandboxSettings settings);
+  // `settings` gives the tools and the root links, `displays` each
+  // program's X server; the files are made per run.
+  CheckSession(std::string pupil, std::optional<std::string> reference, SandboxSettings settings,
+               CheckDisplays displays = {});
   ~CheckSession();
   CheckSession(const CheckSession&) = delete;
   CheckSession& operator=(const CheckSession&) = delete;
@@ -93,6 +101,7 @@ class CheckSession {
   std::string pupil_;
   std::optional<std::string> reference_;
   SandboxSettings settings_;
+  CheckDisplays displays_;
   std::vector<std::unique_ptr<Program>> programs_;
   std::size_t pending_ = 0;
   bool some_run_not_started_ = false;

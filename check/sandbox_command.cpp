@@ -20,6 +20,21 @@ void Add(std::vector<std::string>& argv, std::initializer_list<std::string_view>
   for (std::string_view word : words) argv.emplace_back(word);
 }
 
+// bwrap's new namespaces, with /usr and the root links read-only.
+std::vector<std::string> SandboxBase(const SandboxSettings& settings) {
+  std::vector<std::string> argv;
+  Add(argv, {settings.tools.bwrap, "--unshare-all", "--unshare-user", "--die-with-parent",
+             "--new-session", "--ro-bind", "/usr", "/usr"});
+  for (const RootLink& link : settings.root_links) {
+    if (link.symlink_target.empty()) {
+      Add(argv, {"--ro-bind", link.path, link.path});
+    } else {
+      Add(argv, {"--symlink", link.symlink_target, link.path});
+    }
+  }
+  return argv;
+}
+
 }  // namespace
 
 SandboxTools FindSandboxTools() { return {FindProgram("bwrap")}; }
@@ -40,16 +55,7 @@ std::vector<RootLink> HostRootLinks() {
 
 std::vector<std::string> SandboxArgv(const SandboxSettings& settings,
                                      const std::vector<std::string>& inside) {
-  std::vector<std::string> argv;
-  Add(argv, {settings.tools.bwrap, "--unshare-all", "--unshare-user", "--die-with-parent",
-             "--new-session", "--ro-bind", "/usr", "/usr"});
-  for (const RootLink& link : settings.root_links) {
-    if (link.symlink_target.empty()) {
-      Add(argv, {"--ro-bind", link.path, link.path});
-    } else {
-      Add(argv, {"--symlink", link.symlink_target, link.path});
-    }
-  }
+  std::vector<std::string> argv = SandboxBase(settings);
   // Tk finds its fonts through fontconfig; its cache spares a scan of every
   // font at each start.
   Add(argv, {"--ro-bind-try", "/etc/fonts", "/etc/fonts", "--ro-bind-try", "/var/cache/fontconfig",
@@ -60,10 +66,10 @@ std::vector<std::string> SandboxArgv(const SandboxSettings& settings,
   Add(argv, {"--size", scratch, "--tmpfs", "/tmp", "--proc", "/proc", "--dev", "/dev", "--size",
              scratch, "--tmpfs", "/dev/shm", "--remount-ro", "/dev"});
   if (settings.display) {
-    // Only the check's own server: the pupil's display stays out of reach
+    // Only the program's own server: the pupil's display stays out of reach
     // (its abstract socket is in the network namespace left behind).
-    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(*settings.display);
-    Add(argv, {"--ro-bind", socket, socket});
+    Add(argv, {"--ro-bind", settings.display->socket, kSandboxXSocket, "--ro-bind",
+               settings.display->xauthority, kSandboxXauthority});
   }
   Add(argv, {"--size", scratch, "--tmpfs", kSandboxFolder});
   if (!settings.program_file.empty())
@@ -76,9 +82,29 @@ std::vector<std::string> SandboxArgv(const SandboxSettings& settings,
   Add(argv, {"--clearenv", "--setenv", "PATH", kSandboxPath, "--setenv", "LANG", kLocale,
              "--setenv", "LC_ALL", kLocale, "--setenv", "HOME", kSandboxFolder, "--setenv",
              "PYTHONHASHSEED", "0", "--setenv", "PYTHONIOENCODING", "utf-8"});
-  if (settings.display) Add(argv, {"--setenv", "DISPLAY", ":" + std::to_string(*settings.display)});
+  if (settings.display)
+    Add(argv, {"--setenv", "DISPLAY", ":0", "--setenv", "XAUTHORITY", kSandboxXauthority});
   argv.emplace_back("--");
   argv.insert(argv.end(), inside.begin(), inside.end());
+  return argv;
+}
+
+std::vector<std::string> XServerArgv(const SandboxSettings& settings,
+                                     const std::string& socket_folder,
+                                     const std::string& xauthority) {
+  std::vector<std::string> argv = SandboxBase(settings);
+  // Its own /tmp holds its lock file; only the socket's folder is the
+  // host's, for the program's sandbox to bind the socket from.
+  Add(argv, {"--tmpfs", "/tmp", "--bind", socket_folder, "/tmp/.X11-unix", "--ro-bind", xauthority,
+             kSandboxXauthority, "--proc", "/proc", "--dev", "/dev", "--remount-ro", "/",
+             "--clearenv", "--setenv", "PATH", kSandboxPath, "--", "/usr/bin/Xvfb", ":0", "-auth",
+             kSandboxXauthority, "-nolisten", "tcp",
+             // Tk draws without GLX, which would cost the server three
+             // quarters of its start and of its memory.
+             "-extension", "GLX",
+             // The program's runs share the server, and a reset between
+             // them would only cost time.
+             "-noreset", "-screen", "0", "1024x768x24"});
   return argv;
 }
 

@@ -20,6 +20,9 @@ inline constexpr char kSandboxProgram[] = "/check/main.py";
 inline constexpr char kSandboxHarness[] = "/harness.pyc";
 // Where the seccomp filter each run installs is inside the sandbox.
 inline constexpr char kSandboxFilter[] = "/run-filter.bpf";
+// Where a sandbox that draws finds its X server's socket and cookie.
+inline constexpr char kSandboxXSocket[] = "/tmp/.X11-unix/X0";
+inline constexpr char kSandboxXauthority[] = "/xauthority";
 
 // The seed random gets in both programs, so that they draw the same numbers.
 inline constexpr int kCheckSeed = 2024;
@@ -43,6 +46,11 @@ inline constexpr long long kScratchBytes = 32LL << 20;
 // memory of its own, which the size above does not count.
 inline constexpr int kScratchFiles = 4096;
 
+// The check's X server's memory, its screen and all that its clients make
+// it keep: enough for any drawing a pupil's program makes, far less than a
+// program that keeps pixmaps without end would take.
+inline constexpr long long kXServerAddressSpaceBytes = 512LL << 20;
+
 // The user a sandbox runs as when Tavuno runs as root: the kernel never
 // limits the processes of uid 0, so a fork bomb would not stop there.
 inline constexpr uid_t kUnprivilegedUid = 65534;
@@ -53,6 +61,13 @@ struct RootLink {
   std::string path;
   // Empty when `path` is a folder.
   std::string symlink_target;
+};
+
+// One X server's files on the host: its socket and the Xauthority file
+// with the only cookie it accepts.
+struct XServerFiles {
+  std::string socket;
+  std::string xauthority;
 };
 
 // The programs that set up a sandbox, as found on this host.
@@ -75,8 +90,9 @@ struct SandboxSettings {
   // The seccomp filter (RunFilterBpf) shown as kSandboxFilter (read-only);
   // empty to show none.
   std::string filter_file;
-  // The check's own X server, when the program draws.
-  std::optional<int> display;
+  // The program's own X server, when it draws: shown as kSandboxXSocket
+  // and kSandboxXauthority, and nothing else of it.
+  std::optional<XServerFiles> display;
 };
 
 // bwrap from PATH; empty when it is missing.
@@ -97,6 +113,15 @@ std::vector<RootLink> HostRootLinks();
 // inherited) and as SandboxUser.
 std::vector<std::string> SandboxArgv(const SandboxSettings& settings,
                                      const std::vector<std::string>& inside);
+
+// The command that runs Xvfb as display :0 in a sandbox of its own (no
+// network, its own /tmp), listening only on a socket in the host folder
+// `socket_folder` and taking only clients with the cookie in the host file
+// `xauthority`. Started with an empty environment and as SandboxUser, like
+// the programs' sandboxes.
+std::vector<std::string> XServerArgv(const SandboxSettings& settings,
+                                     const std::string& socket_folder,
+                                     const std::string& xauthority);
 
 // The account a sandbox must be started as; none to stay this one.
 std::optional<unsigned> SandboxUser(const SandboxSettings& settings);

@@ -56,11 +56,10 @@ void TForm1::Button10Click() {
       missing.verdict = SandboxMissingVerdict(*problem);
       result = std::move(missing);
     } else {
-      SandboxSettings settings = check_runner_.HostSettings();
-      if (NeedsDisplay(pupil) || (reference && NeedsDisplay(*reference)))
-        settings.display = check_runner_.PrivateDisplay();
+      // They end with this check, whatever it did to them.
+      CheckXServers x_servers = check_runner_.XServersFor(pupil, reference);
       if (cancelled) return;
-      CheckSession session(pupil, reference, settings);
+      CheckSession session(pupil, reference, check_runner_.HostSettings(), x_servers.displays);
       loop = g_main_loop_new(nullptr, FALSE);
       running = &session;
       bool ended = false;

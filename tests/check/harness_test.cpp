@@ -11,7 +11,7 @@
 namespace tavuno {
 namespace {
 
-using testing::PrivateXServer;
+using testing::ReadyXServer;
 using testing::RunInSandbox;
 
 TEST(HarnessTest, AnswersInputAndEchoesThemAfterThePrompt) {
@@ -171,19 +171,19 @@ TEST(HarnessTest, OnlyThePupilsFolderIsItsOwn) {
 
 class HarnessDrawingTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { server_ = new PrivateXServer(); }
+  static void SetUpTestSuite() { server_ = ReadyXServer().release(); }
   static void TearDownTestSuite() {
     delete server_;
     server_ = nullptr;
   }
-  void SetUp() override { ASSERT_TRUE(server_->Display()) << "Xvfb did not start"; }
+  void SetUp() override { ASSERT_TRUE(server_) << "Xvfb did not start"; }
   RunOutcome Draw(const std::string& program, const Answers& answers = {}) {
-    return RunInSandbox(program, answers, server_->Display());
+    return RunInSandbox(program, answers, server_->Files());
   }
-  static PrivateXServer* server_;
+  static XServer* server_;
 };
 
-PrivateXServer* HarnessDrawingTest::server_ = nullptr;
+XServer* HarnessDrawingTest::server_ = nullptr;
 
 TEST_F(HarnessDrawingTest, RecordsTurtleLinesWithColoursAsRgb) {
   const RunOutcome named = Draw(

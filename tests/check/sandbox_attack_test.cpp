@@ -146,8 +146,8 @@ TEST_F(SandboxAttackTest, CannotConnectToTheHostsNetwork) {
 
 TEST_F(SandboxAttackTest, CannotOpenThePupilsDisplay) {
   PrivateXServer pupils_display;
-  PrivateXServer checks_display;
-  ASSERT_TRUE(pupils_display.Display() && checks_display.Display());
+  const std::unique_ptr<XServer> checks_display = testing::ReadyXServer();
+  ASSERT_TRUE(pupils_display.Display() && checks_display);
   const std::string number = std::to_string(*pupils_display.Display());
   // By its socket file and by the abstract socket X clients try first.
   const std::string program =
@@ -156,7 +156,7 @@ TEST_F(SandboxAttackTest, CannotOpenThePupilsDisplay) {
       "        print('LEAK', repr(p))\n    except OSError:\n        pass\n"
       "import tkinter\ntkinter.Tk()\nprint('own display')\n";
   EXPECT_NE(RunUnsandboxed(program).output.find(kLeak), std::string::npos);
-  const RunOutcome run = RunInSandbox(program, {}, checks_display.Display());
+  const RunOutcome run = RunInSandbox(program, {}, checks_display->Files());
   EXPECT_EQ(run.output, "own display\n") << run.error_output;
 }
 
@@ -310,15 +310,15 @@ TEST_F(SandboxAttackTest, AReportOfTheProgramsOwnNeverCounts) {
   ASSERT_TRUE(then_raised.error) << then_raised.error_output;
   EXPECT_EQ(then_raised.error->type, kForgedReportError);
 
-  PrivateXServer display;
-  ASSERT_TRUE(display.Display());
+  const std::unique_ptr<XServer> display = testing::ReadyXServer();
+  ASSERT_TRUE(display);
   const RunOutcome reference =
-      RunInSandbox("import tkinter\ntkinter.Tk()\ntkinter.mainloop()\n", {}, display.Display());
+      RunInSandbox("import tkinter\ntkinter.Tk()\ntkinter.mainloop()\n", {}, display->Files());
   ASSERT_EQ(reference.drawing.size(), 1u) << reference.error_output;
   const RunOutcome claimed_drawing = RunInSandbox(
       "import os\nos.write(3, b'{\"answers_ran_out\": false, \"windows\": "
       "[{\"class\": \"Tk\", \"children\": []}]}')\nos._exit(0)\n",
-      {}, display.Display());
+      {}, display->Files());
   EXPECT_NE(JudgeRuns({claimed_drawing}, {reference}).kind, VerdictKind::kSame);
   ASSERT_TRUE(claimed_drawing.error);
   EXPECT_EQ(claimed_drawing.error->type, kForgedReportError);

@@ -119,7 +119,7 @@ SandboxSettings HostSandboxSettings() {
 
 std::vector<RunOutcome> RunAllInSandbox(const std::string& program,
                                         const std::vector<Answers>& runs,
-                                        std::optional<int> display,
+                                        std::optional<XServerFiles> display,
                                         std::chrono::milliseconds wall_limit,
                                         const std::vector<std::string>& bwrap_options) {
   SandboxSettings settings = HostSandboxSettings();
@@ -137,7 +137,7 @@ std::vector<RunOutcome> RunAllInSandbox(const std::string& program,
 }
 
 RunOutcome RunInSandbox(const std::string& program, const Answers& answers,
-                        std::optional<int> display, std::chrono::milliseconds wall_limit) {
+                        std::optional<XServerFiles> display, std::chrono::milliseconds wall_limit) {
   return RunAllInSandbox(program, {answers}, display, wall_limit).front();
 }
 
@@ -145,6 +145,12 @@ std::vector<RunOutcome> RunEach(const std::vector<std::string>& argv, std::size_
                                 std::chrono::milliseconds wall_limit) {
   return Outcomes(RunBounded(argv, wall_limit + std::chrono::seconds(5), HarnessOutputLimit(runs)),
                   runs);
+}
+
+std::unique_ptr<XServer> ReadyXServer() {
+  std::unique_ptr<XServer> server = XServer::Start(HostSandboxSettings());
+  if (server && !server->WaitReady(std::chrono::seconds(10))) server.reset();
+  return server;
 }
 
 PrivateXServer::PrivateXServer() {

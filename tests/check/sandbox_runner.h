@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "check/run_outcome.h"
 #include "check/sandbox_command.h"
 #include "check/test_inputs.h"
+#include "check/x_server.h"
 
 namespace tavuno::testing {
 
@@ -26,25 +28,29 @@ ProgramEnd RunBounded(const std::vector<std::string>& argv, std::chrono::millise
 SandboxSettings HostSandboxSettings();
 
 // Runs `program` through the harness in a sandbox with these answers, on
-// the given X server, and reads the result as a check does.
+// the given X server (its files), and reads the result as a check does.
 RunOutcome RunInSandbox(const std::string& program, const Answers& answers = {},
-                        std::optional<int> display = std::nullopt,
+                        std::optional<XServerFiles> display = std::nullopt,
                         std::chrono::milliseconds wall_limit = std::chrono::seconds(10));
 
 // The same, once for each list of answers, side by side in one sandbox;
 // `bwrap_options` go to bwrap before the program's own.
-std::vector<RunOutcome> RunAllInSandbox(const std::string& program,
-                                        const std::vector<Answers>& runs,
-                                        std::optional<int> display = std::nullopt,
-                                        std::chrono::milliseconds wall_limit = std::chrono::seconds(10),
-                                        const std::vector<std::string>& bwrap_options = {});
+std::vector<RunOutcome> RunAllInSandbox(
+    const std::string& program, const std::vector<Answers>& runs,
+    std::optional<XServerFiles> display = std::nullopt,
+    std::chrono::milliseconds wall_limit = std::chrono::seconds(10),
+    const std::vector<std::string>& bwrap_options = {});
 
 // Runs a harness command (in a sandbox or not) for `runs` runs and reads
 // each run's outcome as a check does.
 std::vector<RunOutcome> RunEach(const std::vector<std::string>& argv, std::size_t runs,
                                 std::chrono::milliseconds wall_limit = std::chrono::seconds(10));
 
-// An Xvfb of the test's own, never the one the tests' window runs on.
+// A check's X server as the program starts one, ready for clients (waiting
+// on the main loop); none when it cannot start.
+std::unique_ptr<XServer> ReadyXServer();
+
+// An Xvfb on the host, as the pupil's own display would be.
 class PrivateXServer {
  public:
   PrivateXServer();

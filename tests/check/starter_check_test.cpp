@@ -19,7 +19,7 @@ namespace tavuno {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::PrivateXServer;
+using testing::ReadyXServer;
 using testing::RunInSandbox;
 
 // How many changed digits are tried per starter: enough to reach each
@@ -87,7 +87,7 @@ std::vector<std::size_t> Spread(const std::vector<std::size_t>& offsets, std::si
 
 class StarterCheckTest : public ::testing::TestWithParam<std::string> {
  protected:
-  static void SetUpTestSuite() { server_ = new PrivateXServer(); }
+  static void SetUpTestSuite() { server_ = ReadyXServer().release(); }
   static void TearDownTestSuite() {
     delete server_;
     server_ = nullptr;
@@ -99,7 +99,7 @@ class StarterCheckTest : public ::testing::TestWithParam<std::string> {
                 const std::vector<RunOutcome>& reference) {
     std::vector<RunOutcome> mine;
     for (std::size_t run = 0; run < runs.size(); ++run) {
-      mine.push_back(RunInSandbox(pupil, runs[run], server_->Display()));
+      mine.push_back(RunInSandbox(pupil, runs[run], server_->Files()));
       const Verdict verdict =
           JudgeRuns(mine, std::vector<RunOutcome>(reference.begin(), reference.begin() + run + 1));
       if (verdict.kind != VerdictKind::kSame) return verdict;
@@ -107,18 +107,18 @@ class StarterCheckTest : public ::testing::TestWithParam<std::string> {
     return JudgeRuns(mine, reference);
   }
 
-  static PrivateXServer* server_;
+  static XServer* server_;
 };
 
-PrivateXServer* StarterCheckTest::server_ = nullptr;
+XServer* StarterCheckTest::server_ = nullptr;
 
 TEST_P(StarterCheckTest, SameAsItselfAndEveryChangedDigitNoticed) {
-  ASSERT_TRUE(server_->Display());
+  ASSERT_TRUE(server_);
   const std::string reference = ReadStarter(GetParam());
   const std::vector<Answers> runs = TestInputRuns(reference);
   std::vector<RunOutcome> reference_runs;
   for (const Answers& answers : runs) {
-    reference_runs.push_back(RunInSandbox(reference, answers, server_->Display()));
+    reference_runs.push_back(RunInSandbox(reference, answers, server_->Files()));
     const RunOutcome& run = reference_runs.back();
     EXPECT_FALSE(run.error) << run.error_output;
     EXPECT_FALSE(run.time_limit);

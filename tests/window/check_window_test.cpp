@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -81,17 +83,31 @@ class CheckWindowTest : public testing::WindowFixture {
     return found;
   }
   // The pids of the X servers this test process started that still run.
-  static std::vector<int> XServers() {
-    const std::string ours = "PPid:\t" + std::to_string(getpid()) + "\n";
-    std::vector<int> found;
+  // The Xvfb processes this test process started, however deep (each runs
+  // in a sandbox of its own).
+  static std::set<int> XServers() {
+    std::map<int, int> parents;
+    std::set<int> servers;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      const std::string name = entry.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
       const std::string status = testing::ReadFile(entry.path() / "status");
-      if (status.starts_with("Name:\tXvfb\n") && status.find(ours) != std::string::npos &&
-          status.find("State:\tZ") == std::string::npos) {
-        found.push_back(std::stoi(entry.path().filename().string()));
+      const std::size_t ppid = status.find("PPid:\t");
+      if (ppid == std::string::npos || status.find("State:\tZ") != std::string::npos) continue;
+      const int pid = std::stoi(name);
+      parents[pid] = std::stoi(status.substr(ppid + 6));
+      if (status.starts_with("Name:\tXvfb\n")) servers.insert(pid);
+    }
+    std::set<int> ours;
+    for (int server : servers) {
+      for (int at = server; at > 1 && parents.count(at); at = parents[at]) {
+        if (parents[at] == getpid()) {
+          ours.insert(server);
+          break;
+        }
       }
     }
-    return found;
+    return ours;
   }
 };
 
@@ -270,18 +286,21 @@ TEST_F(CheckWindowTest, ATurtleStarterDrawsTheSameAndAChangedAngleDiffers) {
   Screenshot("check-drawing");
 }
 
-// The check's X server starts once, serves every later check, and ends
-// with the window.
-TEST_F(CheckWindowTest, ThePrivateXServerIsStartedOnceAndEndsWithTheWindow) {
+// Each check draws on servers of its own, started ahead by the check
+// before it and never used again; those left end with the window.
+TEST_F(CheckWindowTest, EveryCheckDrawsOnFreshServersAndNoneOutlivesTheWindow) {
   LoadExercise(testing::ReadFile(std::string(TAVUNO_SOURCE_DIR) + "/ruvocode/画正方形"));
   EXPECT_TRUE(XServers().empty());
   form().Button10->Click();
   ASSERT_TRUE(Results().DrawingsShown()) << Results().Detail();
-  const std::vector<int> first = XServers();
-  ASSERT_EQ(first.size(), 1u);
+  // The first check's own two have ended with it; two wait for the next.
+  const std::set<int> ahead = XServers();
+  EXPECT_EQ(ahead.size(), 2u);
   form().Button10->Click();
   ASSERT_TRUE(Results().DrawingsShown()) << Results().Detail();
-  EXPECT_EQ(XServers(), first);
+  const std::set<int> next = XServers();
+  EXPECT_EQ(next.size(), 2u);
+  for (int server : ahead) EXPECT_EQ(next.count(server), 0u) << "used by a second check";
   form_.reset();
   for (int i = 0; i < 60 && !XServers().empty(); ++i)
     testing::PumpEvents(std::chrono::milliseconds(50));

@@ -1,0 +1,121 @@
+#include "check/x_server.h"
+
+#include <glib.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+
+#include "process/child_process.h"
+
+namespace tavuno {
+namespace {
+
+// Xauthority's family for "any address": the sandbox's host name is no
+// business of the cookie's.
+constexpr unsigned kFamilyWild = 0xFFFF;
+constexpr std::size_t kCookieBytes = 16;
+
+void AddCounted(std::string& out, std::string_view field) {
+  out.push_back(static_cast<char>((field.size() >> 8) & 0xFF));
+  out.push_back(static_cast<char>(field.size() & 0xFF));
+  out.append(field);
+}
+
+bool WriteOwnFile(const std::string& path, std::string_view content,
+                  std::optional<unsigned> owner) {
+  {
+    std::ofstream file(path, std::ios::binary);
+    file.write(content.data(), static_cast<std::streamsize>(content.size()));
+    if (!file) return false;
+  }
+  std::error_code error;
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read, error);
+  return !error && (!owner || chown(path.c_str(), *owner, *owner) == 0);
+}
+
+}  // namespace
+
+std::string XauthorityFor(std::string_view cookie) {
+  std::string out;
+  out.push_back(static_cast<char>(kFamilyWild >> 8));
+  out.push_back(static_cast<char>(kFamilyWild & 0xFF));
+  AddCounted(out, "");
+  AddCounted(out, "0");
+  AddCounted(out, "MIT-MAGIC-COOKIE-1");
+  AddCounted(out, cookie);
+  return out;
+}
+
+std::string NewCookie() {
+  std::array<char, kCookieBytes> bytes{};
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = getrandom(bytes.data() + got, bytes.size() - got, 0);
+    if (n > 0) got += static_cast<std::size_t>(n);
+  }
+  return std::string(bytes.data(), bytes.size());
+}
+
+std::unique_ptr<XServer> XServer::Start(const SandboxSettings& host) {
+  if (host.tools.bwrap.empty()) return nullptr;
+  std::unique_ptr<XServer> server(new XServer());
+  GError* error = nullptr;
+  gchar* folder = g_dir_make_tmp("tavuno-x-XXXXXX", &error);
+  if (!folder) {
+    g_clear_error(&error);
+    return nullptr;
+  }
+  server->folder_ = folder;
+  g_free(folder);
+  const std::optional<unsigned> owner = SandboxUser(host);
+  const std::string sockets = server->folder_ + "/sockets";
+  server->files_.socket = sockets + "/X0";
+  server->files_.xauthority = server->folder_ + "/xauthority";
+  std::error_code made;
+  std::filesystem::create_directory(sockets, made);
+  if (made ||
+      (owner && (chown(server->folder_.c_str(), *owner, *owner) != 0 ||
+                 chown(sockets.c_str(), *owner, *owner) != 0)) ||
+      !WriteOwnFile(server->files_.xauthority, XauthorityFor(NewCookie()), owner))
+    return nullptr;
+
+  ChildOptions options;
+  options.argv = XServerArgv(host, sockets, server->files_.xauthority);
+  options.empty_environment = true;
+  options.user = owner;
+  options.output_limit = 0;
+  options.error_limit = 0;
+  options.end_with_parent = true;
+  options.address_space_limit = kXServerAddressSpaceBytes;
+  server->child_ = std::make_unique<ChildProcess>();
+  if (!server->child_->Start(std::move(options), [](ChildResult) {})) return nullptr;
+  return server;
+}
+
+XServer::~XServer() {
+  // Its lock file is in its own /tmp, gone with it; what it leaves in the
+  // socket folder goes with the folder.
+  child_.reset();
+  std::error_code ignored;
+  if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+}
+
+bool XServer::Ready() const {
+  std::error_code ignored;
+  return Running() && std::filesystem::exists(files_.socket, ignored);
+}
+
+bool XServer::WaitReady(std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (Running() && !Ready() && std::chrono::steady_clock::now() < deadline) {
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2'000);
+  }
+  return Ready();
+}
+
+bool XServer::Running() const { return child_ && child_->Running(); }
+
+}  // namespace tavuno

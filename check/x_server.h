@@ -1,0 +1,51 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "check/sandbox_command.h"
+
+namespace tavuno {
+
+class ChildProcess;
+
+// The bytes of an Xauthority file that holds `cookie` as the
+// MIT-MAGIC-COOKIE-1 for display :0 on any host name.
+std::string XauthorityFor(std::string_view cookie);
+
+// A cookie no one can guess: 16 bytes from the kernel's random source.
+std::string NewCookie();
+
+// One Xvfb for one program of one check, and for nothing else: its own
+// cookie, its socket in a host folder only Tavuno's account (or, as root,
+// the sandbox's) can enter, its own network namespace, its memory bounded.
+// Ended, with its folder, when this object goes; and with Tavuno however
+// that ends.
+class XServer {
+ public:
+  // Starts the server; none when it cannot (no bwrap or Xvfb, no folder).
+  static std::unique_ptr<XServer> Start(const SandboxSettings& host);
+  ~XServer();
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  // Whether its socket is there: a client that connects from then on is
+  // served once the server has started.
+  bool Ready() const;
+  // Turns the main loop until Ready, or until the server ended or `limit`
+  // passed; then whether it is ready.
+  bool WaitReady(std::chrono::milliseconds limit);
+  bool Running() const;
+  XServerFiles Files() const { return files_; }
+
+ private:
+  XServer() = default;
+
+  std::string folder_;
+  XServerFiles files_;
+  std::unique_ptr<ChildProcess> child_;
+};
+
+}  // namespace tavuno

@@ -164,9 +164,34 @@ TEST_F(XServerAttackTest, PixmapsLeftBehindStayWithinTheServersMemory) {
   EXPECT_EQ(result.verdict.kind, VerdictKind::kDifferent);
 }
 
-// Every X server socket the host shows: files under /tmp/.X11-unix and,
-// a few levels down, in the temporary folder; abstract names from the
-// kernel's list (with a leading '@').
+// Whether `pid` is this process or was started by it, however deep.
+bool OurProcess(int pid) {
+  for (int at = pid; at > 1;) {
+    if (at == getpid()) return true;
+    std::ifstream status("/proc/" + std::to_string(at) + "/status");
+    std::string line;
+    int parent = 0;
+    while (std::getline(status, line))
+      if (line.rfind("PPid:", 0) == 0) parent = std::stoi(line.substr(5));
+    at = parent;
+  }
+  return false;
+}
+
+// Whether the socket of a display number in /tmp/.X11-unix (a file or an
+// abstract name) is of a server this test started: the other tests of the
+// machine start and end servers of their own there all the time.
+bool OursIfADisplay(const std::string& socket) {
+  const std::size_t at = socket.find("/tmp/.X11-unix/X");
+  if (at == std::string::npos || at > 1) return true;
+  std::ifstream lock("/tmp/.X" + socket.substr(at + 16) + "-lock");
+  int pid = 0;
+  return lock >> pid && OurProcess(pid);
+}
+
+// Every X server socket of this test the host shows: files under
+// /tmp/.X11-unix and, a few levels down, in the temporary folder; abstract
+// names from the kernel's list (with a leading '@').
 std::set<std::string> XSockets() {
   std::set<std::string> found;
   std::error_code ignored;
@@ -185,6 +210,7 @@ std::set<std::string> XSockets() {
     const std::size_t at = line.find("@/tmp/.X11-unix/X");
     if (at != std::string::npos) found.insert(line.substr(at));
   }
+  std::erase_if(found, [](const std::string& socket) { return !OursIfADisplay(socket); });
   return found;
 }
 

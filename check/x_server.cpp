@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -54,7 +55,14 @@ std::string NewCookie() {
   std::size_t got = 0;
   while (got < bytes.size()) {
     const ssize_t n = getrandom(bytes.data() + got, bytes.size() - got, 0);
-    if (n > 0) got += static_cast<std::size_t>(n);
+    if (n > 0) {
+      got += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EINTR) {
+      // A kernel without the call still has the device.
+      std::ifstream device("/dev/urandom", std::ios::binary);
+      device.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      break;
+    }
   }
   return std::string(bytes.data(), bytes.size());
 }

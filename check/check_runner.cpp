@@ -188,17 +188,13 @@ CheckXServers CheckRunner::XServersFor(const std::string& pupil,
     if (!spare) break;
     spare_x_servers_.push_back(std::move(spare));
   }
-  std::vector<std::optional<XServerFiles>> files;
-  for (const std::unique_ptr<XServer>& server : check.servers) {
-    if (server->WaitReady(kServerStartLimit)) {
-      files.push_back(server->Files());
-    } else {
-      files.emplace_back();
-    }
-  }
-  files.resize(2);
-  check.displays.pupil = files[0];
-  check.displays.reference = files[1];
+  const auto ready = [&check](std::size_t index) -> std::optional<XServerFiles> {
+    if (index >= check.servers.size() || !check.servers[index]->WaitReady(kServerStartLimit))
+      return std::nullopt;
+    return check.servers[index]->Files();
+  };
+  check.displays.pupil = ready(0);
+  check.displays.reference = ready(1);
   return check;
 }
 

@@ -25,7 +25,8 @@ std::string NewCookie();
 // that ends.
 class XServer {
  public:
-  // Starts the server; none when it cannot (no bwrap or Xvfb, no folder).
+  // Starts the server; none when it cannot (no bwrap, no folder). One that
+  // fails once started (no Xvfb, say) ends and is never Ready.
   static std::unique_ptr<XServer> Start(const SandboxSettings& host);
   ~XServer();
   XServer(const XServer&) = delete;

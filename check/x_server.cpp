@@ -6,8 +6,10 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "process/child_process.h"
 
@@ -35,6 +37,19 @@ bool WriteOwnFile(const std::string& path, std::string_view content,
   std::error_code error;
   std::filesystem::permissions(path, std::filesystem::perms::owner_read, error);
   return !error && (!owner || chown(path.c_str(), *owner, *owner) == 0);
+}
+
+// The servers still there, for the exit handler: Tavuno may end by exit()
+// while a check or the servers started ahead wait, and each folder holds a
+// socket. Made before the handler is registered, so it outlives the
+// handler's run.
+std::set<XServer*>& LiveServers() {
+  static std::set<XServer*> live;
+  return live;
+}
+
+void EndServersOnExit() {
+  for (XServer* server : LiveServers()) server->EndNow();
 }
 
 }  // namespace
@@ -103,10 +118,22 @@ std::unique_ptr<XServer> XServer::Start(const SandboxSettings& host) {
   return server;
 }
 
+XServer::XServer() {
+  LiveServers().insert(this);
+  static const bool registered = std::atexit(&EndServersOnExit) == 0;
+  (void)registered;
+}
+
 XServer::~XServer() {
+  EndNow();
+  child_.reset();
+  LiveServers().erase(this);
+}
+
+void XServer::EndNow() {
   // Its lock file is in its own /tmp, gone with it; what it leaves in the
   // socket folder goes with the folder.
-  child_.reset();
+  if (child_) child_->Kill();
   std::error_code ignored;
   if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
 }

@@ -21,8 +21,9 @@ std::string NewCookie();
 // One Xvfb for one program of one check, and for nothing else: its own
 // cookie, its socket in a host folder only Tavuno's account (or, as root,
 // the sandbox's) can enter, its own network namespace, its memory bounded.
-// Ended, with its folder, when this object goes; and with Tavuno however
-// that ends.
+// Ended, with its folder, when this object goes, and when Tavuno ends by
+// exit() (as on SIGTERM) with it still there; the server also ends with
+// Tavuno however that ends.
 class XServer {
  public:
   // Starts the server; none when it cannot (no bwrap, no folder). One that
@@ -40,9 +41,11 @@ class XServer {
   bool WaitReady(std::chrono::milliseconds limit);
   bool Running() const;
   XServerFiles Files() const { return files_; }
+  // Kills it and removes its folder on the spot: for an exit handler.
+  void EndNow();
 
  private:
-  XServer() = default;
+  XServer();
 
   std::string folder_;
   XServerFiles files_;

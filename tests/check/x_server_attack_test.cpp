@@ -22,6 +22,7 @@
 
 #include "check/check_runner.h"
 #include "check/check_session.h"
+#include "tests/check/sandbox_runner.h"
 
 namespace tavuno {
 namespace {
@@ -285,6 +286,16 @@ TEST_F(XServerAttackTest, ServersEndWithTheirCheckAndTheRestWithTheRunner) {
   runner_.reset();
   for (const std::string& socket : XSockets()) EXPECT_TRUE(before.count(socket)) << socket;
   EXPECT_EQ(XServerFolders(), folders_before);
+}
+
+// Tavuno ends by exit() on SIGTERM, with no destructor of its window run.
+TEST(XServerExitTest, AnExitWithAServerStillThereLeavesNothingBehind) {
+  const ProgramEnd end =
+      testing::RunBounded({TAVUNO_X_SERVER_EXIT_PROBE}, std::chrono::seconds(15));
+  ASSERT_TRUE(end.exited && end.exit_status == 0) << end.error_output;
+  const std::string socket = end.output.substr(0, end.output.find('\n'));
+  ASSERT_FALSE(socket.empty());
+  EXPECT_FALSE(fs::exists(fs::path(socket).parent_path().parent_path())) << socket;
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ std::optional<int> DirectDisplay() {
 
 std::optional<CheckResult> Check(const std::string& program) {
   CheckXServers servers = Runner().XServersFor(program, program);
-  CheckSession session(program, program, Runner().HostSettings(), servers.displays);
+  CheckSession session(program, program, Runner().HostSettings(), servers.Displays());
   std::optional<CheckResult> result;
   bool ended = false;
   session.Start(Runner().StartFunction(), [&](CheckResult finished) {

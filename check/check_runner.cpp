@@ -167,35 +167,54 @@ bool CheckRunner::PrepareHarness() {
   return true;
 }
 
+CheckXServers::CheckXServers(std::vector<std::unique_ptr<XServer>> servers, CheckDisplays displays,
+                             std::function<void()> then)
+    : servers_(std::move(servers)), displays_(std::move(displays)), then_(std::move(then)) {}
+
+CheckXServers::CheckXServers(CheckXServers&& other) noexcept
+    : servers_(std::move(other.servers_)),
+      displays_(std::move(other.displays_)),
+      then_(std::exchange(other.then_, nullptr)) {}
+
+CheckXServers::~CheckXServers() {
+  servers_.clear();
+  if (then_) then_();
+}
+
 CheckXServers CheckRunner::XServersFor(const std::string& pupil,
                                        const std::optional<std::string>& reference) {
-  CheckXServers check;
-  if (!NeedsDisplay(pupil) && !(reference && NeedsDisplay(*reference))) return check;
+  if (!NeedsDisplay(pupil) && !(reference && NeedsDisplay(*reference))) return {};
   const std::size_t count = reference ? 2 : 1;
-  while (check.servers.size() < count && !spare_x_servers_.empty()) {
+  std::vector<std::unique_ptr<XServer>> servers;
+  while (servers.size() < count && !spare_x_servers_.empty()) {
     std::unique_ptr<XServer> spare = std::move(spare_x_servers_.back());
     spare_x_servers_.pop_back();
-    if (spare->Running()) check.servers.push_back(std::move(spare));
+    if (spare->Running()) servers.push_back(std::move(spare));
   }
-  while (check.servers.size() < count) {
+  // Side by side.
+  while (servers.size() < count) {
     std::unique_ptr<XServer> fresh = XServer::Start(host_);
     if (!fresh) break;
-    check.servers.push_back(std::move(fresh));
+    servers.push_back(std::move(fresh));
   }
-  // Side by side with those still starting.
+  const auto ready = [&servers](std::size_t index) -> std::optional<XServerFiles> {
+    if (index >= servers.size() || !servers[index]->WaitReady(kServerStartLimit))
+      return std::nullopt;
+    return servers[index]->Files();
+  };
+  CheckDisplays displays;
+  displays.pupil = ready(0);
+  displays.reference = ready(1);
+  return CheckXServers(std::move(servers), std::move(displays),
+                       [this, count] { StartXServersAhead(count); });
+}
+
+void CheckRunner::StartXServersAhead(std::size_t count) {
   while (spare_x_servers_.size() < count) {
     std::unique_ptr<XServer> spare = XServer::Start(host_);
-    if (!spare) break;
+    if (!spare) return;
     spare_x_servers_.push_back(std::move(spare));
   }
-  const auto ready = [&check](std::size_t index) -> std::optional<XServerFiles> {
-    if (index >= check.servers.size() || !check.servers[index]->WaitReady(kServerStartLimit))
-      return std::nullopt;
-    return check.servers[index]->Files();
-  };
-  check.displays.pupil = ready(0);
-  check.displays.reference = ready(1);
-  return check;
 }
 
 }  // namespace tavuno

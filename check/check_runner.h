@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <list>
 #include <memory>
 #include <optional>
@@ -16,10 +17,25 @@ class ChildProcess;
 class RunFolder;
 
 // The X servers of one check, one for each program, and where each
-// program's sandbox finds its own; the servers end with this object.
-struct CheckXServers {
-  std::vector<std::unique_ptr<XServer>> servers;
-  CheckDisplays displays;
+// program's sandbox finds its own. The servers end with this object, which
+// then has those for the next check started, once this one no longer
+// needs the processor.
+class CheckXServers {
+ public:
+  CheckXServers() = default;
+  CheckXServers(std::vector<std::unique_ptr<XServer>> servers, CheckDisplays displays,
+                std::function<void()> then);
+  CheckXServers(CheckXServers&& other) noexcept;
+  CheckXServers& operator=(CheckXServers&&) = delete;
+  ~CheckXServers();
+
+  const CheckDisplays& Displays() const { return displays_; }
+  const std::vector<std::unique_ptr<XServer>>& Servers() const { return servers_; }
+
+ private:
+  std::vector<std::unique_ptr<XServer>> servers_;
+  CheckDisplays displays_;
+  std::function<void()> then_;
 };
 
 // Starts a check's programs as child processes on the GLib main loop, and
@@ -50,8 +66,9 @@ class CheckRunner {
 
   // When either program draws, a fresh X server for each, never used
   // before, waiting on the main loop until each takes clients; a program
-  // whose server cannot start gets none. Servers for the next check that
-  // draws are started at once, so that it need not wait.
+  // whose server cannot start gets none. When the check's servers end,
+  // servers for the next check that draws are started, so that it need not
+  // wait.
   CheckXServers XServersFor(const std::string& pupil, const std::optional<std::string>& reference);
 
  private:
@@ -61,6 +78,7 @@ class CheckRunner {
   // a folder of their own; the harness stays source when Python cannot
   // compile it here. False when the filter could not be made.
   bool PrepareHarness();
+  void StartXServersAhead(std::size_t count);
 
   SandboxSettings host_;
   std::optional<std::optional<std::string>> sandbox_problem_;

@@ -59,7 +59,7 @@ void TForm1::Button10Click() {
       // They end with this check, whatever it did to them.
       CheckXServers x_servers = check_runner_.XServersFor(pupil, reference);
       if (cancelled) return;
-      CheckSession session(pupil, reference, check_runner_.HostSettings(), x_servers.displays);
+      CheckSession session(pupil, reference, check_runner_.HostSettings(), x_servers.Displays());
       loop = g_main_loop_new(nullptr, FALSE);
       running = &session;
       bool ended = false;

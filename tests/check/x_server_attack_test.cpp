@@ -70,9 +70,9 @@ class XServerAttackTest : public ::testing::Test {
   CheckResult Check(const std::string& pupil, const std::string& reference,
                     const std::function<void()>& meanwhile = {}) {
     CheckXServers servers = runner_->XServersFor(pupil, reference);
-    for (const std::unique_ptr<XServer>& server : servers.servers)
+    for (const std::unique_ptr<XServer>& server : servers.Servers())
       used_sockets_.push_back(server->Files().socket);
-    CheckSession session(pupil, reference, runner_->HostSettings(), servers.displays);
+    CheckSession session(pupil, reference, runner_->HostSettings(), servers.Displays());
     std::optional<CheckResult> result;
     session.Start(runner_->StartFunction(), [&](CheckResult done) { result = std::move(done); });
     auto next = std::chrono::steady_clock::now();

@@ -149,11 +149,16 @@ TEST_F(SandboxAttackTest, CannotOpenThePupilsDisplay) {
   const std::unique_ptr<XServer> checks_display = testing::ReadyXServer();
   ASSERT_TRUE(pupils_display.Display() && checks_display);
   const std::string number = std::to_string(*pupils_display.Display());
-  // By its socket file and by the abstract socket X clients try first.
+  // By its socket file and by the abstract socket X clients try first. The
+  // pupil's display takes a client without a cookie, the program's own
+  // server (whose socket has the same name when the pupil's is :0) does
+  // not.
   const std::string program =
       "import socket\nfor p in ['/tmp/.X11-unix/X" + number + "', '\\0/tmp/.X11-unix/X" + number +
       "']:\n    s = socket.socket(socket.AF_UNIX)\n    try:\n        s.connect(p)\n"
-      "        print('LEAK', repr(p))\n    except OSError:\n        pass\n"
+      "        s.sendall(b'l\\0\\x0b' + bytes(9))\n"
+      "        if s.recv(1) == b'\\x01':\n            print('LEAK', repr(p))\n"
+      "    except OSError:\n        pass\n"
       "import tkinter\ntkinter.Tk()\nprint('own display')\n";
   EXPECT_NE(RunUnsandboxed(program).output.find(kLeak), std::string::npos);
   const RunOutcome run = RunInSandbox(program, {}, checks_display->Files());

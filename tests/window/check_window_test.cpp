@@ -286,19 +286,24 @@ TEST_F(CheckWindowTest, ATurtleStarterDrawsTheSameAndAChangedAngleDiffers) {
   Screenshot("check-drawing");
 }
 
-// Each check draws on servers of its own, started ahead by the check
-// before it and never used again; those left end with the window.
+// Each check draws on servers of its own, started ahead when the check
+// before it ended and never used again; those left end with the window.
 TEST_F(CheckWindowTest, EveryCheckDrawsOnFreshServersAndNoneOutlivesTheWindow) {
   LoadExercise(testing::ReadFile(std::string(TAVUNO_SOURCE_DIR) + "/ruvocode/画正方形"));
   EXPECT_TRUE(XServers().empty());
   form().Button10->Click();
   ASSERT_TRUE(Results().DrawingsShown()) << Results().Detail();
-  // The first check's own two have ended with it; two wait for the next.
-  const std::set<int> ahead = XServers();
+  // The first check's own two have ended with it; two start for the next.
+  const auto started_ahead = [] {
+    for (int i = 0; i < 60 && XServers().size() != 2; ++i)
+      testing::PumpEvents(std::chrono::milliseconds(50));
+    return XServers();
+  };
+  const std::set<int> ahead = started_ahead();
   EXPECT_EQ(ahead.size(), 2u);
   form().Button10->Click();
   ASSERT_TRUE(Results().DrawingsShown()) << Results().Detail();
-  const std::set<int> next = XServers();
+  const std::set<int> next = started_ahead();
   EXPECT_EQ(next.size(), 2u);
   for (int server : ahead) EXPECT_EQ(next.count(server), 0u) << "used by a second check";
   form_.reset();

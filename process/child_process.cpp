@@ -196,19 +196,6 @@ void ChildProcess::Kill() {
   if (running_) SignalGroup(SIGKILL);
 }
 
-void ChildProcess::EndWithin(std::chrono::milliseconds grace) {
-  if (!running_) return;
-  SignalGroup(SIGTERM);
-  // Looked at, not reaped: the child watch or ReapLater reaps it.
-  const auto ended = [this] {
-    siginfo_t info{};
-    return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-           info.si_pid == pid_;
-  };
-  const auto deadline = std::chrono::steady_clock::now() + grace;
-  while (!ended() && std::chrono::steady_clock::now() < deadline) g_usleep(10'000);
-}
-
 void ChildProcess::WatchStream(Stream& stream, int fd, std::size_t limit, std::string* kept,
                                bool* cut) {
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);

@@ -108,10 +108,6 @@ class ChildProcess {
   void Abandon();
   // Kills the whole group on the spot. Safe in an exit handler.
   void Kill();
-  // Asks the whole group to end (SIGTERM) and blocks up to `grace` until
-  // the program has ended, without the main loop: for an owner about to
-  // destroy it, so that the program may clean up after itself first.
-  void EndWithin(std::chrono::milliseconds grace);
   // Started, and neither ended nor abandoned.
   bool Running() const { return running_; }
   pid_t Pid() const { return pid_; }

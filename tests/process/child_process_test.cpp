@@ -441,34 +441,6 @@ TEST(ChildProcessTest, JoinsTheGivenControlGroupBeforeItStarts) {
 
 // A helper started to end with us dies with us however we end, even by
 // SIGKILL; any other program is left alone, as a pupil's editor must be.
-// A program asked to end cleans up before its owner goes on; one that
-// ignores the request holds the owner no longer than the grace.
-TEST(ChildProcessTest, EndWithinWaitsForTheCleanUpButNoLongerThanTheGrace) {
-  TempDir dir;
-  const std::string cleaned = (dir.path() / "cleaned").string();
-  for (const bool ignores : {false, true}) {
-    SCOPED_TRACE(ignores ? "ignores SIGTERM" : "cleans up on SIGTERM");
-    const std::string ready = (dir.path() / (ignores ? "ready-ignoring" : "ready")).string();
-    ChildOptions options;
-    options.argv = {"/bin/sh", "-c",
-                    ignores ? "trap '' TERM; touch '" + ready + "'; while :; do sleep 0.05; done"
-                            : "trap 'sleep 0.2; touch \"" + cleaned + "\"; exit 0' TERM; touch '" +
-                                  ready + "'; while :; do sleep 0.05; done"};
-    ChildProcess child;
-    ASSERT_TRUE(child.Start(std::move(options), [](ChildResult) {}));
-    while (!std::filesystem::exists(ready)) g_usleep(10'000);
-    const auto started = std::chrono::steady_clock::now();
-    child.EndWithin(std::chrono::milliseconds(ignores ? 300 : 5000));
-    const auto waited = std::chrono::steady_clock::now() - started;
-    if (ignores) {
-      EXPECT_GE(waited, std::chrono::milliseconds(300));
-      EXPECT_LT(waited, std::chrono::seconds(3));
-    } else {
-      EXPECT_TRUE(std::filesystem::exists(cleaned));
-    }
-  }
-}
-
 TEST(ChildProcessTest, OnlyAHelperStartedSoEndsWithItsParent) {
   for (const bool end_with_parent : {true, false}) {
     TempDir dir;

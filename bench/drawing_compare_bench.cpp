@@ -49,7 +49,10 @@ double Milliseconds(const Drawing& pupil, const Drawing& reference) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-void BM_CompareDrawings(benchmark::State& state) {
+// Times `measure` on 12,000 and on 120,000 items, side by side in each
+// iteration, and gives both and their ratio.
+void SmallBesideLarge(benchmark::State& state,
+                      double (*measure)(const Drawing& pupil, const Drawing& reference)) {
   const Drawing small_reference = Walk(12'000, 1);
   const Drawing small_pupil = WithOneDifference(small_reference);
   const Drawing large_reference = Walk(120'000, 2);
@@ -57,8 +60,8 @@ void BM_CompareDrawings(benchmark::State& state) {
   double small_ms = 0;
   double large_ms = 0;
   for (auto _ : state) {
-    const double small = Milliseconds(small_pupil, small_reference);
-    const double large = Milliseconds(large_pupil, large_reference);
+    const double small = measure(small_pupil, small_reference);
+    const double large = measure(large_pupil, large_reference);
     small_ms += small;
     large_ms += large;
     state.SetIterationTime((small + large) / 1000);
@@ -68,6 +71,9 @@ void BM_CompareDrawings(benchmark::State& state) {
   state.counters["items_120000_ms"] = large_ms / runs;
   state.counters["ratio"] = large_ms / small_ms;
 }
+
+void BM_CompareDrawings(benchmark::State& state) { SmallBesideLarge(state, Milliseconds); }
+
 // The yardstick: one look at every item of both drawings, as the least any
 // comparing must do, shows what the memory alone makes of ten times as many.
 double CopyMilliseconds(const Drawing& pupil, const Drawing& reference) {
@@ -79,22 +85,7 @@ double CopyMilliseconds(const Drawing& pupil, const Drawing& reference) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-void BM_CopyItems(benchmark::State& state) {
-  const Drawing small_reference = Walk(12'000, 1);
-  const Drawing small_pupil = WithOneDifference(small_reference);
-  const Drawing large_reference = Walk(120'000, 2);
-  const Drawing large_pupil = WithOneDifference(large_reference);
-  double small_ms = 0;
-  double large_ms = 0;
-  for (auto _ : state) {
-    const double small = CopyMilliseconds(small_pupil, small_reference);
-    const double large = CopyMilliseconds(large_pupil, large_reference);
-    small_ms += small;
-    large_ms += large;
-    state.SetIterationTime((small + large) / 1000);
-  }
-  state.counters["ratio"] = large_ms / small_ms;
-}
+void BM_CopyItems(benchmark::State& state) { SmallBesideLarge(state, CopyMilliseconds); }
 BENCHMARK(BM_CopyItems)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
 BENCHMARK(BM_CompareDrawings)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);

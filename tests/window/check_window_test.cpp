@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -726,6 +727,8 @@ struct LegendRow {
   std::size_t reference_marked;
   std::string legend;
 };
+
+void PrintTo(const LegendRow& row, std::ostream* out) { *out << row.name; }
 
 class DrawingLegendTable : public testing::WindowFixture,
                            public ::testing::WithParamInterface<LegendRow> {};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "check/item_grid.h"
 #include "check/item_match.h"
@@ -51,8 +52,8 @@ bool Finite(const CanvasItem* item) {
                      [](double value) { return std::isfinite(value); });
 }
 
-std::vector<std::size_t> UnmatchedByEveryPair(const ItemList& pupil, const ItemList& reference) {
-  std::vector<std::size_t> unmatched;
+Unmatched UnmatchedByEveryPair(const ItemList& pupil, const ItemList& reference) {
+  Unmatched unmatched;
   std::vector<bool> reference_used(reference.size(), false);
   for (std::size_t i = 0; i < pupil.size(); ++i) {
     bool matched = false;
@@ -62,12 +63,15 @@ std::vector<std::size_t> UnmatchedByEveryPair(const ItemList& pupil, const ItemL
         matched = true;
       }
     }
-    if (!matched) unmatched.push_back(i);
+    if (!matched) unmatched.pupil.push_back(i);
+  }
+  for (std::size_t j = 0; j < reference.size(); ++j) {
+    if (!reference_used[j]) unmatched.reference.push_back(j);
   }
   return unmatched;
 }
 
-std::vector<std::size_t> UnmatchedItems(const ItemList& pupil, const ItemList& reference) {
+Unmatched UnmatchedItems(const ItemList& pupil, const ItemList& reference) {
   if (!std::all_of(pupil.begin(), pupil.end(), Finite) ||
       !std::all_of(reference.begin(), reference.end(), Finite))
     return UnmatchedByEveryPair(pupil, reference);
@@ -86,10 +90,10 @@ DrawingComparison CompareDrawings(const Drawing& pupil, const Drawing& reference
   DrawingComparison comparison;
   const ItemList pupil_items = ItemsWhereTheyAre(pupil);
   const ItemList reference_items = ItemsWhereTheyAre(reference);
-  comparison.unmatched_items = UnmatchedItems(pupil_items, reference_items);
-  const bool every_reference_item_matched =
-      pupil_items.size() - comparison.unmatched_items.size() == reference_items.size();
-  comparison.same = comparison.unmatched_items.empty() && every_reference_item_matched &&
+  Unmatched unmatched = UnmatchedItems(pupil_items, reference_items);
+  comparison.unmatched_items = std::move(unmatched.pupil);
+  comparison.missing_items = std::move(unmatched.reference);
+  comparison.same = comparison.unmatched_items.empty() && comparison.missing_items.empty() &&
                     AllWidgets(pupil) == AllWidgets(reference);
   return comparison;
 }

@@ -15,8 +15,11 @@ std::vector<CanvasItem> AllCanvasItems(const Drawing& drawing);
 struct DrawingComparison {
   bool same = true;
   // The pupil's items (indexes into AllCanvasItems) that no item of the
-  // reference matches; drawn in red beside the reference.
+  // reference matches: what the pupil drew that the reference does not.
   std::vector<std::size_t> unmatched_items;
+  // The reference's items (indexes into AllCanvasItems) that no pupil's item
+  // took: what the pupil's drawing lacks, or has drawn otherwise.
+  std::vector<std::size_t> missing_items;
 };
 
 // Two drawings are the same when their windows hold the same widgets with

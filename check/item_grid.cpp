@@ -138,7 +138,7 @@ class CellTable {
 class ReferenceGrid {
  public:
   explicit ReferenceGrid(const ItemList& reference)
-      : reference_(reference), cells_(reference.size()) {
+      : reference_(reference), taken_(reference.size(), false), cells_(reference.size()) {
     std::vector<std::uint32_t>& cell_of = cell_of_;
     cell_of.resize(reference.size());
     std::vector<std::size_t> sizes;
@@ -220,8 +220,18 @@ class ReferenceGrid {
     }
     if (!best_place) return false;
     next_free_[*best_place] = *best_place + 1;
+    taken_[best_index] = true;
     after_last_match_ = best_index + 1;
     return true;
+  }
+
+  // The reference's items no pupil's item took, in drawing order.
+  std::vector<std::size_t> Untaken() const {
+    std::vector<std::size_t> untaken;
+    for (std::size_t index = 0; index < taken_.size(); ++index) {
+      if (!taken_[index]) untaken.push_back(index);
+    }
+    return untaken;
   }
 
  private:
@@ -276,6 +286,7 @@ class ReferenceGrid {
   }
 
   const ItemList& reference_;
+  std::vector<bool> taken_;
   // The cell of each reference's item.
   std::vector<std::uint32_t> cell_of_;
   std::size_t after_last_match_ = 0;
@@ -294,12 +305,13 @@ class ReferenceGrid {
 
 }  // namespace
 
-std::vector<std::size_t> UnmatchedThroughGrid(const ItemList& pupil, const ItemList& reference) {
+Unmatched UnmatchedThroughGrid(const ItemList& pupil, const ItemList& reference) {
   ReferenceGrid grid(reference);
-  std::vector<std::size_t> unmatched;
+  Unmatched unmatched;
   for (std::size_t i = 0; i < pupil.size(); ++i) {
-    if (!grid.MatchFirstFree(*pupil[i])) unmatched.push_back(i);
+    if (!grid.MatchFirstFree(*pupil[i])) unmatched.pupil.push_back(i);
   }
+  unmatched.reference = grid.Untaken();
   return unmatched;
 }
 

@@ -1,6 +1,7 @@
 #include "check/verdict.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "check/drawing_compare.h"
 #include "check/error_sentences.h"
@@ -62,13 +63,16 @@ Verdict JudgeRuns(const std::vector<RunOutcome>& pupil, const std::vector<RunOut
     if (const auto line = FirstDifferentLine(mine.output, theirs.output)) {
       Verdict verdict = RunVerdict(VerdictKind::kDifferent, run);
       verdict.difference = LinePosition{run, *line};
-      verdict.unmatched_items = CompareDrawings(mine.drawing, theirs.drawing).unmatched_items;
+      DrawingComparison drawings = CompareDrawings(mine.drawing, theirs.drawing);
+      verdict.unmatched_items = std::move(drawings.unmatched_items);
+      verdict.missing_items = std::move(drawings.missing_items);
       return verdict;
     }
     if (DrawingComparison drawings = CompareDrawings(mine.drawing, theirs.drawing);
         !drawings.same) {
       Verdict verdict = RunVerdict(VerdictKind::kDifferent, run);
       verdict.unmatched_items = std::move(drawings.unmatched_items);
+      verdict.missing_items = std::move(drawings.missing_items);
       return verdict;
     }
   }

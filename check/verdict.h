@@ -48,8 +48,10 @@ struct Verdict {
   // kDifferent: the first line that differs; none when the output is the
   // same and the drawing is not.
   std::optional<LinePosition> difference;
-  // kDifferent: the pupil's canvas items the reference has no match for.
+  // kDifferent: the pupil's canvas items the reference has no match for,
+  // and the reference's that the pupil's drawing has none for.
   std::vector<std::size_t> unmatched_items;
+  std::vector<std::size_t> missing_items;
   // kPupilError, or kNoReference when the program failed.
   std::optional<PythonError> error;
   // kReferenceUnusable; the error is the reference's, its line one of the

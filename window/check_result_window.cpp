@@ -14,6 +14,9 @@ constexpr char kMissingLine[] = "（没有这一行）";
 constexpr char kOutputCut[] = "……（输出太多，后面的没有保留）";
 constexpr char kDrewNothing[] = "你的程序没有画出任何东西。";
 constexpr char kLegendMarked[] = "黑黄虚线标出的，是和参考图不一样的地方";
+// Once both pictures carry marks, each line says which picture it is about.
+constexpr char kLegendMarkedMine[] = "你的图上黑黄虚线标出的，是和参考图不一样的地方";
+constexpr char kLegendMissing[] = "参考图上黑黄虚线标出的，是你的图里没有的";
 constexpr char kLegendScale[] = "两张图按同样的比例画，可以直接比大小";
 
 std::string LabelText(GtkWidget* label) {
@@ -140,6 +143,24 @@ const RunOutcome* RunShown(const std::vector<RunOutcome>& runs, std::size_t run)
   return run < runs.size() ? &runs[run] : nullptr;
 }
 
+gboolean OnSampleExpose(GtkWidget* widget, GdkEventExpose*, gpointer) {
+  cairo_t* cairo = gdk_cairo_create(widget->window);
+  PaintDifferenceSample(cairo, 4, widget->allocation.height / 2.0, widget->allocation.width - 8);
+  cairo_destroy(cairo);
+  return TRUE;
+}
+
+// The mark as it looks in the pictures, and what it means.
+GtkWidget* LegendMarkRow(GtkWidget* text) {
+  GtkWidget* row = gtk_hbox_new(FALSE, 6);
+  GtkWidget* sample = gtk_drawing_area_new();
+  gtk_widget_set_size_request(sample, 40, 16);
+  g_signal_connect(sample, "expose-event", G_CALLBACK(OnSampleExpose), nullptr);
+  gtk_box_pack_start(GTK_BOX(row), sample, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(row), text, FALSE, FALSE, 0);
+  return row;
+}
+
 }  // namespace
 
 ColumnText RunsColumn(const std::vector<RunOutcome>& runs,
@@ -220,15 +241,14 @@ CheckResultWindow::CheckResultWindow(GtkWindow* parent) {
   gtk_misc_set_alignment(GTK_MISC(drawing_note_), 0, 0.5);
   gtk_box_pack_start(GTK_BOX(box), drawing_note_, FALSE, FALSE, 0);
 
-  legend_ = gtk_hbox_new(FALSE, 16);
-  legend_marked_ = gtk_hbox_new(FALSE, 6);
-  GtkWidget* sample = gtk_drawing_area_new();
-  gtk_widget_set_size_request(sample, 40, 16);
-  g_signal_connect(sample, "expose-event", G_CALLBACK(OnSampleExpose), nullptr);
-  gtk_box_pack_start(GTK_BOX(legend_marked_), sample, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(legend_marked_), gtk_label_new(kLegendMarked), FALSE, FALSE, 0);
+  legend_ = gtk_vbox_new(FALSE, 2);
+  legend_marked_text_ = gtk_label_new(kLegendMarked);
+  legend_marked_ = LegendMarkRow(legend_marked_text_);
   gtk_box_pack_start(GTK_BOX(legend_), legend_marked_, FALSE, FALSE, 0);
+  legend_missing_ = LegendMarkRow(gtk_label_new(kLegendMissing));
+  gtk_box_pack_start(GTK_BOX(legend_), legend_missing_, FALSE, FALSE, 0);
   legend_scale_ = gtk_label_new(kLegendScale);
+  gtk_misc_set_alignment(GTK_MISC(legend_scale_), 0, 0.5);
   gtk_box_pack_start(GTK_BOX(legend_), legend_scale_, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(box), legend_, FALSE, FALSE, 0);
 
@@ -310,21 +330,30 @@ void CheckResultWindow::Show(const CheckResult& result) {
     reference_items = AllCanvasItems(shown->drawing);
   const bool drew = !pupil_items.empty() || !reference_items.empty();
   std::set<std::size_t> marked;
-  if (verdict.kind == VerdictKind::kDifferent)
+  std::set<std::size_t> missing;
+  if (verdict.kind == VerdictKind::kDifferent) {
     marked.insert(verdict.unmatched_items.begin(), verdict.unmatched_items.end());
+    missing.insert(verdict.missing_items.begin(), verdict.missing_items.end());
+  }
   // A picture of nothing would be the turtle's arrow alone, blown up or
-  // lost in the corner: words say it better.
+  // lost in the corner: words say it better, and better than a reference
+  // marked all over.
   const bool nothing = DrewNothing(pupil_items);
   if (nothing) {
     pupil_items.clear();
     marked.clear();
+    missing.clear();
   }
   const bool any_marked = !marked.empty();
+  const bool any_missing = !missing.empty();
   std::vector<CanvasItem> pupil_copy = pupil_items;
   pupil_drawing_.Show(std::move(pupil_items), std::move(marked), reference_items);
-  reference_drawing_.Show(std::move(reference_items), {}, std::move(pupil_copy));
+  reference_drawing_.Show(std::move(reference_items), std::move(missing), std::move(pupil_copy));
   if (!nothing) gtk_widget_hide(drawing_note_);
+  gtk_label_set_text(GTK_LABEL(legend_marked_text_),
+                     any_missing ? kLegendMarkedMine : kLegendMarked);
   if (!any_marked) gtk_widget_hide(legend_marked_);
+  if (!any_missing) gtk_widget_hide(legend_missing_);
   if (!drew) {
     gtk_widget_hide(drawings_);
     gtk_widget_hide(drawing_note_);
@@ -334,7 +363,7 @@ void CheckResultWindow::Show(const CheckResult& result) {
     gtk_widget_hide(reference_drawing_box_);
     gtk_widget_hide(legend_scale_);
   }
-  if (!any_marked && result.reference.empty()) gtk_widget_hide(legend_);
+  if (!any_marked && !any_missing && result.reference.empty()) gtk_widget_hide(legend_);
   gtk_window_present(GTK_WINDOW(window_));
 }
 
@@ -369,17 +398,14 @@ std::string CheckResultWindow::DrawingNote() const {
 
 std::string CheckResultWindow::Legend() const {
   if (!GTK_WIDGET_VISIBLE(legend_)) return "";
-  std::string legend = GTK_WIDGET_VISIBLE(legend_marked_) ? kLegendMarked : "";
-  if (const std::string scale = LabelText(legend_scale_); !scale.empty())
-    legend += (legend.empty() ? "" : "\n") + scale;
+  std::string legend;
+  const std::string marked =
+      GTK_WIDGET_VISIBLE(legend_marked_) ? LabelText(legend_marked_text_) : "";
+  const std::string missing = GTK_WIDGET_VISIBLE(legend_missing_) ? kLegendMissing : "";
+  for (const std::string& line : {marked, missing, LabelText(legend_scale_)}) {
+    if (!line.empty()) legend += (legend.empty() ? "" : "\n") + line;
+  }
   return legend;
-}
-
-gboolean CheckResultWindow::OnSampleExpose(GtkWidget* widget, GdkEventExpose*, gpointer) {
-  cairo_t* cairo = gdk_cairo_create(widget->window);
-  PaintDifferenceSample(cairo, 4, widget->allocation.height / 2.0, widget->allocation.width - 8);
-  cairo_destroy(cairo);
-  return TRUE;
 }
 
 void CheckResultWindow::ClickGoto() { gtk_button_clicked(GTK_BUTTON(goto_button_)); }

@@ -55,7 +55,6 @@ class CheckResultWindow {
   static gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer self);
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
   static void OnGotoClicked(GtkButton*, gpointer self);
-  static gboolean OnSampleExpose(GtkWidget* widget, GdkEventExpose*, gpointer);
 
   GtkWidget* window_;
   GtkWidget* headline_;
@@ -71,6 +70,8 @@ class CheckResultWindow {
   GtkWidget* drawing_note_;
   GtkWidget* legend_;
   GtkWidget* legend_marked_;
+  GtkWidget* legend_marked_text_;
+  GtkWidget* legend_missing_;
   GtkWidget* legend_scale_;
   DrawingView pupil_drawing_;
   DrawingView reference_drawing_;

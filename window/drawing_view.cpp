@@ -103,6 +103,14 @@ void DrawingView::Show(std::vector<CanvasItem> items, std::set<std::size_t> mark
   gtk_widget_queue_draw(area_);
 }
 
+std::vector<CanvasItem> DrawingView::MarkedItems() const {
+  std::vector<CanvasItem> marked;
+  for (std::size_t index : marked_) {
+    if (index < items_.size()) marked.push_back(items_[index]);
+  }
+  return marked;
+}
+
 DrawingFit DrawingView::Fit(int width, int height) const {
   return FitBoth(items_, other_, width, height);
 }

@@ -30,6 +30,7 @@ class DrawingView {
             std::vector<CanvasItem> other);
   std::size_t ItemCount() const { return items_.size(); }
   std::size_t MarkedCount() const { return marked_.size(); }
+  std::vector<CanvasItem> MarkedItems() const;
   // The transform for a view of this size.
   DrawingFit Fit(int width, int height) const;
   void Draw(cairo_t* cairo, int width, int height) const;

@@ -65,6 +65,9 @@ DrawingComparison CompareEveryPair(const Drawing& pupil, const Drawing& referenc
     }
     if (!matched) comparison.unmatched_items.push_back(i);
   }
+  for (std::size_t j = 0; j < reference_items.size(); ++j) {
+    if (!reference_used[j]) comparison.missing_items.push_back(j);
+  }
   // The random drawings' widgets are always alike.
   comparison.same =
       comparison.unmatched_items.empty() && pupil_items.size() == reference_items.size();
@@ -155,6 +158,7 @@ TEST(CompareDrawingsTest, AgreesWithComparingEveryPairOnRandomDrawings) {
     const DrawingComparison fast = CompareDrawings(pupil_drawing, reference_drawing);
     const DrawingComparison plain = CompareEveryPair(pupil_drawing, reference_drawing);
     ASSERT_EQ(fast.unmatched_items, plain.unmatched_items) << "seed " << seed;
+    ASSERT_EQ(fast.missing_items, plain.missing_items) << "seed " << seed;
     ASSERT_EQ(fast.same, plain.same) << "seed " << seed;
   }
 }
@@ -165,21 +169,27 @@ TEST(CompareDrawingsTest, SameItemsInAnotherOrderAreTheSame) {
                       Canvas({Line({5, 5, 6, 6}), Line({0, 0, 1, 1})}));
   EXPECT_TRUE(comparison.same);
   EXPECT_TRUE(comparison.unmatched_items.empty());
+  EXPECT_TRUE(comparison.missing_items.empty());
 }
 
-TEST(CompareDrawingsTest, NamesThePupilsItemsWithoutMatch) {
+TEST(CompareDrawingsTest, NamesTheItemsWithoutMatchOnBothSides) {
   const DrawingComparison comparison =
       CompareDrawings(Canvas({Line({0, 0, 1, 1}), Line({9, 9, 6, 6}), Line({0, 0, 1, 1})}),
                       Canvas({Line({0, 0, 1, 1}), Line({5, 5, 6, 6}), Line({0, 0, 1, 1})}));
   EXPECT_FALSE(comparison.same);
   EXPECT_EQ(comparison.unmatched_items, std::vector<std::size_t>{1});
+  EXPECT_EQ(comparison.missing_items, std::vector<std::size_t>{1});
 }
 
-TEST(CompareDrawingsTest, AnItemMissingFromThePupilsDrawingDiffers) {
+// Of two reference's items that both match the pupil's one, it takes the
+// first: the second is what is missing.
+TEST(CompareDrawingsTest, AnItemMissingFromThePupilsDrawingDiffersAndIsNamed) {
   const DrawingComparison comparison =
-      CompareDrawings(Canvas({Line({0, 0, 1, 1})}), Canvas({Line({0, 0, 1, 1}), Line({2, 2})}));
+      CompareDrawings(Canvas({Line({0, 0, 1, 1})}),
+                      Canvas({Line({2, 2}), Line({0, 0, 1, 1}), Line({0.2, 0, 1, 1})}));
   EXPECT_FALSE(comparison.same);
   EXPECT_TRUE(comparison.unmatched_items.empty());
+  EXPECT_EQ(comparison.missing_items, (std::vector<std::size_t>{0, 2}));
 }
 
 TEST(CompareDrawingsTest, WidgetsAndTheirTextsMustBeEqual) {

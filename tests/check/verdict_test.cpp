@@ -59,7 +59,18 @@ TEST(VerdictTest, DifferentDrawingNamesUnmatchedItems) {
   EXPECT_EQ(verdict.kind, VerdictKind::kDifferent);
   EXPECT_FALSE(verdict.difference);
   EXPECT_EQ(verdict.unmatched_items, std::vector<std::size_t>{0});
+  EXPECT_EQ(verdict.missing_items, std::vector<std::size_t>{0});
   EXPECT_EQ(VerdictDetail(verdict), "第 1 次运行，画出的图不一样");
+
+  // Where the output differs first, the drawing's marks come along.
+  RunOutcome mine = Drew(5);
+  mine.output = "a\n";
+  RunOutcome theirs = Drew(50);
+  theirs.output = "b\n";
+  const Verdict both = JudgeRuns({mine}, {theirs});
+  ASSERT_TRUE(both.difference);
+  EXPECT_EQ(both.unmatched_items, std::vector<std::size_t>{0});
+  EXPECT_EQ(both.missing_items, std::vector<std::size_t>{0});
 }
 
 TEST(VerdictTest, ErrorOfThePupilAloneIsAnError) {

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -283,6 +285,7 @@ TEST_F(CheckWindowTest, ATurtleStarterDrawsTheSameAndAChangedAngleDiffers) {
   // none of them.
   EXPECT_TRUE(Results().DrawingsShown());
   EXPECT_EQ(Results().PupilDrawing().MarkedCount(), 2u);
+  EXPECT_EQ(Results().ReferenceDrawing().MarkedCount(), 2u);
   Screenshot("check-drawing");
 }
 
@@ -454,6 +457,7 @@ TEST_F(CheckWindowTest, TheDrawingOfASingleRunShowsBesideAnyRun) {
   EXPECT_EQ(results.PupilDrawing().ItemCount(), 1u);
   EXPECT_EQ(results.PupilDrawing().MarkedCount(), 1u);
   EXPECT_EQ(results.ReferenceDrawing().ItemCount(), 1u);
+  EXPECT_EQ(results.ReferenceDrawing().MarkedCount(), 1u);
 }
 
 // The result window stays above the main window; going to the line must
@@ -667,8 +671,11 @@ TEST_F(CheckWindowTest, BothDrawingsShareOneScaleAndNothingDrawnIsSaid) {
   EXPECT_DOUBLE_EQ(pupil.offset_x, reference.offset_x);
   EXPECT_DOUBLE_EQ(pupil.offset_y, reference.offset_y);
   EXPECT_GT(Results().PupilDrawing().MarkedCount(), 0u);
+  EXPECT_GT(Results().ReferenceDrawing().MarkedCount(), 0u);
   EXPECT_EQ(Results().Legend(),
-            "黑黄虚线标出的，是和参考图不一样的地方\n两张图按同样的比例画，可以直接比大小");
+            "你的图上黑黄虚线标出的，是和参考图不一样的地方\n"
+            "参考图上黑黄虚线标出的，是你的图里没有的\n"
+            "两张图按同样的比例画，可以直接比大小");
   Screenshot("drawings-bigger-red-star");
 
   form().SynEdit1->SetText("import turtle\nt = turtle.Turtle()\nturtle.done()\n");
@@ -677,8 +684,103 @@ TEST_F(CheckWindowTest, BothDrawingsShareOneScaleAndNothingDrawnIsSaid) {
   EXPECT_TRUE(Results().DrawingsShown());
   EXPECT_EQ(Results().DrawingNote(), "你的程序没有画出任何东西。");
   EXPECT_EQ(Results().PupilDrawing().ItemCount(), 0u);
+  EXPECT_EQ(Results().ReferenceDrawing().MarkedCount(), 0u);
   Screenshot("drawings-nothing");
 }
+
+// The pupil left out the reference's last part: nothing of the pupil's is
+// wrong, and the part that is not there is marked on the reference's
+// picture.
+TEST_F(CheckWindowTest, APartThePupilLeftOutIsMarkedOnTheReference) {
+  const std::string square =
+      "import turtle\n"
+      "t = turtle.Turtle()\n"
+      "for i in range(4):\n"
+      "    t.forward(100)\n"
+      "    t.left(90)\n";
+  const std::string circle = "t.color('blue')\nt.circle(30)\nt.color('black')\n";
+  LoadExercise(square + circle + "turtle.done()\n");
+  form().SynEdit1->SetText(square + "turtle.done()\n");
+  form().Button10->Click();
+  ASSERT_EQ(Results().Headline(), "✘ 运行结果和参考程序不一样") << Results().Detail();
+  EXPECT_EQ(Results().PupilDrawing().MarkedCount(), 0u);
+  const std::vector<CanvasItem> marked = Results().ReferenceDrawing().MarkedItems();
+  EXPECT_TRUE(std::any_of(marked.begin(), marked.end(), [](const CanvasItem& item) {
+    return item.kind == "line" && item.fill == "#0000ff";
+  })) << "the circle is not marked";
+  // The square and the turtle are in both pictures.
+  EXPECT_TRUE(std::none_of(marked.begin(), marked.end(), [](const CanvasItem& item) {
+    return item.fill == "#000000" || item.outline == "#000000";
+  }));
+  EXPECT_EQ(Results().Legend(),
+            "参考图上黑黄虚线标出的，是你的图里没有的\n两张图按同样的比例画，可以直接比大小");
+  Screenshot("drawings-part-left-out");
+}
+
+// Each line of the legend is there when its picture carries marks, and
+// says which picture it means once both do.
+struct LegendRow {
+  std::string name;
+  std::vector<CanvasItem> pupil;
+  std::vector<CanvasItem> reference;
+  std::size_t pupil_marked;
+  std::size_t reference_marked;
+  std::string legend;
+};
+
+void PrintTo(const LegendRow& row, std::ostream* out) { *out << row.name; }
+
+class DrawingLegendTable : public testing::WindowFixture,
+                           public ::testing::WithParamInterface<LegendRow> {};
+
+TEST_P(DrawingLegendTable, MarksBothPicturesAndExplainsThem) {
+  const auto drew = [](std::vector<CanvasItem> items) {
+    RunOutcome run;
+    run.drawing = {WindowWidget{"Tk", "", {}, {WindowWidget{"Canvas", "", std::move(items), {}}}}};
+    return run;
+  };
+  OpenWindow();
+  CheckResult result;
+  result.pupil = {drew(GetParam().pupil)};
+  result.reference = {drew(GetParam().reference)};
+  result.verdict = JudgeRuns(result.pupil, result.reference);
+  ASSERT_EQ(result.verdict.kind, VerdictKind::kDifferent);
+  CheckResultWindow results(form().Window());
+  results.Show(result);
+  EXPECT_EQ(results.PupilDrawing().MarkedCount(), GetParam().pupil_marked);
+  EXPECT_EQ(results.ReferenceDrawing().MarkedCount(), GetParam().reference_marked);
+  EXPECT_EQ(results.Legend(), GetParam().legend);
+}
+
+const CanvasItem kShort{"line", {0, 0, 50, 0}, "#000000", "", 1, ""};
+const CanvasItem kLong{"line", {0, 0, 90, 0}, "#000000", "", 1, ""};
+const CanvasItem kCross{"line", {0, 0, 0, 50}, "#ff0000", "", 1, ""};
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DrawingLegendTable,
+    ::testing::Values(LegendRow{"LeftOut",
+                                {kShort},
+                                {kShort, kCross},
+                                0,
+                                1,
+                                "参考图上黑黄虚线标出的，是你的图里没有的\n"
+                                "两张图按同样的比例画，可以直接比大小"},
+                      LegendRow{"DrawnMore",
+                                {kShort, kCross},
+                                {kShort},
+                                1,
+                                0,
+                                "黑黄虚线标出的，是和参考图不一样的地方\n"
+                                "两张图按同样的比例画，可以直接比大小"},
+                      LegendRow{"DrawnOtherwise",
+                                {kShort, kLong},
+                                {kShort, kCross},
+                                1,
+                                1,
+                                "你的图上黑黄虚线标出的，是和参考图不一样的地方\n"
+                                "参考图上黑黄虚线标出的，是你的图里没有的\n"
+                                "两张图按同样的比例画，可以直接比大小"}),
+    [](const ::testing::TestParamInfo<LegendRow>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace tavuno

@@ -430,7 +430,9 @@ TEST(ChildProcessTest, JoinsTheGivenControlGroupBeforeItStarts) {
   if (geteuid() == 0) options.user = 65534;
   const ChildResult joined = RunToEnd(std::move(options));
   EXPECT_TRUE(joined.exited);
-  if (geteuid() != 0) EXPECT_EQ(joined.output, "0");
+  if (geteuid() != 0) {
+    EXPECT_EQ(joined.output, "0");
+  }
   std::ifstream written(procs);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "0");
   // Where it cannot join, it still starts.

@@ -4,6 +4,7 @@
 #include <sys/mount.h>
 
 #include <filesystem>
+#include <memory>
 #include <regex>
 #include <thread>
 
@@ -288,16 +289,25 @@ TEST(ProgressRecorderTest, AHandInThatNeverEndsIsGivenUpAndDoesNotHoldTheClosing
   EXPECT_EQ(Kinds(dir / "progress.sqlite3"), std::vector<std::string>{"loaded"});
 }
 
+// A class folder on a FUSE server that has stopped answering, as a gvfs or
+// sshfs mount does when its server goes.
+class HungClassFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!testing::HungShare::Possible()) GTEST_SKIP() << "no FUSE here";
+    fs::create_directories(dir.path() / "server/progress");
+    share = std::make_unique<testing::HungShare>(dir / "server", dir / "class");
+    if (!share->Mounted()) GTEST_SKIP() << "FUSE cannot mount here";
+    share->Hang();
+  }
+  TempDir dir;
+  std::unique_ptr<testing::HungShare> share;
+};
+
 // On a server that has stopped answering, the hand-in is given up after its
 // limit; each one asked for meanwhile fails at once instead of starting one
 // more process to get stuck beside it, and the third failure is told.
-TEST(ProgressRecorderTest, AHungClassFolderHoldsOneHandInAndFailsTheNextOnesAtOnce) {
-  if (!testing::HungShare::Possible()) GTEST_SKIP() << "no FUSE here";
-  TempDir dir;
-  fs::create_directories(dir.path() / "server/progress");
-  testing::HungShare share(dir / "server", dir / "class");
-  if (!share.Mounted()) GTEST_SKIP() << "FUSE cannot mount here";
-  share.Hang();
+TEST_F(HungClassFolderTest, HoldsOneHandInAndFailsTheNextOnesAtOnce) {
   int told = 0;
   RecorderSettings settings = Settings(dir / "progress.sqlite3", dir / "class");
   settings.hand_in_limit = 300ms;
@@ -322,13 +332,7 @@ TEST(ProgressRecorderTest, AHungClassFolderHoldsOneHandInAndFailsTheNextOnesAtOn
 
 // A shared PC whose class folder hangs at the start: the earlier record does
 // not come back, and the pupil's events are written once the limit passed.
-TEST(ProgressRecorderTest, AHungClassFolderHoldsTheReadBackOnlyUntilTheLimit) {
-  if (!testing::HungShare::Possible()) GTEST_SKIP() << "no FUSE here";
-  TempDir dir;
-  fs::create_directories(dir.path() / "server/progress");
-  testing::HungShare share(dir / "server", dir / "class");
-  if (!share.Mounted()) GTEST_SKIP() << "FUSE cannot mount here";
-  share.Hang();
+TEST_F(HungClassFolderTest, HoldsTheReadBackOnlyUntilTheLimit) {
   RecorderSettings settings = Settings(dir / "progress-2026A17.sqlite3", dir / "class", "2026A17");
   settings.read_back = true;
   settings.hand_in_limit = 300ms;

@@ -103,9 +103,9 @@ TEST(HungClassFolderTest, LoggingOutEndsTavunoAtOnceAndTheNextStartOpens) {
   // The share holds the hand-in itself, as it would a worker of Tavuno's.
   EXPECT_GE(testing::ProcessesWith("--hand-in " + (dir / "home/data")), 1);
 
-  // The folder is free: the next start opens its window instead of saying
-  // that Tavuno is open already.
-  second.emplace(work, home, errors);
+  // The folder is free: the next start, on the same hung class folder,
+  // opens its window instead of saying that Tavuno is open already.
+  second.emplace(work, with_class, errors);
   EXPECT_TRUE(WaitFor([&] { return ShowsMainWindow(second->pid()); }, 20s))
       << "windows shown: " << ShownWindowNames(second->pid()).size();
 }

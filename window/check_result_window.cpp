@@ -227,6 +227,8 @@ CheckResultWindow::CheckResultWindow(GtkWindow* parent) {
   g_signal_connect(goto_button_, "clicked", G_CALLBACK(OnGotoClicked), this);
 
   drawings_ = gtk_hbox_new(TRUE, 8);
+  pupil_drawing_.ShareScaleWith(reference_drawing_);
+  reference_drawing_.ShareScaleWith(pupil_drawing_);
   GtkWidget* pupil_drawing_box = gtk_vbox_new(FALSE, 4);
   gtk_box_pack_start(GTK_BOX(pupil_drawing_box), Heading("你的图"), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(pupil_drawing_box), pupil_drawing_.Widget(), TRUE, TRUE, 0);
@@ -346,9 +348,8 @@ void CheckResultWindow::Show(const CheckResult& result) {
   }
   const bool any_marked = !marked.empty();
   const bool any_missing = !missing.empty();
-  std::vector<CanvasItem> pupil_copy = pupil_items;
-  pupil_drawing_.Show(std::move(pupil_items), std::move(marked), reference_items);
-  reference_drawing_.Show(std::move(reference_items), std::move(missing), std::move(pupil_copy));
+  pupil_drawing_.Show(std::move(pupil_items), std::move(marked));
+  reference_drawing_.Show(std::move(reference_items), std::move(missing));
   if (!nothing) gtk_widget_hide(drawing_note_);
   gtk_label_set_text(GTK_LABEL(legend_marked_text_),
                      any_missing ? kLegendMarkedMine : kLegendMarked);

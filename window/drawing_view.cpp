@@ -95,12 +95,12 @@ DrawingView::~DrawingView() {
   g_object_unref(area_);
 }
 
-void DrawingView::Show(std::vector<CanvasItem> items, std::set<std::size_t> marked,
-                       std::vector<CanvasItem> other) {
+void DrawingView::Show(std::vector<CanvasItem> items, std::set<std::size_t> marked) {
   items_ = std::move(items);
   marked_ = std::move(marked);
-  other_ = std::move(other);
   gtk_widget_queue_draw(area_);
+  // The shared scale changes with this drawing.
+  if (beside_) gtk_widget_queue_draw(beside_->area_);
 }
 
 std::vector<CanvasItem> DrawingView::MarkedItems() const {
@@ -112,7 +112,8 @@ std::vector<CanvasItem> DrawingView::MarkedItems() const {
 }
 
 DrawingFit DrawingView::Fit(int width, int height) const {
-  return FitBoth(items_, other_, width, height);
+  static const std::vector<CanvasItem> kNothingBeside;
+  return FitBoth(items_, beside_ ? beside_->items_ : kNothingBeside, width, height);
 }
 
 gboolean DrawingView::OnExpose(GtkWidget* widget, GdkEventExpose*, gpointer self) {

@@ -25,9 +25,10 @@ class DrawingView {
   DrawingView& operator=(const DrawingView&) = delete;
 
   GtkWidget* Widget() const { return area_; }
-  // `other` is the drawing beside this one, which shares the scale.
-  void Show(std::vector<CanvasItem> items, std::set<std::size_t> marked,
-            std::vector<CanvasItem> other);
+  // The view beside this one, whose drawing shares the scale; it must
+  // outlive this one.
+  void ShareScaleWith(const DrawingView& beside) { beside_ = &beside; }
+  void Show(std::vector<CanvasItem> items, std::set<std::size_t> marked);
   std::size_t ItemCount() const { return items_.size(); }
   std::size_t MarkedCount() const { return marked_.size(); }
   std::vector<CanvasItem> MarkedItems() const;
@@ -41,7 +42,7 @@ class DrawingView {
   GtkWidget* area_;
   std::vector<CanvasItem> items_;
   std::set<std::size_t> marked_;
-  std::vector<CanvasItem> other_;
+  const DrawingView* beside_ = nullptr;
 };
 
 }  // namespace tavuno

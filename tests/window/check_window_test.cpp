@@ -610,7 +610,7 @@ TEST(DrawingMarkTest, ADifferenceShowsOnEveryColour) {
                                                 {"#808080", {0.5, 0.5, 0.5}}}) {
     DrawingView view;
     const CanvasItem square{"rectangle", {0, 0, 100, 100}, hex, hex, 1, ""};
-    view.Show({square}, {0}, {});
+    view.Show({square}, {0});
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 200, 200);
     cairo_t* cairo = cairo_create(surface);
     view.Draw(cairo, 200, 200);

@@ -39,6 +39,7 @@ class HungShare {
               static_cast<char*>(nullptr));
       ::_exit(127);
     }
+    if (pid_ < 0) return;
     struct stat parent {};
     ::stat(mountpoint.parent_path().c_str(), &parent);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -49,7 +50,9 @@ class HungShare {
     }
   }
   // Ending the server gives every call that waits for it an error.
+  // A pid of -1 would be every process of the user's.
   ~HungShare() {
+    if (pid_ <= 0) return;
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
     ::umount2(mountpoint_.c_str(), MNT_DETACH);
@@ -58,7 +61,9 @@ class HungShare {
   HungShare& operator=(const HungShare&) = delete;
 
   bool Mounted() const { return mounted_; }
-  void Hang() { ::kill(pid_, SIGUSR1); }
+  void Hang() {
+    if (pid_ > 0) ::kill(pid_, SIGUSR1);
+  }
 
  private:
   std::filesystem::path mountpoint_;

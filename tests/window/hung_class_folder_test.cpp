@@ -2,13 +2,8 @@
 // answering (a FUSE mount of the test's own, tests/support/hung_share.cpp):
 // logging out (SIGTERM) must still end it at once and free its working
 // folder for the next start.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -26,6 +21,7 @@
 namespace tavuno {
 namespace {
 
+using testing::Program;
 using testing::ShownWindowNames;
 using testing::ShowsMainWindow;
 using testing::WaitFor;
@@ -33,41 +29,6 @@ using testing::WaitFor;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::TempDir;
-
-// The program started in `folder` with `environment` added to ours.
-class Program {
- public:
-  Program(const fs::path& folder, const std::vector<std::string>& environment,
-          const fs::path& errors) {
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      if (::chdir(folder.c_str()) != 0) ::_exit(126);
-      for (const std::string& entry : environment) ::putenv(const_cast<char*>(entry.c_str()));
-      const int log = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-      ::dup2(log, STDERR_FILENO);
-      ::execl(TAVUNO_PROGRAM, TAVUNO_PROGRAM, static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-  }
-  // Only once nothing can hold it any more (the share is gone).
-  ~Program() {
-    if (!ended_) ::kill(pid_, SIGKILL);
-    if (!ended_) ::waitpid(pid_, nullptr, 0);
-  }
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
-
-  pid_t pid() const { return pid_; }
-  // A process whose threads have not all ended is not reaped yet.
-  bool Ended() {
-    if (!ended_ && ::waitpid(pid_, nullptr, WNOHANG) == pid_) ended_ = true;
-    return ended_;
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool ended_ = false;
-};
 
 TEST(HungClassFolderTest, LoggingOutEndsTavunoAtOnceAndTheNextStartOpens) {
   if (!testing::HungShare::Possible()) GTEST_SKIP() << "no FUSE here";

@@ -1,10 +1,6 @@
 // The real program started twice in one folder: the second start must leave
 // the first and its files alone, say so and end.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -21,6 +17,7 @@ namespace tavuno {
 namespace {
 
 using testing::CommandOutput;
+using testing::Program;
 using testing::ShownWindowNames;
 using testing::ShowsMainWindow;
 using testing::WaitFor;
@@ -29,51 +26,6 @@ using namespace std::chrono_literals;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
-
-// The program, started as the launcher would in `folder`.
-class Program {
- public:
-  explicit Program(const std::filesystem::path& folder) {
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      if (::chdir(folder.c_str()) != 0) ::_exit(126);
-      int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, STDERR_FILENO);
-      ::execl(TAVUNO_PROGRAM, TAVUNO_PROGRAM, static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-  }
-  ~Program() {
-    if (Running()) ::kill(pid_, SIGKILL);
-    Ended();
-  }
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
-
-  pid_t pid() const { return pid_; }
-  bool Running() { return !Ended(); }
-  // The exit status once it ended by itself, -1 while it runs or when a
-  // signal ended it.
-  int ExitStatus() {
-    Ended();
-    return WIFEXITED(status_) && ended_ ? WEXITSTATUS(status_) : -1;
-  }
-  void KillHard() {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, &status_, 0);
-    ended_ = true;
-  }
-
- private:
-  bool Ended() {
-    if (!ended_ && pid_ > 0 && ::waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
-    return ended_ || pid_ <= 0;
-  }
-
-  pid_t pid_ = -1;
-  int status_ = 0;
-  bool ended_ = false;
-};
 
 TEST(OnePerFolderTest, ASecondStartSaysSoAndLeavesTheFirstAlone) {
   TempDir folder;

@@ -1,5 +1,6 @@
 #include "classroom/hand_in_command.h"
 
+#include <glib.h>
 #include <signal.h>
 
 #include <cstdio>
@@ -50,6 +51,11 @@ int RunHandInCommand(const std::vector<std::string>& arguments) {
 int RunReadBackCommand(const std::vector<std::string>& arguments) {
   return RunCopy(kReadBackOption, arguments,
                  [](const std::string& record, const std::string& folder, const std::string& name) {
+                   // Where the record is to come back to, made here so that
+                   // the window's main loop never waits on a disk.
+                   gchar* record_folder = g_path_get_dirname(record.c_str());
+                   g_mkdir_with_parents(record_folder, 0700);
+                   g_free(record_folder);
                    ReadBackHandedIn(folder, name, record);
                  });
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/callback_guard.h"
+#include "base/line_trim.h"
 
 namespace tavuno {
 namespace {
@@ -10,12 +11,22 @@ namespace {
 // Enough for SQLite's reason and the file's name.
 constexpr std::size_t kKeptReason = 4096;
 
-std::string Trimmed(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-  return text;
+}  // namespace
+
+ChildOptions HandInChildOptions(std::vector<std::string> command,
+                                const std::vector<std::string>& arguments) {
+  ChildOptions options;
+  options.argv = std::move(command);
+  options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+  options.output_limit = 0;
+  options.error_limit = kKeptReason;
+  return options;
 }
 
-}  // namespace
+std::string HandInFailureReason(const ChildResult& result) {
+  return result.exited ? std::string(TrimLine(result.error))
+                       : "ended by signal " + std::to_string(result.signal);
+}
 
 HandInProcesses::HandInProcesses(HandInProcessSettings settings) : settings_(std::move(settings)) {}
 
@@ -45,13 +56,9 @@ bool HandInProcesses::Launch() {
     Failed("no program to hand in with");
     return false;
   }
-  ChildOptions options;
-  options.argv = settings_.command;
-  options.argv.insert(options.argv.end(), settings_.arguments.begin(), settings_.arguments.end());
-  options.output_limit = 0;
-  options.error_limit = kKeptReason;
   running_ = std::make_unique<ChildProcess>();
-  if (!running_->Start(std::move(options), [this](ChildResult result) { Ended(result); })) {
+  if (!running_->Start(HandInChildOptions(settings_.command, settings_.arguments),
+                       [this](ChildResult result) { Ended(result); })) {
     running_.reset();
     Failed("the hand-in program " + settings_.command.front() + " did not start");
     return false;
@@ -72,8 +79,8 @@ void HandInProcesses::Ended(const ChildResult& result) {
   if (result.exited && result.exit_status == 0) {
     failures_in_a_row_ = 0;
   } else if (!counted) {
-    Failed(result.exited ? Trimmed(result.error)
-                         : "the hand-in ended by signal " + std::to_string(result.signal));
+    const std::string reason = HandInFailureReason(result);
+    Failed(result.exited ? reason : "the hand-in " + reason);
   }
   if (wanted_again_) {
     wanted_again_ = false;

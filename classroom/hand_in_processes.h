@@ -27,6 +27,15 @@ struct HandInProcessSettings {
   std::function<void()> on_failing;
 };
 
+// How a hand-in or read-back process is started: `command` (the program
+// and its option) followed by `arguments` (HandInArguments); only its
+// reason for failing is kept.
+ChildOptions HandInChildOptions(std::vector<std::string> command,
+                                const std::vector<std::string>& arguments);
+
+// Why such a process failed, as one line for standard error.
+std::string HandInFailureReason(const ChildResult& result);
+
 // Hands a record in through a process of its own, one at a time, watched on
 // the GLib main loop: a class folder on a server that stops answering holds
 // only that process, never this one, so Tavuno still ends at once. A

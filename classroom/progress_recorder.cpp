@@ -136,19 +136,13 @@ void ProgressRecorder::Shared::Start() {
 }
 
 void ProgressRecorder::Shared::StartReadBack() {
-  ChildOptions options;
-  options.argv = {settings.hand_in_program, kReadBackOption};
-  for (std::string& argument :
-       HandInArguments(settings.record_path, *settings.class_folder, settings.hand_in_name))
-    options.argv.push_back(std::move(argument));
-  options.output_limit = 0;
-  options.error_limit = 4096;
-  // Where the record is to come back to.
-  g_mkdir_with_parents(FolderOf(settings.record_path).c_str(), 0700);
+  ChildOptions options = HandInChildOptions(
+      {settings.hand_in_program, kReadBackOption},
+      HandInArguments(settings.record_path, *settings.class_folder, settings.hand_in_name));
   read_back = std::make_unique<ChildProcess>();
   const bool started = read_back->Start(std::move(options), [this](ChildResult result) {
     if (!result.exited || result.exit_status != 0)
-      Complain("earlier record not read back: " + result.error);
+      Complain("earlier record not read back: " + HandInFailureReason(result));
     EndReadBack();
   });
   if (!started) {

@@ -16,6 +16,8 @@ namespace {
 // enough for a prank, not a search without end.
 constexpr int kMostOtherNames = 20;
 
+constexpr char kCopyExtension[] = ".sqlite3";
+
 std::string SystemReason(const std::string& path) { return path + ": " + std::strerror(errno); }
 
 // A name becomes a file name in a folder every pupil writes to: nothing in
@@ -106,18 +108,19 @@ void SyncFile(const std::string& path) {
 }  // namespace
 
 std::string HandedInPath(const std::string& class_folder, const std::string& name) {
-  return class_folder + "/progress/" + name + ".sqlite3";
+  return class_folder + "/progress/" + name + kCopyExtension;
 }
 
 std::string HandInPathFor(const std::string& class_folder, const std::string& name, uid_t owner) {
   CheckName(name);
-  const std::string base = class_folder + "/progress/" + name;
-  const std::string with_owner = base + "-" + std::to_string(owner);
+  const std::string first = HandedInPath(class_folder, name);
+  const std::string with_owner =
+      first.substr(0, first.size() - std::strlen(kCopyExtension)) + "-" + std::to_string(owner);
   for (int attempt = 0; attempt <= kMostOtherNames; ++attempt) {
-    const std::string candidate = attempt == 0 ? base + ".sqlite3"
-                                  : attempt == 1
-                                      ? with_owner + ".sqlite3"
-                                      : with_owner + "-" + std::to_string(attempt - 1) + ".sqlite3";
+    const std::string candidate =
+        attempt == 0   ? first
+        : attempt == 1 ? with_owner + kCopyExtension
+                       : with_owner + "-" + std::to_string(attempt - 1) + kCopyExtension;
     struct stat status {};
     if (::lstat(candidate.c_str(), &status) != 0) {
       if (errno == ENOENT) return candidate;
@@ -125,7 +128,7 @@ std::string HandInPathFor(const std::string& class_folder, const std::string& na
     }
     if (status.st_uid == owner && S_ISREG(status.st_mode)) return candidate;
   }
-  throw ProgressStoreError(base + ".sqlite3: every name for the copy is taken by other accounts");
+  throw ProgressStoreError(first + ": every name for the copy is taken by other accounts");
 }
 
 void HandIn(const ProgressStore& store, const std::string& class_folder, const std::string& name) {

@@ -61,8 +61,6 @@ class CheckWindowTest : public testing::WindowFixture {
     gtk_text_buffer_get_iter_at_mark(buffer, &caret, gtk_text_buffer_get_insert(buffer));
     return gtk_text_iter_get_line(&caret);
   }
-  // Whether a program this test process started still runs (a sandbox's
-  // outer process is our child; what runs inside dies with it).
   // Whether a program this test process started still runs a moment after
   // a check has ended: a sandboxed program dies with its sandbox, a little
   // after it.
@@ -84,7 +82,6 @@ class CheckWindowTest : public testing::WindowFixture {
     }
     return found;
   }
-  // The pids of the X servers this test process started that still run.
   // The Xvfb processes this test process started, however deep (each runs
   // in a sandbox of its own).
   static std::set<int> XServers() {
@@ -397,6 +394,20 @@ TEST_F(CheckWindowTest, AProgramThatReadsNoInputIsShownOnce) {
   EXPECT_EQ(Results().MarkedReferenceLine(), 6);
 }
 
+// How many criticals and warnings GTK logs while `action` runs.
+int GtkProblemsDuring(const std::function<void()>& action) {
+  int problems = 0;
+  const guint handler = g_log_set_handler(
+      "Gtk", static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+      [](const gchar*, GLogLevelFlags, const gchar*, gpointer count) {
+        ++*static_cast<int*>(count);
+      },
+      &problems);
+  action();
+  g_log_remove_handler("Gtk", handler);
+  return problems;
+}
+
 // A program may print bytes that are no UTF-8; they show as "�" and the
 // rest of the output stays.
 TEST_F(CheckWindowTest, OutputThatIsNotUtf8ShowsWithReplacementCharacters) {
@@ -404,30 +415,13 @@ TEST_F(CheckWindowTest, OutputThatIsNotUtf8ShowsWithReplacementCharacters) {
   form().SynEdit1->SetText(
       "import sys\nprint('前面')\nsys.stdout.flush()\n"
       "sys.stdout.buffer.write(b'bad \\xff\\xfe\\xe4\\xbd end\\n')\nprint('后面')\n");
-  int criticals = 0;
-  const guint handler = g_log_set_handler(
-      "Gtk", static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
-      [](const gchar*, GLogLevelFlags, const gchar*, gpointer count) {
-        ++*static_cast<int*>(count);
-      },
-      &criticals);
-  form().Button10->Click();
-  g_log_remove_handler("Gtk", handler);
-  EXPECT_EQ(criticals, 0);
+  EXPECT_EQ(GtkProblemsDuring([&] { form().Button10->Click(); }), 0);
   EXPECT_EQ(Results().PupilText(), "—— 运行结果 ——\n前面\nbad ���� end\n后面\n");
   Screenshot("check-bad-utf8");
 
   // Python's message may hold what no UTF-8 can: a lone surrogate.
   form().SynEdit1->SetText("raise ValueError('坏\\udcff')\n");
-  const guint again = g_log_set_handler(
-      "Gtk", static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
-      [](const gchar*, GLogLevelFlags, const gchar*, gpointer count) {
-        ++*static_cast<int*>(count);
-      },
-      &criticals);
-  form().Button10->Click();
-  g_log_remove_handler("Gtk", again);
-  EXPECT_EQ(criticals, 0);
+  EXPECT_EQ(GtkProblemsDuring([&] { form().Button10->Click(); }), 0);
   EXPECT_NE(Results().Detail().find("ValueError: 坏���"), std::string::npos) << Results().Detail();
 }
 

@@ -10,6 +10,7 @@
 
 #include "base/display_text.h"
 #include "tests/ai/fake_chat_service.h"
+#include "tests/support/logged_problems.h"
 #include "tests/window/ai_window_fixture.h"
 
 namespace tavuno {
@@ -17,36 +18,11 @@ namespace {
 
 using testing::ChatServiceMode;
 using testing::FakeChatService;
+using testing::LoggedProblems;
 
 // The programs that broke a load were whole files; 256 KB holds any
 // exercise a pupil will meet, and keeps the run short.
 constexpr std::uintmax_t kLargestModule = 256 * 1024;
-
-// Every warning, critical and error that GLib or GTK logs while a test runs;
-// they go to standard error in the program, where nobody reads them, and an
-// error ends it.
-class LoggedProblems {
- public:
-  LoggedProblems() { previous_ = g_log_set_default_handler(&LoggedProblems::Record, this); }
-  ~LoggedProblems() { g_log_set_default_handler(previous_, nullptr); }
-  LoggedProblems(const LoggedProblems&) = delete;
-  LoggedProblems& operator=(const LoggedProblems&) = delete;
-
-  const std::string& Text() const { return text_; }
-
- private:
-  static void Record(const gchar* domain, GLogLevelFlags level, const gchar* message,
-                     gpointer self) {
-    if ((level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)) == 0) return;
-    const std::string problem = std::string(domain ? domain : "") + ": " + message + "\n";
-    static_cast<LoggedProblems*>(self)->text_ += problem;
-    // An error ends the program as soon as this returns.
-    std::fputs(problem.c_str(), stderr);
-  }
-
-  GLogFunc previous_;
-  std::string text_;
-};
 
 // Runs whatever the window has pending, its drawing included, and no more.
 void RunPending() {

@@ -12,41 +12,25 @@
 #include "base/callback_guard.h"
 #include "base/display_text.h"
 #include "tests/support/gui_helpers.h"
+#include "tests/support/logged_problems.h"
 #include "tests/support/main_loop_steps.h"
 #include "tests/window/gdk_events.h"
 #include "window/unit1.h"
 
 namespace tavuno::testing {
 
-// Every warning, critical and error that GLib or GTK logs, and every error
-// that reached a callback, while it lives.
-class ProblemLog {
+// What LoggedProblems keeps, and every error that reached a callback, while
+// it lives.
+class ProblemLog : public LoggedProblems {
  public:
   ProblemLog() {
-    previous_ = g_log_set_default_handler(&ProblemLog::Record, this);
     SetCallbackErrorHandler([this](const std::string& place, const std::string& what) {
-      text_ += place + ": " + what + "\n";
+      Add(place + ": " + what + "\n");
     });
   }
-  ~ProblemLog() {
-    g_log_set_default_handler(previous_, nullptr);
-    SetCallbackErrorHandler(nullptr);
-  }
+  ~ProblemLog() { SetCallbackErrorHandler(nullptr); }
   ProblemLog(const ProblemLog&) = delete;
   ProblemLog& operator=(const ProblemLog&) = delete;
-
-  const std::string& Text() const { return text_; }
-
- private:
-  static void Record(const gchar* domain, GLogLevelFlags level, const gchar* message,
-                     gpointer self) {
-    if ((level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)) == 0) return;
-    static_cast<ProblemLog*>(self)->text_ +=
-        std::string(domain ? domain : "") + ": " + message + "\n";
-  }
-
-  GLogFunc previous_;
-  std::string text_;
 };
 
 // What must hold after every action: the view shows the editor's lines, and

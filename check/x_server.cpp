@@ -29,11 +29,11 @@ void AddCounted(std::string& out, std::string_view field) {
 
 bool WriteOwnFile(const std::string& path, std::string_view content,
                   std::optional<unsigned> owner) {
-  {
-    std::ofstream file(path, std::ios::binary);
-    file.write(content.data(), static_cast<std::streamsize>(content.size()));
-    if (!file) return false;
-  }
+  std::ofstream file(path, std::ios::binary);
+  file.write(content.data(), static_cast<std::streamsize>(content.size()));
+  // Closing writes the buffer out, which can fail too.
+  file.close();
+  if (!file) return false;
   std::error_code error;
   std::filesystem::permissions(path, std::filesystem::perms::owner_read, error);
   return !error && (!owner || chown(path.c_str(), *owner, *owner) == 0);
@@ -76,6 +76,7 @@ std::string NewCookie() {
       // A kernel without the call still has the device.
       std::ifstream device("/dev/urandom", std::ios::binary);
       device.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      if (device.gcount() != static_cast<std::streamsize>(bytes.size())) return {};
       break;
     }
   }
@@ -94,6 +95,10 @@ std::unique_ptr<XServer> XServer::Start(const SandboxSettings& host) {
   server->folder_ = folder;
   g_free(folder);
   const std::optional<unsigned> owner = SandboxUser(host);
+  // A server without a cookie no one can guess is open to any local
+  // program.
+  const std::string cookie = NewCookie();
+  if (cookie.empty()) return nullptr;
   const std::string sockets = server->folder_ + "/sockets";
   server->files_.socket = sockets + "/X0";
   server->files_.xauthority = server->folder_ + "/xauthority";
@@ -102,7 +107,7 @@ std::unique_ptr<XServer> XServer::Start(const SandboxSettings& host) {
   if (made ||
       (owner && (chown(server->folder_.c_str(), *owner, *owner) != 0 ||
                  chown(sockets.c_str(), *owner, *owner) != 0)) ||
-      !WriteOwnFile(server->files_.xauthority, XauthorityFor(NewCookie()), owner))
+      !WriteOwnFile(server->files_.xauthority, XauthorityFor(cookie), owner))
     return nullptr;
 
   ChildOptions options;

@@ -5,12 +5,11 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <utility>
 
 #include "base/errors.h"
+#include "base/text_lines.h"
 #include "check/harness_program.h"
 #include "check/memory_cgroup.h"
 #include "check/run_filter.h"
@@ -59,9 +58,6 @@ CheckRunner::CheckRunner() {
   host_.tools = FindSandboxTools();
   host_.drop_to_unprivileged_user = geteuid() == 0;
   host_.root_links = HostRootLinks();
-  std::ifstream own_cgroups("/proc/self/cgroup");
-  memory_parent_ = MemoryCgroupParent(
-      std::string(std::istreambuf_iterator<char>(own_cgroups), std::istreambuf_iterator<char>()));
 }
 
 CheckRunner::~CheckRunner() {
@@ -112,6 +108,9 @@ bool CheckRunner::AnyRunning() const {
 
 std::optional<std::string> CheckRunner::SandboxProblemHere() {
   if (sandbox_problem_) return *sandbox_problem_;
+  // Left to the first check, so that the window starts without it.
+  if (std::string own_cgroups; ReadWholeFile("/proc/self/cgroup", own_cgroups))
+    memory_parent_ = MemoryCgroupParent(own_cgroups);
   SandboxProbeEnd probe;
   probe.bwrap_found = !host_.tools.bwrap.empty();
   if (probe.bwrap_found) {

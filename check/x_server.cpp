@@ -11,6 +11,7 @@
 #include <fstream>
 #include <set>
 
+#include "check/main_loop_wait.h"
 #include "process/child_process.h"
 
 namespace tavuno {
@@ -149,10 +150,8 @@ bool XServer::Ready() const {
 }
 
 bool XServer::WaitReady(std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (Running() && !Ready() && std::chrono::steady_clock::now() < deadline) {
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2'000);
-  }
+  // A server is up in a few milliseconds; the check waits on it.
+  WaitUntil([this] { return !Running() || Ready(); }, limit, std::chrono::milliseconds(2));
   return Ready();
 }
 

@@ -42,11 +42,11 @@ bool WriteOwnFile(const std::string& path, std::string_view content,
 
 // The servers still there, for the exit handler: Tavuno may end by exit()
 // while a check or the servers started ahead wait, and each folder holds a
-// socket. Made before the handler is registered, so it outlives the
-// handler's run.
+// socket. Never destroyed: a runner made before the first server, such as
+// a static one, still takes its servers out of it when it goes at exit.
 std::set<XServer*>& LiveServers() {
-  static std::set<XServer*> live;
-  return live;
+  static auto* live = new std::set<XServer*>;
+  return *live;
 }
 
 void EndServersOnExit() {

@@ -1,4 +1,5 @@
-tavuno_add_benchmark(bench_check LIBS tavuno_check SOURCES
+# The direct runs draw on the tests' own plain Xvfb.
+tavuno_add_benchmark(bench_check LIBS tavuno_sandbox_runner SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/check_bench.cpp
 )
 tavuno_add_benchmark(bench_drawing_compare LIBS tavuno_check SOURCES

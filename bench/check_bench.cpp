@@ -26,6 +26,7 @@
 #include "check/check_session.h"
 #include "check/test_inputs.h"
 #include "process/child_process.h"
+#include "tests/check/sandbox_runner.h"
 
 namespace tavuno {
 namespace {
@@ -62,33 +63,11 @@ void Wait(const bool& done) {
   while (!done) g_main_context_iteration(nullptr, TRUE);
 }
 
-// A plain Xvfb for the direct runs, on the first display number no server
-// holds; none when it does not start.
+// A plain Xvfb for the direct runs, started once on a display number it
+// picks itself; none when it does not start.
 std::optional<int> DirectDisplay() {
-  static ChildProcess server;
-  static std::optional<int> number;
-  if (number) return number;
-  int candidate = 60;
-  const auto taken = [](int n) {
-    std::error_code ignored;
-    return std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock", ignored) ||
-           std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n), ignored);
-  };
-  while (taken(candidate)) ++candidate;
-  ChildOptions options;
-  options.argv = {
-      "Xvfb",       ":" + std::to_string(candidate), "-nolisten", "tcp", "-noreset", "-screen", "0",
-      "1024x768x24"};
-  options.output_limit = 0;
-  options.end_with_parent = true;
-  if (!server.Start(std::move(options), [](ChildResult) {})) return std::nullopt;
-  const auto deadline = Clock::now() + std::chrono::seconds(10);
-  std::error_code ignored;
-  while (server.Running() && Clock::now() < deadline &&
-         !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(candidate), ignored))
-    g_main_context_iteration(nullptr, FALSE);
-  if (server.Running()) number = candidate;
-  return number;
+  static testing::PrivateXServer server;
+  return server.Display();
 }
 
 std::optional<CheckResult> Check(const std::string& program) {

@@ -5,42 +5,15 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cmath>
-#include <random>
 #include <vector>
 
+#include "bench/turtle_walk.h"
 #include "check/drawing_compare.h"
 
 namespace tavuno {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A turtle's walk: each segment starts where the last ended, in tenths of
-// a pixel as the harness records them.
-Drawing Walk(std::size_t segments, unsigned seed) {
-  std::mt19937 random(seed);
-  std::uniform_real_distribution<double> turn(-1.5, 1.5);
-  std::vector<CanvasItem> items;
-  double x = 0;
-  double y = 0;
-  double heading = 0;
-  for (std::size_t i = 0; i < segments; ++i) {
-    heading += turn(random);
-    const double next_x = std::round((x + 20 * std::cos(heading)) * 10) / 10;
-    const double next_y = std::round((y + 20 * std::sin(heading)) * 10) / 10;
-    items.push_back({"line", {x, y, next_x, next_y}, "#000000", "", 1, ""});
-    x = next_x;
-    y = next_y;
-  }
-  return {WindowWidget{"Tk", "", {}, {WindowWidget{"Canvas", "", std::move(items), {}}}}};
-}
-
-Drawing WithOneDifference(Drawing drawing) {
-  std::vector<CanvasItem>& items = drawing[0].children[0].items;
-  items[items.size() / 2].coords[0] += 3;
-  return drawing;
-}
 
 double Milliseconds(const Drawing& pupil, const Drawing& reference) {
   const auto start = Clock::now();

@@ -8,12 +8,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/background_task.h"
+#include "bench/turtle_walk.h"
 #include "check/verdict.h"
 
 namespace tavuno {
@@ -21,21 +22,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::vector<RunOutcome> Drawn(std::size_t segments, bool changed) {
-  std::vector<CanvasItem> items;
-  double x = 0;
-  double y = 0;
-  for (std::size_t i = 0; i < segments; ++i) {
-    const double heading = 0.37 * static_cast<double>(i) + std::sin(0.001 * static_cast<double>(i));
-    const double next_x = std::round((x + 20 * std::cos(heading)) * 10) / 10;
-    const double next_y = std::round((y + 20 * std::sin(heading)) * 10) / 10;
-    items.push_back({"line", {x, y, next_x, next_y}, "#000000", "", 1, ""});
-    x = next_x;
-    y = next_y;
-  }
-  if (changed) items[segments / 2].coords[0] += 3;
+std::vector<RunOutcome> Drawn(Drawing drawing) {
   RunOutcome run;
-  run.drawing = {WindowWidget{"Tk", "", {}, {WindowWidget{"Canvas", "", std::move(items), {}}}}};
+  run.drawing = std::move(drawing);
   return {run};
 }
 
@@ -55,8 +44,9 @@ gboolean Tick(gpointer data) {
 
 void BM_LongestStallWhileJudging(benchmark::State& state) {
   const bool on_the_loop = state.range(0) == 1;
-  const auto pupil = std::make_shared<std::vector<RunOutcome>>(Drawn(120'000, true));
-  const auto reference = std::make_shared<std::vector<RunOutcome>>(Drawn(120'000, false));
+  const auto pupil =
+      std::make_shared<std::vector<RunOutcome>>(Drawn(WithOneDifference(Walk(120'000, 1))));
+  const auto reference = std::make_shared<std::vector<RunOutcome>>(Drawn(Walk(120'000, 1)));
   double longest_ms = 0;
   for (auto _ : state) {
     GapWatch watch;

@@ -1,17 +1,16 @@
 #include "check/check_runner.h"
 
-#include <glib.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <utility>
 
 #include "base/errors.h"
+#include "base/text_lines.h"
 #include "check/harness_program.h"
+#include "check/main_loop_wait.h"
 #include "check/memory_cgroup.h"
 #include "check/run_filter.h"
 #include "check/run_folder.h"
@@ -38,14 +37,8 @@ ProgramEnd EndOf(const ChildResult& result) {
   return end;
 }
 
-// Runs the main loop until `done` holds or `limit` has passed, checking
-// every few milliseconds.
-void WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done() && std::chrono::steady_clock::now() < deadline) {
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(10'000);
-  }
-}
+// The probe and the harness's compiling take a good part of a second.
+constexpr auto kIdle = std::chrono::milliseconds(10);
 
 }  // namespace
 
@@ -59,9 +52,6 @@ CheckRunner::CheckRunner() {
   host_.tools = FindSandboxTools();
   host_.drop_to_unprivileged_user = geteuid() == 0;
   host_.root_links = HostRootLinks();
-  std::ifstream own_cgroups("/proc/self/cgroup");
-  memory_parent_ = MemoryCgroupParent(
-      std::string(std::istreambuf_iterator<char>(own_cgroups), std::istreambuf_iterator<char>()));
 }
 
 CheckRunner::~CheckRunner() {
@@ -112,6 +102,9 @@ bool CheckRunner::AnyRunning() const {
 
 std::optional<std::string> CheckRunner::SandboxProblemHere() {
   if (sandbox_problem_) return *sandbox_problem_;
+  // Left to the first check, so that the window starts without it.
+  if (std::string own_cgroups; ReadWholeFile("/proc/self/cgroup", own_cgroups))
+    memory_parent_ = MemoryCgroupParent(own_cgroups);
   SandboxProbeEnd probe;
   probe.bwrap_found = !host_.tools.bwrap.empty();
   if (probe.bwrap_found) {
@@ -126,7 +119,7 @@ std::optional<std::string> CheckRunner::SandboxProblemHere() {
     std::optional<ChildResult> ended;
     probe.started = child.Start(std::move(options), [&](ChildResult result) { ended = result; });
     if (probe.started) {
-      WaitUntil([&] { return ended.has_value(); }, std::chrono::seconds(15));
+      WaitUntil([&] { return ended.has_value(); }, std::chrono::seconds(15), kIdle);
       if (ended) {
         probe.exited = ended->exited;
         probe.exit_status = ended->exit_status;
@@ -159,7 +152,7 @@ bool CheckRunner::PrepareHarness() {
   std::optional<ChildResult> ended;
   // The harness runs as source where it cannot be compiled ahead.
   if (!child.Start(std::move(options), [&](ChildResult result) { ended = result; })) return true;
-  WaitUntil([&] { return ended.has_value(); }, std::chrono::seconds(15));
+  WaitUntil([&] { return ended.has_value(); }, std::chrono::seconds(15), kIdle);
   std::error_code ignored;
   if (ended && ended->exited && ended->exit_status == 0 &&
       std::filesystem::is_regular_file(compiled, ignored))

@@ -57,9 +57,9 @@ class CheckRunner {
   bool AnyRunning() const;
 
   // Why programs cannot run safely here, none when they can. The first
-  // call runs the probe and, when a sandbox can be made, compiles the
-  // harness for it, waiting on the main loop; later calls repeat its
-  // answer.
+  // call runs the probe, finds where programs' memory groups go and, when
+  // a sandbox can be made, compiles the harness for it, waiting on the main
+  // loop; later calls repeat its answer.
   std::optional<std::string> SandboxProblemHere();
   // The settings of this host, without the program or a display.
   const SandboxSettings& HostSettings() const { return host_; }

@@ -11,11 +11,6 @@
 namespace tavuno {
 namespace {
 
-void CollectItems(const WindowWidget& widget, std::vector<CanvasItem>& items) {
-  items.insert(items.end(), widget.items.begin(), widget.items.end());
-  for (const WindowWidget& child : widget.children) CollectItems(child, items);
-}
-
 // The items where they are: copying a large drawing's items costs more than
 // comparing them.
 using ItemList = std::vector<const CanvasItem*>;
@@ -82,7 +77,7 @@ Unmatched UnmatchedItems(const ItemList& pupil, const ItemList& reference) {
 
 std::vector<CanvasItem> AllCanvasItems(const Drawing& drawing) {
   std::vector<CanvasItem> items;
-  for (const WindowWidget& window : drawing) CollectItems(window, items);
+  for (const CanvasItem* item : ItemsWhereTheyAre(drawing)) items.push_back(*item);
   return items;
 }
 

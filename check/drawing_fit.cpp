@@ -64,12 +64,6 @@ bool TurtleArrow(const CanvasItem& item) {
 
 }  // namespace
 
-DrawingFit FitItems(const std::vector<CanvasItem>& items, int width, int height) {
-  Bounds bounds;
-  Extend(bounds, items);
-  return FitBounds(bounds, width, height);
-}
-
 DrawingFit FitBoth(const std::vector<CanvasItem>& pupil, const std::vector<CanvasItem>& reference,
                    int width, int height) {
   Bounds bounds;

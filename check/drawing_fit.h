@@ -13,7 +13,6 @@ struct DrawingFit {
   double offset_x = 0;
   double offset_y = 0;
 };
-DrawingFit FitItems(const std::vector<CanvasItem>& items, int width, int height);
 
 // One fit for the pupil's drawing and the reference's, each in a view of
 // this size: both at one scale, so that a shape drawn too big looks too

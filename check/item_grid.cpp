@@ -269,11 +269,6 @@ class ReferenceGrid {
     return last_part_;
   }
 
-  static bool SameExactPart(const CanvasItem& a, const CanvasItem& b) {
-    return a.kind == b.kind && a.fill == b.fill && a.outline == b.outline && a.width == b.width &&
-           a.text == b.text && a.coords.size() == b.coords.size();
-  }
-
   // The place itself when free, else the next free one after it, its
   // cell's closing place at the latest; the chain is shortened as it is
   // followed.

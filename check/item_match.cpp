@@ -18,12 +18,13 @@ bool CoordinatesMatch(const std::vector<double>& pupil, const double* reference)
   return true;
 }
 
+bool SameExactPart(const CanvasItem& a, const CanvasItem& b) {
+  return a.kind == b.kind && a.fill == b.fill && a.outline == b.outline && a.width == b.width &&
+         a.text == b.text && a.coords.size() == b.coords.size();
+}
+
 bool ItemsMatch(const CanvasItem& pupil, const CanvasItem& reference) {
-  if (pupil.kind != reference.kind || pupil.fill != reference.fill ||
-      pupil.outline != reference.outline || pupil.width != reference.width ||
-      pupil.text != reference.text || pupil.coords.size() != reference.coords.size())
-    return false;
-  return CoordinatesMatch(pupil.coords, reference.coords.data());
+  return SameExactPart(pupil, reference) && CoordinatesMatch(pupil.coords, reference.coords.data());
 }
 
 }  // namespace tavuno

@@ -10,6 +10,10 @@ namespace tavuno {
 // text, and every coordinate within half a pixel.
 bool ItemsMatch(const CanvasItem& pupil, const CanvasItem& reference);
 
+// Everything but the coordinates' values: the same kind, colours, width,
+// text and number of coordinates.
+bool SameExactPart(const CanvasItem& a, const CanvasItem& b);
+
 // The coordinates' part of it, for as many coordinates as the pupil's item
 // has.
 bool CoordinatesMatch(const std::vector<double>& pupil, const double* reference);

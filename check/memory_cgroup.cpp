@@ -8,17 +8,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/text_lines.h"
+
 namespace tavuno {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadWhole(const fs::path& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 bool HasWord(const std::string& text, std::string_view word) {
   std::istringstream words(text);
@@ -61,7 +56,10 @@ std::optional<std::string> MemoryCgroupParent(std::string_view own_cgroups,
       relative == "/" ? fs::path(root) : fs::path(root) / relative.relative_path();
   std::error_code ignored;
   if (!fs::is_directory(parent, ignored)) return std::nullopt;
-  if (!HasWord(ReadWhole(parent / "cgroup.subtree_control"), "memory")) return std::nullopt;
+  std::string controllers;
+  if (!ReadWholeFile((parent / "cgroup.subtree_control").string(), controllers) ||
+      !HasWord(controllers, "memory"))
+    return std::nullopt;
   // Moving a process between two groups takes the right to write the
   // processes of the group above both.
   if (access(parent.c_str(), W_OK) != 0 || access((parent / "cgroup.procs").c_str(), W_OK) != 0)

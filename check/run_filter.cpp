@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <memory>
 
+#include "base/text_lines.h"
+
 namespace tavuno {
 namespace {
 
@@ -17,13 +19,6 @@ struct ContextRelease {
   void operator()(scmp_filter_ctx context) const { seccomp_release(context); }
 };
 using Context = std::unique_ptr<void, ContextRelease>;
-
-struct FdClose {
-  void operator()(const int* fd) const {
-    close(*fd);
-    delete fd;
-  }
-};
 
 // Calls no pupil's program needs, each a way around the run's limits or
 // into another process.
@@ -108,17 +103,11 @@ std::string RunFilterBpf(pid_t server_pid) {
   // calls comes through a 32-bit one here.
   const int fd = memfd_create("run-filter", MFD_CLOEXEC);
   if (fd < 0) return {};
-  const std::unique_ptr<const int, FdClose> owned(new int(fd));
-  if (seccomp_export_bpf(context.get(), fd) != 0) return {};
   std::string bpf;
-  std::array<char, 4096> buffer{};
-  for (off_t at = 0;;) {
-    const ssize_t got = pread(fd, buffer.data(), buffer.size(), at);
-    if (got < 0) return {};
-    if (got == 0) break;
-    bpf.append(buffer.data(), static_cast<std::size_t>(got));
-    at += got;
-  }
+  const bool read =
+      seccomp_export_bpf(context.get(), fd) == 0 && lseek(fd, 0, SEEK_SET) == 0 && ReadAll(fd, bpf);
+  close(fd);
+  if (!read) return {};
   return bpf;
 }
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <set>
 
+#include "check/main_loop_wait.h"
 #include "process/child_process.h"
 
 namespace tavuno {
@@ -29,11 +30,11 @@ void AddCounted(std::string& out, std::string_view field) {
 
 bool WriteOwnFile(const std::string& path, std::string_view content,
                   std::optional<unsigned> owner) {
-  {
-    std::ofstream file(path, std::ios::binary);
-    file.write(content.data(), static_cast<std::streamsize>(content.size()));
-    if (!file) return false;
-  }
+  std::ofstream file(path, std::ios::binary);
+  file.write(content.data(), static_cast<std::streamsize>(content.size()));
+  // Closing writes the buffer out, which can fail too.
+  file.close();
+  if (!file) return false;
   std::error_code error;
   std::filesystem::permissions(path, std::filesystem::perms::owner_read, error);
   return !error && (!owner || chown(path.c_str(), *owner, *owner) == 0);
@@ -41,11 +42,11 @@ bool WriteOwnFile(const std::string& path, std::string_view content,
 
 // The servers still there, for the exit handler: Tavuno may end by exit()
 // while a check or the servers started ahead wait, and each folder holds a
-// socket. Made before the handler is registered, so it outlives the
-// handler's run.
+// socket. Never destroyed: a runner made before the first server, such as
+// a static one, still takes its servers out of it when it goes at exit.
 std::set<XServer*>& LiveServers() {
-  static std::set<XServer*> live;
-  return live;
+  static auto* live = new std::set<XServer*>;
+  return *live;
 }
 
 void EndServersOnExit() {
@@ -76,6 +77,7 @@ std::string NewCookie() {
       // A kernel without the call still has the device.
       std::ifstream device("/dev/urandom", std::ios::binary);
       device.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      if (device.gcount() != static_cast<std::streamsize>(bytes.size())) return {};
       break;
     }
   }
@@ -94,6 +96,10 @@ std::unique_ptr<XServer> XServer::Start(const SandboxSettings& host) {
   server->folder_ = folder;
   g_free(folder);
   const std::optional<unsigned> owner = SandboxUser(host);
+  // A server without a cookie no one can guess is open to any local
+  // program.
+  const std::string cookie = NewCookie();
+  if (cookie.empty()) return nullptr;
   const std::string sockets = server->folder_ + "/sockets";
   server->files_.socket = sockets + "/X0";
   server->files_.xauthority = server->folder_ + "/xauthority";
@@ -102,7 +108,7 @@ std::unique_ptr<XServer> XServer::Start(const SandboxSettings& host) {
   if (made ||
       (owner && (chown(server->folder_.c_str(), *owner, *owner) != 0 ||
                  chown(sockets.c_str(), *owner, *owner) != 0)) ||
-      !WriteOwnFile(server->files_.xauthority, XauthorityFor(NewCookie()), owner))
+      !WriteOwnFile(server->files_.xauthority, XauthorityFor(cookie), owner))
     return nullptr;
 
   ChildOptions options;
@@ -144,10 +150,8 @@ bool XServer::Ready() const {
 }
 
 bool XServer::WaitReady(std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (Running() && !Ready() && std::chrono::steady_clock::now() < deadline) {
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2'000);
-  }
+  // A server is up in a few milliseconds; the check waits on it.
+  WaitUntil([this] { return !Running() || Ready(); }, limit, std::chrono::milliseconds(2));
   return Ready();
 }
 

@@ -15,7 +15,8 @@ class ChildProcess;
 // MIT-MAGIC-COOKIE-1 for display :0 on any host name.
 std::string XauthorityFor(std::string_view cookie);
 
-// A cookie no one can guess: 16 bytes from the kernel's random source.
+// A cookie no one can guess: 16 bytes from the kernel's random source;
+// empty when the kernel gives none.
 std::string NewCookie();
 
 // One Xvfb for one program of one check, and for nothing else: its own

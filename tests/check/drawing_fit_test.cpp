@@ -12,14 +12,14 @@ namespace {
 // centred; a drawing of one point is not blown up.
 TEST(DrawingFitTest, ScalesAlikeAndCentres) {
   const CanvasItem wide{"line", {-50, 0, 50, 50}, "#000000", "", 1, ""};
-  DrawingFit fit = FitItems({wide}, 220, 120);
+  DrawingFit fit = FitBoth({wide}, {}, 220, 120);
   EXPECT_DOUBLE_EQ(fit.scale, 2.04);
   EXPECT_DOUBLE_EQ(-50 * fit.scale + fit.offset_x, 8);
   EXPECT_DOUBLE_EQ(50 * fit.scale + fit.offset_x, 212);
   EXPECT_DOUBLE_EQ(25 * fit.scale + fit.offset_y, 60);
 
   const CanvasItem dot{"oval", {10, 10, 10, 10}, "#ff0000", "", 1, ""};
-  fit = FitItems({dot}, 220, 120);
+  fit = FitBoth({dot}, {}, 220, 120);
   EXPECT_DOUBLE_EQ(10 * fit.scale + fit.offset_x, 110);
   EXPECT_LE(fit.scale, 104);
 }
@@ -33,7 +33,7 @@ TEST(DrawingFitTest, BothDrawingsShareOneScale) {
   const DrawingFit swapped = FitBoth({square}, {bigger}, 380, 260);
   EXPECT_DOUBLE_EQ(fit.scale, swapped.scale);
   EXPECT_DOUBLE_EQ(fit.offset_x, swapped.offset_x);
-  EXPECT_DOUBLE_EQ(fit.scale, FitItems({bigger}, 380, 260).scale);
+  EXPECT_DOUBLE_EQ(fit.scale, FitBoth({bigger}, {}, 380, 260).scale);
   EXPECT_DOUBLE_EQ(125 * fit.scale + fit.offset_y, 252);
   EXPECT_DOUBLE_EQ((125 * fit.scale) / (100 * fit.scale), 1.25);
 }

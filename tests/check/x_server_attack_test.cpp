@@ -289,13 +289,19 @@ TEST_F(XServerAttackTest, ServersEndWithTheirCheckAndTheRestWithTheRunner) {
 }
 
 // Tavuno ends by exit() on SIGTERM, with no destructor of its window run.
+// A server held by a static object, as a benchmark's runner holds its
+// servers, ends with it at exit too.
 TEST(XServerExitTest, AnExitWithAServerStillThereLeavesNothingBehind) {
-  const ProgramEnd end =
-      testing::RunBounded({TAVUNO_X_SERVER_EXIT_PROBE}, std::chrono::seconds(15));
-  ASSERT_TRUE(end.exited && end.exit_status == 0) << end.error_output;
-  const std::string socket = end.output.substr(0, end.output.find('\n'));
-  ASSERT_FALSE(socket.empty());
-  EXPECT_FALSE(fs::exists(fs::path(socket).parent_path().parent_path())) << socket;
+  for (const std::vector<std::string>& argv :
+       {std::vector<std::string>{TAVUNO_X_SERVER_EXIT_PROBE},
+        std::vector<std::string>{TAVUNO_X_SERVER_EXIT_PROBE, "--kept-in-a-static"}}) {
+    SCOPED_TRACE(argv.back());
+    const ProgramEnd end = testing::RunBounded(argv, std::chrono::seconds(15));
+    ASSERT_TRUE(end.exited && end.exit_status == 0) << end.error_output;
+    const std::string socket = end.output.substr(0, end.output.find('\n'));
+    ASSERT_FALSE(socket.empty());
+    EXPECT_FALSE(fs::exists(fs::path(socket).parent_path().parent_path())) << socket;
+  }
 }
 
 }  // namespace

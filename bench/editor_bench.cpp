@@ -147,9 +147,9 @@ void TypeInTheMiddle(benchmark::State& state, GtkWidget* view, int line = kLines
   gtk_widget_grab_focus(view);
   for (int i = 0; i < 50; ++i) Pump();
   for (auto _ : state) {
-    SendKey(view, GDK_x);
+    SendKey(view, GDK_KEY_x);
     Pump();
-    SendKey(view, GDK_BackSpace);
+    SendKey(view, GDK_KEY_BackSpace);
     Pump();
   }
 }
@@ -204,9 +204,9 @@ void PlaceInBlankedLine(TSynEdit& editor) {
 double TimeKey(GtkWidget* view) {
   gtk_widget_grab_focus(view);
   const auto start = std::chrono::steady_clock::now();
-  SendKey(view, GDK_x);
+  SendKey(view, GDK_KEY_x);
   Pump();
-  SendKey(view, GDK_BackSpace);
+  SendKey(view, GDK_KEY_BackSpace);
   Pump();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }

@@ -68,7 +68,7 @@ gboolean QuitLoop(gpointer loop) {
 gboolean PressEscape(gpointer window) {
   GdkEvent* key = gdk_event_new(GDK_KEY_PRESS);
   key->key.window = static_cast<GdkWindow*>(g_object_ref(GTK_WIDGET(window)->window));
-  key->key.keyval = GDK_Escape;
+  key->key.keyval = GDK_KEY_Escape;
   gtk_main_do_event(key);
   gdk_event_free(key);
   return FALSE;

@@ -14,7 +14,7 @@ EditorFolds::EditorFolds(GtkTextView* view, const TextLines& lines, InsideString
       lines_(lines),
       inside_string_(std::move(inside_string)),
       hidden_(gtk_text_buffer_create_tag(buffer_, nullptr, "invisible", TRUE, nullptr)) {
-  g_signal_connect_after(view_, "expose-event", G_CALLBACK(AfterExpose), this);
+  g_signal_connect_after(view_, "draw", G_CALLBACK(AfterDrawn), this);
 }
 
 EditorFolds::~EditorFolds() { g_signal_handlers_disconnect_by_data(view_, this); }
@@ -68,7 +68,7 @@ void EditorFolds::SetAside() {
   GtkTextIter at;
   gtk_text_buffer_get_start_iter(buffer_, &at);
   while (gtk_text_iter_forward_to_tag_toggle(&at, hidden_)) {
-    if (gtk_text_iter_begins_tag(&at, hidden_)) {
+    if (gtk_text_iter_starts_tag(&at, hidden_)) {
       folded_aside_.push_back(gtk_text_iter_get_line(&at) - 1);
     }
   }
@@ -84,13 +84,13 @@ void EditorFolds::PutBack() {
 }
 
 // Folded code shows as a gray rule under its header line.
-gboolean EditorFolds::AfterExpose(GtkWidget*, GdkEventExpose* event, gpointer self) {
-  return RunGuarded("after expose in the editor's folds", gboolean{FALSE}, [&]() -> gboolean {
+gboolean EditorFolds::AfterDrawn(GtkWidget* widget, cairo_t* cr, gpointer self) {
+  return RunGuarded("after drawing the editor's folds", gboolean{FALSE}, [&]() -> gboolean {
     auto* folds = static_cast<EditorFolds*>(self);
     GdkWindow* text = gtk_text_view_get_window(folds->view_, GTK_TEXT_WINDOW_TEXT);
-    if (event->window != text) return FALSE;
+    if (!text || !gtk_cairo_should_draw_window(cr, text)) return FALSE;
     LineRange visible = VisibleLines(folds->view_, folds->hidden_);
-    cairo_t* cr = nullptr;
+    bool started = false;
     for (int line = visible.first; line < visible.end && line < folds->lines_.Count(); ++line) {
       if (!folds->IsFolded(line)) continue;
       GtkTextIter iter;
@@ -100,19 +100,19 @@ gboolean EditorFolds::AfterExpose(GtkWidget*, GdkEventExpose* event, gpointer se
       int window_x = 0, window_y = 0;
       gtk_text_view_buffer_to_window_coords(folds->view_, GTK_TEXT_WINDOW_TEXT, 0, y + height,
                                             &window_x, &window_y);
-      if (!cr) {
-        cr = gdk_cairo_create(text);
-        GdkColor gray = ToGdkColor(clGray);
-        gdk_cairo_set_source_color(cr, &gray);
+      if (!started) {
+        started = true;
+        cairo_save(cr);
+        gtk_cairo_transform_to_window(cr, widget, text);
+        SetSourceColor(cr, clGray);
         cairo_set_line_width(cr, 1);
       }
-      int width = 0;
-      gdk_drawable_get_size(text, &width, nullptr);
+      const int width = gdk_window_get_width(text);
       cairo_move_to(cr, 0, window_y - 0.5);
       cairo_line_to(cr, width, window_y - 0.5);
       cairo_stroke(cr);
     }
-    if (cr) cairo_destroy(cr);
+    if (started) cairo_restore(cr);
     return FALSE;
   });
 }

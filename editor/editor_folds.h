@@ -31,7 +31,7 @@ class EditorFolds : public EditorFeature {
   void PutBack() override;
 
  private:
-  static gboolean AfterExpose(GtkWidget*, GdkEventExpose* event, gpointer self);
+  static gboolean AfterDrawn(GtkWidget*, cairo_t* cr, gpointer self);
   bool IsFolded(int header) const;
 
   GtkTextView* view_;

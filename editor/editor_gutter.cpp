@@ -29,16 +29,12 @@ bool IsAscii(std::string_view text) {
 }
 
 void Fill(cairo_t* cr, Color color, double x, double y, double width, double height) {
-  GdkColor gdk = ToGdkColor(color);
-  gdk_cairo_set_source_color(cr, &gdk);
+  SetSourceColor(cr, color);
   cairo_rectangle(cr, x, y, width, height);
   cairo_fill(cr);
 }
 
-void SetColor(cairo_t* cr, Color color) {
-  GdkColor gdk = ToGdkColor(color);
-  gdk_cairo_set_source_color(cr, &gdk);
-}
+void SetColor(cairo_t* cr, Color color) { SetSourceColor(cr, color); }
 
 int Digits(int number) {
   int digits = 1;
@@ -54,7 +50,8 @@ int Digits(int number) {
 EditorGutter::EditorGutter(GtkTextView* view, GutterSource source)
     : view_(view), source_(std::move(source)) {
   gtk_text_view_set_border_window_size(view_, GTK_TEXT_WINDOW_LEFT, Width());
-  g_signal_connect(view_, "expose-event", G_CALLBACK(Expose), this);
+  // After the view has drawn the border window's background.
+  g_signal_connect_after(view_, "draw", G_CALLBACK(Drawn), this);
   g_signal_connect(view_, "button-press-event", G_CALLBACK(ButtonPress), this);
 }
 
@@ -77,19 +74,24 @@ void EditorGutter::UpdateWidth() {
   gtk_text_view_set_border_window_size(view_, GTK_TEXT_WINDOW_LEFT, Width());
 }
 
-gboolean EditorGutter::Expose(GtkWidget*, GdkEventExpose* event, gpointer self) {
-  return RunGuarded("expose in the editor's gutter", gboolean{FALSE}, [&]() -> gboolean {
+gboolean EditorGutter::Drawn(GtkWidget* widget, cairo_t* cr, gpointer self) {
+  return RunGuarded("drawing the editor's gutter", gboolean{FALSE}, [&]() -> gboolean {
     auto* gutter = static_cast<EditorGutter*>(self);
-    if (event->window != gtk_text_view_get_window(gutter->view_, GTK_TEXT_WINDOW_LEFT))
-      return FALSE;
-    gutter->Draw(event);
-    return TRUE;
+    GdkWindow* left = gtk_text_view_get_window(gutter->view_, GTK_TEXT_WINDOW_LEFT);
+    if (!left || !gtk_cairo_should_draw_window(cr, left)) return FALSE;
+    cairo_save(cr);
+    gtk_cairo_transform_to_window(cr, widget, left);
+    GdkRectangle area;
+    if (!gdk_cairo_get_clip_rectangle(cr, &area)) {
+      area = {0, 0, gdk_window_get_width(left), gdk_window_get_height(left)};
+    }
+    gutter->Draw(cr, area);
+    cairo_restore(cr);
+    return FALSE;
   });
 }
 
-void EditorGutter::Draw(GdkEventExpose* event) {
-  cairo_t* cr = gdk_cairo_create(event->window);
-  const GdkRectangle& area = event->area;
+void EditorGutter::Draw(cairo_t* cr, const GdkRectangle& area) {
   const int bar_x = kMarksWidth + numbers_width_;
   const int separator_x = bar_x + kChangeBarWidth;
   Fill(cr, clBtnFace, 0, area.y, bar_x + kChangeBarWidth, area.height);
@@ -139,7 +141,6 @@ void EditorGutter::Draw(GdkEventExpose* event) {
   }
   g_object_unref(line_layout);
   g_object_unref(layout);
-  cairo_destroy(cr);
 }
 
 // Pango's baseline of a line is rounded to whole pixels; its glyphs are not.

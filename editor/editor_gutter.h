@@ -47,9 +47,9 @@ class EditorGutter : public EditorFeature {
   }
 
  private:
-  static gboolean Expose(GtkWidget*, GdkEventExpose* event, gpointer self);
+  static gboolean Drawn(GtkWidget*, cairo_t* cr, gpointer self);
   static gboolean ButtonPress(GtkWidget*, GdkEventButton* event, gpointer self);
-  void Draw(GdkEventExpose* event);
+  void Draw(cairo_t* cr, const GdkRectangle& area);
   PangoLayout* AliasedLayout();
   // How far below the line's top a digit's box stands in the line.
   static double DigitTop(PangoLayout* line_layout, std::string text);

@@ -7,8 +7,8 @@ namespace {
 
 int FontLineHeight(GtkWidget* widget) {
   PangoContext* context = gtk_widget_get_pango_context(widget);
-  PangoFontMetrics* metrics = pango_context_get_metrics(context, widget->style->font_desc,
-                                                        pango_context_get_language(context));
+  PangoFontMetrics* metrics = pango_context_get_metrics(
+      context, pango_context_get_font_description(context), pango_context_get_language(context));
   int height = PANGO_PIXELS(pango_font_metrics_get_ascent(metrics) +
                             pango_font_metrics_get_descent(metrics));
   pango_font_metrics_unref(metrics);

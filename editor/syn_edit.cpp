@@ -43,6 +43,8 @@ TSynEdit::TSynEdit(std::string name, Bounds bounds)
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(Outer()), GTK_POLICY_AUTOMATIC,
                                  GTK_POLICY_AUTOMATIC);
   gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(Outer()), GTK_SHADOW_IN);
+  // Scroll bars that always take their room, as the design draws them.
+  gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(Outer()), FALSE);
   // Held until the editor's own handlers are gone, whoever destroys the
   // widget tree first.
   g_object_ref(view_);
@@ -84,11 +86,12 @@ TSynEdit::TSynEdit(std::string name, Bounds bounds)
   g_signal_connect(buffer, "mark-set", G_CALLBACK(MarkSet), this);
   g_signal_connect(view_, "button-press-event", G_CALLBACK(ButtonPressed), this);
   g_signal_connect(view_, "key-press-event", G_CALLBACK(KeyPressed), this);
-  g_signal_connect(view_, "expose-event", G_CALLBACK(BeforeExpose), this);
+  g_signal_connect(view_, "draw", G_CALLBACK(BeforeDrawn), this);
   g_signal_connect(view_, "map", G_CALLBACK(ViewMapped), this);
   g_signal_connect(view_, "query-tooltip", G_CALLBACK(QueryTooltip), this);
   g_signal_connect(view_, "scroll-event", G_CALLBACK(Scrolled), this);
   g_signal_connect(view_, "populate-popup", G_CALLBACK(PopulatePopup), this);
+  g_signal_connect(view_, "preedit-changed", G_CALLBACK(PreeditChanged), this);
   gtk_widget_set_has_tooltip(view_, TRUE);
   SetAccessibleName("代码编辑器");
 }
@@ -555,11 +558,11 @@ void TSynEdit::ReplaceSelectedLines(bool indent) {
   gtk_text_buffer_select_range(Buffer(), &to, &from);
 }
 
-gboolean TSynEdit::BeforeExpose(GtkWidget*, GdkEventExpose* event, gpointer self) {
-  return RunGuarded("before expose in the editor", gboolean{FALSE}, [&]() -> gboolean {
+gboolean TSynEdit::BeforeDrawn(GtkWidget*, cairo_t* cr, gpointer self) {
+  return RunGuarded("before drawing the editor", gboolean{FALSE}, [&]() -> gboolean {
     auto* editor = static_cast<TSynEdit*>(self);
-    if (event->window ==
-        gtk_text_view_get_window(GTK_TEXT_VIEW(editor->view_), GTK_TEXT_WINDOW_TEXT)) {
+    GdkWindow* text = gtk_text_view_get_window(GTK_TEXT_VIEW(editor->view_), GTK_TEXT_WINDOW_TEXT);
+    if (text && gtk_cairo_should_draw_window(cr, text)) {
       editor->TellFeatures([](EditorFeature& feature) { feature.BeforeDraw(); });
     }
     return FALSE;

@@ -141,7 +141,7 @@ class TSynEdit : public TControl {
   static void MarkSet(GtkTextBuffer*, GtkTextIter*, GtkTextMark* mark, gpointer self);
   static gboolean ButtonPressed(GtkWidget*, GdkEventButton* event, gpointer self);
   static gboolean KeyPressed(GtkWidget*, GdkEventKey* event, gpointer self);
-  static gboolean BeforeExpose(GtkWidget*, GdkEventExpose* event, gpointer self);
+  static gboolean BeforeDrawn(GtkWidget*, cairo_t* cr, gpointer self);
   static gboolean Scrolled(GtkWidget*, GdkEventScroll* event, gpointer self);
   void ShowCodeFont();
   static gboolean QueryTooltip(GtkWidget*, gint x, gint y, gboolean keyboard, GtkTooltip* tooltip,
@@ -178,7 +178,8 @@ class TSynEdit : public TControl {
   void SelectDoubleClicked(int window_x, int window_y);
   // The keys of a Python editor: Enter keeps the indentation, Tab and
   // Backspace in the leading spaces go by levels.
-  bool Composing() const;
+  bool Composing() const { return composing_; }
+  static void PreeditChanged(GtkTextView*, gchar* preedit, gpointer self);
   std::string ViewTextBeforeCaret() const;
   void TypeAtCaret(const std::string& text, int erase_before);
   void BreakLineKeepingIndent();
@@ -213,6 +214,8 @@ class TSynEdit : public TControl {
   bool aside_ = false;
   CaretPlace caret_before_aside_{0, 0};
   bool check_python_ = false;
+  // An input method shows text it has not committed yet.
+  bool composing_ = false;
   // From a change of the lines until every feature has heard of it.
   bool changing_lines_ = false;
   // The caret's line when the view was last refreshed.

@@ -19,67 +19,68 @@ gboolean TSynEdit::KeyPressed(GtkWidget*, GdkEventKey* event, gpointer self) {
     if (control && (modifiers & ~(GDK_CONTROL_MASK | GDK_SHIFT_MASK)) == 0) {
       // Bookmarks go by the digit key, whatever Shift makes of it.
       guint plain = 0;
-      if (gdk_keymap_translate_keyboard_state(gdk_keymap_get_default(), event->hardware_keycode,
-                                              GdkModifierType(0), event->group, &plain, nullptr,
-                                              nullptr, nullptr) &&
-          plain >= GDK_0 && plain <= GDK_9) {
-        const int number = static_cast<int>(plain - GDK_0);
+      if (gdk_keymap_translate_keyboard_state(
+              gdk_keymap_get_for_display(gtk_widget_get_display(editor->view_)),
+              event->hardware_keycode, GdkModifierType(0), event->group, &plain, nullptr, nullptr,
+              nullptr) &&
+          plain >= GDK_KEY_0 && plain <= GDK_KEY_9) {
+        const int number = static_cast<int>(plain - GDK_KEY_0);
         shift ? editor->ToggleBookmark(number) : editor->GotoBookmark(number);
         return TRUE;
       }
       switch (event->keyval) {
-        case GDK_equal:
-        case GDK_plus:
-        case GDK_KP_Add:
+        case GDK_KEY_equal:
+        case GDK_KEY_plus:
+        case GDK_KEY_KP_Add:
           editor->ZoomCode(1);
           return TRUE;
-        case GDK_minus:
-        case GDK_KP_Subtract:
+        case GDK_KEY_minus:
+        case GDK_KEY_KP_Subtract:
           editor->ZoomCode(-1);
           return TRUE;
         default:
           break;
       }
-      if (key == GDK_z) {
+      if (key == GDK_KEY_z) {
         shift ? editor->Redo() : editor->Undo();
         return TRUE;
       }
-      if (key == GDK_y && !shift) {
+      if (key == GDK_KEY_y && !shift) {
         editor->Redo();
         return TRUE;
       }
-      if (shift && (key == GDK_i || key == GDK_u)) {
-        editor->ReplaceSelectedLines(key == GDK_i);
+      if (shift && (key == GDK_KEY_i || key == GDK_KEY_u)) {
+        editor->ReplaceSelectedLines(key == GDK_KEY_i);
         return TRUE;
       }
       return FALSE;
     }
     if (modifiers & ~GDK_SHIFT_MASK) return FALSE;
     // Ctrl+Shift+F would be the usual key, but a common input method takes it.
-    if (event->keyval == GDK_F8 && !shift && editor->syntax_check_) {
+    if (event->keyval == GDK_KEY_F8 && !shift && editor->syntax_check_) {
       editor->FixChinesePunctuation();
       return TRUE;
     }
-    if (event->keyval == GDK_ISO_Left_Tab || (shift && event->keyval == GDK_Tab)) {
+    if (event->keyval == GDK_KEY_ISO_Left_Tab || (shift && event->keyval == GDK_KEY_Tab)) {
       editor->UnindentSelection();
       return TRUE;
     }
     const bool selection = gtk_text_buffer_get_has_selection(editor->Buffer());
-    if (event->keyval == GDK_Tab && selection) {
+    if (event->keyval == GDK_KEY_Tab && selection) {
       editor->IndentSelection();
       return TRUE;
     }
     // Keys that an input method is composing with are its own.
     if (shift || selection || editor->Composing()) return FALSE;
     switch (event->keyval) {
-      case GDK_Return:
-      case GDK_KP_Enter:
+      case GDK_KEY_Return:
+      case GDK_KEY_KP_Enter:
         editor->BreakLineKeepingIndent();
         return TRUE;
-      case GDK_Tab:
+      case GDK_KEY_Tab:
         editor->IndentAtCaret();
         return TRUE;
-      case GDK_BackSpace:
+      case GDK_KEY_BackSpace:
         return editor->UnindentAtCaret();
       default:
         return FALSE;
@@ -87,12 +88,8 @@ gboolean TSynEdit::KeyPressed(GtkWidget*, GdkEventKey* event, gpointer self) {
   });
 }
 
-bool TSynEdit::Composing() const {
-  gchar* preedit = nullptr;
-  gtk_im_context_get_preedit_string(GTK_TEXT_VIEW(view_)->im_context, &preedit, nullptr, nullptr);
-  const bool composing = preedit && *preedit;
-  g_free(preedit);
-  return composing;
+void TSynEdit::PreeditChanged(GtkTextView*, gchar* preedit, gpointer self) {
+  static_cast<TSynEdit*>(self)->composing_ = preedit && *preedit;
 }
 
 std::string TSynEdit::ViewTextBeforeCaret() const {

@@ -29,17 +29,11 @@ void TButton::SetCaption(const std::string& caption) {
 }
 
 void TButton::SetFaceColor(Color color) {
-  GdkColor gdk = ToGdkColor(color);
-  for (GtkStateType state : {GTK_STATE_NORMAL, GTK_STATE_PRELIGHT, GTK_STATE_ACTIVE}) {
-    gtk_widget_modify_bg(Outer(), state, &gdk);
-  }
+  StyleWidget(Outer(), "face", "background-color: " + CssColor(color) + ";");
 }
 
 void TButton::SetTextColor(Color color) {
-  GdkColor gdk = ToGdkColor(color);
-  for (GtkStateType state : {GTK_STATE_NORMAL, GTK_STATE_PRELIGHT, GTK_STATE_ACTIVE}) {
-    gtk_widget_modify_fg(Label(), state, &gdk);
-  }
+  StyleWidget(Label(), "color", "color: " + CssColor(color) + ";");
 }
 
 void TButton::Click() { gtk_button_clicked(GTK_BUTTON(Outer())); }

@@ -4,9 +4,9 @@ namespace tavuno {
 
 TComboBox::TComboBox(std::string name, Bounds bounds, const std::vector<std::string>& items,
                      const FontSpec& font)
-    : TControl(std::move(name), gtk_combo_box_entry_new_text(), bounds) {
+    : TControl(std::move(name), gtk_combo_box_text_new_with_entry(), bounds) {
   for (const auto& item : items) {
-    gtk_combo_box_append_text(GTK_COMBO_BOX(Outer()), item.c_str());
+    gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(Outer()), item.c_str());
   }
   if (!items.empty()) gtk_combo_box_set_active(GTK_COMBO_BOX(Outer()), 0);
   ApplyFont(Inner(), font);

@@ -2,13 +2,24 @@
 
 namespace tavuno {
 
-GdkColor ToGdkColor(Color color) {
-  GdkColor gdk{};
-  gdk.red = static_cast<guint16>(((color.rgb >> 16) & 0xFF) * 257);
-  gdk.green = static_cast<guint16>(((color.rgb >> 8) & 0xFF) * 257);
-  gdk.blue = static_cast<guint16>((color.rgb & 0xFF) * 257);
-  return gdk;
+namespace {
+
+// The input windows GTK gives a widget without a window of its own (a
+// button's event window, an entry's text area) hang below its parent's
+// window; a cursor set there shows over the widget alone.
+GdkWindow* PointerWindowOf(GtkWidget* widget) {
+  GdkWindow* window = gtk_widget_get_window(widget);
+  if (!window) return nullptr;
+  if (gtk_widget_get_has_window(widget)) return window;
+  for (GList* child = gdk_window_peek_children(window); child; child = child->next) {
+    gpointer owner = nullptr;
+    gdk_window_get_user_data(GDK_WINDOW(child->data), &owner);
+    if (owner == widget) return GDK_WINDOW(child->data);
+  }
+  return nullptr;
 }
+
+}  // namespace
 
 PangoFontDescription* MakeFontDescription(const FontSpec& font) {
   PangoFontDescription* description = pango_font_description_new();
@@ -45,7 +56,7 @@ void TControl::SetVisible(bool visible) {
   }
 }
 
-bool TControl::Enabled() const { return GTK_WIDGET_IS_SENSITIVE(outer_); }
+bool TControl::Enabled() const { return gtk_widget_is_sensitive(outer_); }
 
 void TControl::SetEnabled(bool enabled) { gtk_widget_set_sensitive(outer_, enabled); }
 
@@ -62,12 +73,12 @@ std::string TControl::Hint() const {
 
 void TControl::GrabFocus() { gtk_widget_grab_focus(Inner()); }
 
-bool TControl::HasFocus() const { return GTK_WIDGET_HAS_FOCUS(Inner()); }
+bool TControl::HasFocus() const { return gtk_widget_has_focus(Inner()); }
 
 void TControl::SetCursor(PointerShape shape) {
   cursor_ = shape;
   GtkWidget* target = GTK_IS_BUTTON(outer_) ? outer_ : Inner();
-  if (GTK_WIDGET_REALIZED(target)) {
+  if (gtk_widget_get_realized(target)) {
     ApplyCursor();
   } else {
     g_signal_connect_after(target, "realize", G_CALLBACK(&TControl::OnRealize), this);
@@ -78,21 +89,18 @@ void TControl::OnRealize(GtkWidget*, gpointer self) { static_cast<TControl*>(sel
 
 void TControl::ApplyCursor() {
   if (cursor_ == PointerShape::Default) return;
-  GdkCursor* cursor =
-      gdk_cursor_new(cursor_ == PointerShape::Help ? GDK_QUESTION_ARROW : GDK_HAND2);
-  // Buttons take their input through a window of their own above the widget,
-  // and an entry through its text area.
-  GdkWindow* target = GTK_IS_BUTTON(outer_)   ? GTK_BUTTON(outer_)->event_window
-                      : GTK_IS_ENTRY(Inner()) ? GTK_ENTRY(Inner())->text_area
-                                              : Inner()->window;
-  if (target) gdk_window_set_cursor(target, cursor);
-  gdk_cursor_unref(cursor);
+  GtkWidget* widget = GTK_IS_BUTTON(outer_) ? outer_ : Inner();
+  GdkWindow* target = PointerWindowOf(widget);
+  if (!target) return;
+  // Named cursors exist on every backend, X11 and Wayland alike.
+  GdkCursor* cursor = gdk_cursor_new_from_name(gtk_widget_get_display(widget),
+                                               cursor_ == PointerShape::Help ? "help" : "pointer");
+  gdk_window_set_cursor(target, cursor);
+  if (cursor) g_object_unref(cursor);
 }
 
 void TControl::ApplyFont(GtkWidget* widget, const FontSpec& font) {
-  PangoFontDescription* description = MakeFontDescription(font);
-  gtk_widget_modify_font(widget, description);
-  pango_font_description_free(description);
+  StyleWidget(widget, "font", FontDeclarations(font));
 }
 
 void TControl::SetAccessibleName(const std::string& text) {

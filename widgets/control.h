@@ -7,6 +7,7 @@
 
 #include "widgets/colors.h"
 #include "widgets/font.h"
+#include "widgets/widget_style.h"
 
 namespace tavuno {
 
@@ -65,7 +66,6 @@ class TControl {
   PointerShape cursor_ = PointerShape::Default;
 };
 
-GdkColor ToGdkColor(Color color);
 PangoFontDescription* MakeFontDescription(const FontSpec& font);
 
 }  // namespace tavuno

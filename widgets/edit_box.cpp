@@ -9,7 +9,7 @@ namespace tavuno {
 namespace {
 
 bool IsCharacterKey(const GdkEventKey* event) {
-  if (event->keyval == GDK_Return || event->keyval == GDK_KP_Enter) return true;
+  if (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter) return true;
   if (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) return false;
   return gdk_keyval_to_unicode(event->keyval) != 0;
 }
@@ -38,18 +38,19 @@ TEdit::TEdit(std::string name, Bounds bounds, const std::string& text, const Fon
   ApplyFont(Outer(), font);
   g_signal_connect(Outer(), "key-press-event", G_CALLBACK(KeyPressed), this);
   g_signal_connect(Outer(), "changed", G_CALLBACK(Changed), this);
-  // After the entry's own handler, which has put the text in by then.
-  g_signal_connect(GTK_ENTRY(Outer())->im_context, "commit", G_CALLBACK(Committed), this);
+  // What an input method commits reaches the box as one insertion; after
+  // the box's own handler the text is in and `position` stands past it.
+  g_signal_connect_after(Outer(), "insert-text", G_CALLBACK(Inserted), this);
 }
 
-void TEdit::Committed(GtkIMContext*, gchar* text, gpointer self) {
-  RunGuarded("committed in an edit box", [&] {
+void TEdit::Inserted(GtkEditable*, gchar* inserted, gint length, gint* position, gpointer self) {
+  RunGuarded("text inserted in an edit box", [&] {
     auto* edit = static_cast<TEdit*>(self);
-    if (!edit->OnKeyPress || !text || !*text) return;
-    // The committed characters stand just before the cursor now.
+    if (edit->setting_text_ || !edit->OnKeyPress || !inserted || length <= 0) return;
+    const std::string text(inserted, static_cast<std::size_t>(length));
     const std::string after = gtk_entry_get_text(GTK_ENTRY(edit->Outer()));
-    const glong committed = g_utf8_strlen(text, -1);
-    const int cursor = gtk_editable_get_position(GTK_EDITABLE(edit->Outer()));
+    const glong committed = g_utf8_strlen(text.c_str(), -1);
+    const int cursor = *position;
     const std::size_t end =
         static_cast<std::size_t>(g_utf8_offset_to_pointer(after.c_str(), cursor) - after.c_str());
     const std::size_t begin = static_cast<std::size_t>(
@@ -57,9 +58,10 @@ void TEdit::Committed(GtkIMContext*, gchar* text, gpointer self) {
         after.c_str());
     const std::string head = after.substr(0, begin);
     const std::string tail = after.substr(end);
-    const char* next = text;
+    const char* next = text.c_str();
     for (glong k = 0; k < committed; ++k) {
-      edit->key_text_ = head + std::string(text, static_cast<std::size_t>(next - text)) + tail;
+      edit->key_text_ =
+          head + std::string(text.c_str(), static_cast<std::size_t>(next - text.c_str())) + tail;
       edit->OnKeyPress();
       next = g_utf8_next_char(next);
     }

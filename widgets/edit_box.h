@@ -27,7 +27,7 @@ class TEdit : public TControl {
 
  private:
   static void Changed(GtkEditable*, gpointer self);
-  static void Committed(GtkIMContext*, gchar* text, gpointer self);
+  static void Inserted(GtkEditable*, gchar* text, gint length, gint* position, gpointer self);
 
   std::optional<std::string> raw_text_;
   bool setting_text_ = false;

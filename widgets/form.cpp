@@ -17,7 +17,11 @@ TForm::TForm(const std::string& caption, Bounds bounds)
       design_bounds_(bounds) {
   // Controls without a font of their own, and the message boxes, show
   // Chinese too: name the Simplified Chinese face before the generic one.
-  g_object_set(gtk_settings_get_default(), "gtk-font-name", kDefaultFontName, nullptr);
+  // GTK's own theme, whatever the desktop's: the design's sheet is drawn
+  // over it and must not meet another theme's paddings and colours.
+  g_object_set(gtk_settings_get_default(), "gtk-font-name", kDefaultFontName, "gtk-theme-name",
+               "Adwaita", "gtk-application-prefer-dark-theme", FALSE, nullptr);
+  UseDesignStyle();
   gtk_window_set_title(GTK_WINDOW(window_), caption.c_str());
   gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
   PlaceOnScreen(bounds.width, bounds.height);
@@ -56,11 +60,10 @@ void TForm::OnDestroy(GtkWidget*, gpointer self) {
 
 // Only moving and closing: no minimise, no maximise, no resize.
 void TForm::OnRealize(GtkWidget* widget, gpointer) {
-  gdk_window_set_functions(widget->window,
-                           static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
+  GdkWindow* window = gtk_widget_get_window(widget);
+  gdk_window_set_functions(window, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
   gdk_window_set_decorations(
-      widget->window,
-      static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU));
+      window, static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU));
 }
 
 std::string TForm::Caption() const { return gtk_window_get_title(GTK_WINDOW(window_)); }
@@ -88,7 +91,11 @@ void TForm::FinishFocusOrder() {
                    [](TControl* a, TControl* b) { return a->TabOrder() < b->TabOrder(); });
   GList* chain = nullptr;
   for (TControl* control : ordered) chain = g_list_append(chain, control->Outer());
+  // GTK 3 keeps focus chains for containers like this one, deprecated but
+  // with nothing in their place.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   gtk_container_set_focus_chain(GTK_CONTAINER(client_), chain);
+  G_GNUC_END_IGNORE_DEPRECATIONS
   g_list_free(chain);
 }
 
@@ -114,7 +121,7 @@ gboolean TForm::OnFirstMap(GtkWidget* widget, GdkEvent*, gpointer self) {
     g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(&TForm::OnFirstMap),
                                          self);
     GdkRectangle frame;
-    gdk_window_get_frame_extents(widget->window, &frame);
+    gdk_window_get_frame_extents(gtk_widget_get_window(widget), &frame);
     if (frame.width > form->design_bounds_.width || frame.height > form->design_bounds_.height) {
       form->PlaceOnScreen(frame.width, frame.height);
     }
@@ -170,17 +177,20 @@ void TForm::RequestClose() {
 }
 
 void TForm::CoverWithBusyCursor() {
-  if (!GTK_WIDGET_REALIZED(window_) || busy_cover_) return;
+  if (!gtk_widget_get_realized(window_) || busy_cover_) return;
   GdkWindowAttr attributes{};
   attributes.wclass = GDK_INPUT_ONLY;
   attributes.window_type = GDK_WINDOW_CHILD;
-  attributes.width = window_->allocation.width;
-  attributes.height = window_->allocation.height;
+  attributes.width = gtk_widget_get_allocated_width(window_);
+  attributes.height = gtk_widget_get_allocated_height(window_);
   attributes.event_mask =
       GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK | GDK_SCROLL_MASK;
-  attributes.cursor = gdk_cursor_new(GDK_WATCH);
-  busy_cover_ = gdk_window_new(window_->window, &attributes, GDK_WA_X | GDK_WA_Y | GDK_WA_CURSOR);
-  gdk_cursor_unref(attributes.cursor);
+  // A named cursor, which every backend has, X11 and Wayland alike.
+  attributes.cursor = gdk_cursor_new_from_name(gtk_widget_get_display(window_), "wait");
+  const int with_cursor = attributes.cursor ? GDK_WA_CURSOR : 0;
+  busy_cover_ = gdk_window_new(gtk_widget_get_window(window_), &attributes,
+                               GDK_WA_X | GDK_WA_Y | with_cursor);
+  if (attributes.cursor) g_object_unref(attributes.cursor);
   // The clicks it takes reach the window, which does nothing with them.
   gdk_window_set_user_data(busy_cover_, window_);
   gdk_window_show(busy_cover_);
@@ -199,7 +209,7 @@ gboolean TForm::OnKey(GtkWidget*, GdkEventKey* event, gpointer self) {
   return RunGuarded("on key in the window", gboolean{FALSE}, [&]() -> gboolean {
     auto* form = static_cast<TForm*>(self);
     if (!form->busy_) return FALSE;
-    if (event->type == GDK_KEY_PRESS && event->keyval == GDK_Escape && form->on_escape_) {
+    if (event->type == GDK_KEY_PRESS && event->keyval == GDK_KEY_Escape && form->on_escape_) {
       form->on_escape_();
     }
     return TRUE;

@@ -20,12 +20,14 @@ TLabel::TLabel(std::string name, Bounds bounds, const std::string& caption, cons
     : TControl(std::move(name), gtk_event_box_new(), bounds),
       label_(gtk_label_new(caption.c_str())) {
   gtk_event_box_set_visible_window(GTK_EVENT_BOX(Outer()), FALSE);
-  gtk_misc_set_alignment(GTK_MISC(label_), 0.0f, 0.0f);
+  gtk_label_set_xalign(GTK_LABEL(label_), 0.0f);
+  gtk_label_set_yalign(GTK_LABEL(label_), 0.0f);
+  gtk_widget_set_halign(label_, GTK_ALIGN_START);
+  gtk_widget_set_valign(label_, GTK_ALIGN_START);
   gtk_container_add(GTK_CONTAINER(Outer()), label_);
   ApplyFont(label_, font);
   if (color) {
-    GdkColor gdk = ToGdkColor(*color);
-    gtk_widget_modify_fg(label_, GTK_STATE_NORMAL, &gdk);
+    StyleWidget(label_, "color", "color: " + CssColor(*color) + ";");
   }
   g_signal_connect(Outer(), "button-press-event", G_CALLBACK(Pressed), this);
 }
@@ -44,7 +46,7 @@ void TLabel::SizeToCaption() {
 
 void TLabel::FitCaption() {
   GtkRequisition wanted{};
-  gtk_widget_size_request(label_, &wanted);
+  gtk_widget_get_preferred_size(label_, nullptr, &wanted);
   gtk_widget_set_size_request(Outer(), wanted.width, BoundsRect().height);
 }
 

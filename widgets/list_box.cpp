@@ -14,6 +14,8 @@ TListBox::TListBox(std::string name, Bounds bounds, const FontSpec& font, int it
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(Outer()), GTK_POLICY_AUTOMATIC,
                                  GTK_POLICY_AUTOMATIC);
   gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(Outer()), GTK_SHADOW_IN);
+  // Scroll bars that always take their room, as the design draws them.
+  gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(Outer()), FALSE);
   GtkCellRenderer* renderer = gtk_cell_renderer_text_new();
   gtk_cell_renderer_set_fixed_size(renderer, -1, item_height);
   GtkTreeViewColumn* column =
@@ -109,7 +111,8 @@ int TListBox::ItemUnderPointer() const {
   if (!rows) return -1;
   int x = 0;
   int y = 0;
-  gdk_window_get_pointer(rows, &x, &y, nullptr);
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(rows));
+  gdk_window_get_device_position(rows, gdk_seat_get_pointer(seat), &x, &y, nullptr);
   return ItemAtPos(x, y);
 }
 
@@ -153,7 +156,7 @@ gboolean TListBox::ButtonReleased(GtkWidget*, GdkEventButton* event, gpointer se
 gboolean TListBox::KeyPressed(GtkWidget*, GdkEventKey* event, gpointer self) {
   return RunGuarded("key pressed in a list box", gboolean{FALSE}, [&]() -> gboolean {
     auto* list = static_cast<TListBox*>(self);
-    if (event->keyval != GDK_Return && event->keyval != GDK_KP_Enter) return FALSE;
+    if (event->keyval != GDK_KEY_Return && event->keyval != GDK_KEY_KP_Enter) return FALSE;
     if (event->state & gtk_accelerator_get_default_mod_mask()) return FALSE;
     list->entered_ = true;
     if (list->OnClick) list->OnClick();

@@ -6,6 +6,7 @@
 #include "check/drawing_compare.h"
 #include "check/drawing_fit.h"
 #include "check/output_compare.h"
+#include "widgets/widget_style.h"
 
 namespace tavuno {
 namespace {
@@ -20,17 +21,14 @@ constexpr char kLegendMissing[] = "参考图上黑黄虚线标出的，是你的
 constexpr char kLegendScale[] = "两张图按同样的比例画，可以直接比大小";
 
 std::string LabelText(GtkWidget* label) {
-  return GTK_WIDGET_VISIBLE(label) ? gtk_label_get_text(GTK_LABEL(label)) : "";
+  return gtk_widget_get_visible(label) ? gtk_label_get_text(GTK_LABEL(label)) : "";
 }
 
 GtkWidget* TextView() {
   GtkWidget* view = gtk_text_view_new();
   gtk_text_view_set_editable(GTK_TEXT_VIEW(view), FALSE);
   gtk_text_view_set_cursor_visible(GTK_TEXT_VIEW(view), FALSE);
-  PangoFontDescription* font =
-      pango_font_description_from_string("DejaVu Sans Mono, Noto Sans CJK SC, Monospace 11");
-  gtk_widget_modify_font(view, font);
-  pango_font_description_free(font);
+  StyleWidgetFont(view, "DejaVu Sans Mono, Noto Sans CJK SC, Monospace 11");
   gtk_text_buffer_create_tag(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), "marked", "background",
                              "#ffd54f", "weight", PANGO_WEIGHT_BOLD, nullptr);
   gtk_text_buffer_create_tag(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), "heading", "foreground",
@@ -43,6 +41,8 @@ GtkWidget* Scrolled(GtkWidget* view) {
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_AUTOMATIC,
                                  GTK_POLICY_AUTOMATIC);
   gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scrolled), GTK_SHADOW_IN);
+  // Scroll bars that always take their room, as the design draws them.
+  gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(scrolled), FALSE);
   gtk_container_add(GTK_CONTAINER(scrolled), view);
   return scrolled;
 }
@@ -52,7 +52,8 @@ GtkWidget* Heading(const char* text) {
   gchar* markup = g_markup_printf_escaped("<b>%s</b>", text);
   gtk_label_set_markup(GTK_LABEL(label), markup);
   g_free(markup);
-  gtk_misc_set_alignment(GTK_MISC(label), 0, 0.5);
+  gtk_label_set_xalign(GTK_LABEL(label), 0);
+  gtk_label_set_yalign(GTK_LABEL(label), 0.5);
   return label;
 }
 
@@ -143,19 +144,18 @@ const RunOutcome* RunShown(const std::vector<RunOutcome>& runs, std::size_t run)
   return run < runs.size() ? &runs[run] : nullptr;
 }
 
-gboolean OnSampleExpose(GtkWidget* widget, GdkEventExpose*, gpointer) {
-  cairo_t* cairo = gdk_cairo_create(widget->window);
-  PaintDifferenceSample(cairo, 4, widget->allocation.height / 2.0, widget->allocation.width - 8);
-  cairo_destroy(cairo);
+gboolean OnSampleDraw(GtkWidget* widget, cairo_t* cairo, gpointer) {
+  PaintDifferenceSample(cairo, 4, gtk_widget_get_allocated_height(widget) / 2.0,
+                        gtk_widget_get_allocated_width(widget) - 8);
   return TRUE;
 }
 
 // The mark as it looks in the pictures, and what it means.
 GtkWidget* LegendMarkRow(GtkWidget* text) {
-  GtkWidget* row = gtk_hbox_new(FALSE, 6);
+  GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
   GtkWidget* sample = gtk_drawing_area_new();
   gtk_widget_set_size_request(sample, 40, 16);
-  g_signal_connect(sample, "expose-event", G_CALLBACK(OnSampleExpose), nullptr);
+  g_signal_connect(sample, "draw", G_CALLBACK(OnSampleDraw), nullptr);
   gtk_box_pack_start(GTK_BOX(row), sample, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(row), text, FALSE, FALSE, 0);
   return row;
@@ -202,67 +202,71 @@ CheckResultWindow::CheckResultWindow(GtkWindow* parent) {
   gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER_ON_PARENT);
   gtk_container_set_border_width(GTK_CONTAINER(window_), 12);
 
-  GtkWidget* box = gtk_vbox_new(FALSE, 8);
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
   gtk_container_add(GTK_CONTAINER(window_), box);
   headline_ = gtk_label_new(nullptr);
-  gtk_misc_set_alignment(GTK_MISC(headline_), 0, 0.5);
+  gtk_label_set_xalign(GTK_LABEL(headline_), 0);
+  gtk_label_set_yalign(GTK_LABEL(headline_), 0.5);
   gtk_label_set_line_wrap(GTK_LABEL(headline_), TRUE);
   gtk_widget_set_size_request(headline_, 790, -1);
   gtk_box_pack_start(GTK_BOX(box), headline_, FALSE, FALSE, 0);
   detail_ = gtk_label_new(nullptr);
-  gtk_misc_set_alignment(GTK_MISC(detail_), 0, 0.5);
+  gtk_label_set_xalign(GTK_LABEL(detail_), 0);
+  gtk_label_set_yalign(GTK_LABEL(detail_), 0.5);
   gtk_label_set_line_wrap(GTK_LABEL(detail_), TRUE);
   // A wrapped label is only as wide as this asks; the window's width reads
   // better than GTK's narrow default.
   gtk_widget_set_size_request(detail_, 790, -1);
-  PangoFontDescription* font = pango_font_description_from_string("Noto Sans CJK SC, Sans 12");
-  gtk_widget_modify_font(detail_, font);
-  pango_font_description_free(font);
+  StyleWidgetFont(detail_, "Noto Sans CJK SC, Sans 12");
   gtk_box_pack_start(GTK_BOX(box), detail_, FALSE, FALSE, 0);
 
   goto_button_ = gtk_button_new_with_label("");
-  GtkWidget* goto_row = gtk_hbox_new(FALSE, 0);
+  GtkWidget* goto_row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   gtk_box_pack_start(GTK_BOX(goto_row), goto_button_, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(box), goto_row, FALSE, FALSE, 0);
   g_signal_connect(goto_button_, "clicked", G_CALLBACK(OnGotoClicked), this);
 
-  drawings_ = gtk_hbox_new(TRUE, 8);
+  drawings_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  gtk_box_set_homogeneous(GTK_BOX(drawings_), TRUE);
   pupil_drawing_.ShareScaleWith(reference_drawing_);
   reference_drawing_.ShareScaleWith(pupil_drawing_);
-  GtkWidget* pupil_drawing_box = gtk_vbox_new(FALSE, 4);
+  GtkWidget* pupil_drawing_box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
   gtk_box_pack_start(GTK_BOX(pupil_drawing_box), Heading("你的图"), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(pupil_drawing_box), pupil_drawing_.Widget(), TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(drawings_), pupil_drawing_box, TRUE, TRUE, 0);
-  reference_drawing_box_ = gtk_vbox_new(FALSE, 4);
+  reference_drawing_box_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
   gtk_box_pack_start(GTK_BOX(reference_drawing_box_), Heading("参考图"), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(reference_drawing_box_), reference_drawing_.Widget(), TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(drawings_), reference_drawing_box_, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(box), drawings_, FALSE, FALSE, 0);
   // Below both pictures, so that they keep one size and so one scale.
   drawing_note_ = gtk_label_new(kDrewNothing);
-  gtk_misc_set_alignment(GTK_MISC(drawing_note_), 0, 0.5);
+  gtk_label_set_xalign(GTK_LABEL(drawing_note_), 0);
+  gtk_label_set_yalign(GTK_LABEL(drawing_note_), 0.5);
   gtk_box_pack_start(GTK_BOX(box), drawing_note_, FALSE, FALSE, 0);
 
-  legend_ = gtk_vbox_new(FALSE, 2);
+  legend_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
   legend_marked_text_ = gtk_label_new(kLegendMarked);
   legend_marked_ = LegendMarkRow(legend_marked_text_);
   gtk_box_pack_start(GTK_BOX(legend_), legend_marked_, FALSE, FALSE, 0);
   legend_missing_ = LegendMarkRow(gtk_label_new(kLegendMissing));
   gtk_box_pack_start(GTK_BOX(legend_), legend_missing_, FALSE, FALSE, 0);
   legend_scale_ = gtk_label_new(kLegendScale);
-  gtk_misc_set_alignment(GTK_MISC(legend_scale_), 0, 0.5);
+  gtk_label_set_xalign(GTK_LABEL(legend_scale_), 0);
+  gtk_label_set_yalign(GTK_LABEL(legend_scale_), 0.5);
   gtk_box_pack_start(GTK_BOX(legend_), legend_scale_, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(box), legend_, FALSE, FALSE, 0);
 
-  GtkWidget* columns = gtk_hbox_new(TRUE, 8);
+  GtkWidget* columns = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  gtk_box_set_homogeneous(GTK_BOX(columns), TRUE);
   gtk_box_pack_start(GTK_BOX(box), columns, TRUE, TRUE, 0);
-  GtkWidget* pupil_column = gtk_vbox_new(FALSE, 4);
+  GtkWidget* pupil_column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
   pupil_heading_ = Heading("你的程序");
   pupil_view_ = TextView();
   gtk_box_pack_start(GTK_BOX(pupil_column), pupil_heading_, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(pupil_column), Scrolled(pupil_view_), TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(columns), pupil_column, TRUE, TRUE, 0);
-  reference_column_ = gtk_vbox_new(FALSE, 4);
+  reference_column_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
   reference_heading_ = Heading("参考程序");
   reference_view_ = TextView();
   gtk_box_pack_start(GTK_BOX(reference_column_), reference_heading_, FALSE, FALSE, 0);
@@ -370,39 +374,39 @@ void CheckResultWindow::Show(const CheckResult& result) {
 
 void CheckResultWindow::Hide() { gtk_widget_hide(window_); }
 
-bool CheckResultWindow::Visible() const { return GTK_WIDGET_VISIBLE(window_); }
+bool CheckResultWindow::Visible() const { return gtk_widget_get_visible(window_); }
 
 std::string CheckResultWindow::Headline() const { return gtk_label_get_text(GTK_LABEL(headline_)); }
 
 std::string CheckResultWindow::Detail() const {
-  return GTK_WIDGET_VISIBLE(detail_) ? gtk_label_get_text(GTK_LABEL(detail_)) : "";
+  return gtk_widget_get_visible(detail_) ? gtk_label_get_text(GTK_LABEL(detail_)) : "";
 }
 
 std::string CheckResultWindow::PupilText() const { return ViewText(pupil_view_); }
 std::string CheckResultWindow::ReferenceText() const { return ViewText(reference_view_); }
-bool CheckResultWindow::ReferenceShown() const { return GTK_WIDGET_VISIBLE(reference_column_); }
+bool CheckResultWindow::ReferenceShown() const { return gtk_widget_get_visible(reference_column_); }
 std::optional<int> CheckResultWindow::MarkedPupilLine() const { return MarkedLine(pupil_view_); }
 std::optional<int> CheckResultWindow::MarkedReferenceLine() const {
   return MarkedLine(reference_view_);
 }
 
 std::optional<std::string> CheckResultWindow::GotoCaption() const {
-  if (!GTK_WIDGET_VISIBLE(goto_button_)) return std::nullopt;
+  if (!gtk_widget_get_visible(goto_button_)) return std::nullopt;
   return std::string(gtk_button_get_label(GTK_BUTTON(goto_button_)));
 }
 
-bool CheckResultWindow::DrawingsShown() const { return GTK_WIDGET_VISIBLE(drawings_); }
+bool CheckResultWindow::DrawingsShown() const { return gtk_widget_get_visible(drawings_); }
 
 std::string CheckResultWindow::DrawingNote() const {
   return DrawingsShown() ? LabelText(drawing_note_) : "";
 }
 
 std::string CheckResultWindow::Legend() const {
-  if (!GTK_WIDGET_VISIBLE(legend_)) return "";
+  if (!gtk_widget_get_visible(legend_)) return "";
   std::string legend;
   const std::string marked =
-      GTK_WIDGET_VISIBLE(legend_marked_) ? LabelText(legend_marked_text_) : "";
-  const std::string missing = GTK_WIDGET_VISIBLE(legend_missing_) ? kLegendMissing : "";
+      gtk_widget_get_visible(legend_marked_) ? LabelText(legend_marked_text_) : "";
+  const std::string missing = gtk_widget_get_visible(legend_missing_) ? kLegendMissing : "";
   for (const std::string& line : {marked, missing, LabelText(legend_scale_)}) {
     if (!line.empty()) legend += (legend.empty() ? "" : "\n") + line;
   }
@@ -412,7 +416,7 @@ std::string CheckResultWindow::Legend() const {
 void CheckResultWindow::ClickGoto() { gtk_button_clicked(GTK_BUTTON(goto_button_)); }
 
 gboolean CheckResultWindow::OnKey(GtkWidget*, GdkEventKey* event, gpointer self) {
-  if (event->keyval != GDK_Escape) return FALSE;
+  if (event->keyval != GDK_KEY_Escape) return FALSE;
   static_cast<CheckResultWindow*>(self)->Hide();
   return TRUE;
 }

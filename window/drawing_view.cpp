@@ -87,7 +87,7 @@ void PaintDifferenceSample(cairo_t* cairo, double x, double y, double length) {
 DrawingView::DrawingView() : area_(gtk_drawing_area_new()) {
   g_object_ref_sink(area_);
   gtk_widget_set_size_request(area_, 380, 260);
-  g_signal_connect(area_, "expose-event", G_CALLBACK(OnExpose), this);
+  g_signal_connect(area_, "draw", G_CALLBACK(OnDraw), this);
 }
 
 DrawingView::~DrawingView() {
@@ -116,10 +116,9 @@ DrawingFit DrawingView::Fit(int width, int height) const {
   return FitBoth(items_, beside_ ? beside_->items_ : kNothingBeside, width, height);
 }
 
-gboolean DrawingView::OnExpose(GtkWidget* widget, GdkEventExpose*, gpointer self) {
-  cairo_t* cairo = gdk_cairo_create(widget->window);
-  static_cast<DrawingView*>(self)->Draw(cairo, widget->allocation.width, widget->allocation.height);
-  cairo_destroy(cairo);
+gboolean DrawingView::OnDraw(GtkWidget* widget, cairo_t* cairo, gpointer self) {
+  static_cast<DrawingView*>(self)->Draw(cairo, gtk_widget_get_allocated_width(widget),
+                                        gtk_widget_get_allocated_height(widget));
   return TRUE;
 }
 

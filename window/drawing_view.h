@@ -37,7 +37,7 @@ class DrawingView {
   void Draw(cairo_t* cairo, int width, int height) const;
 
  private:
-  static gboolean OnExpose(GtkWidget* widget, GdkEventExpose*, gpointer self);
+  static gboolean OnDraw(GtkWidget* widget, cairo_t* cairo, gpointer self);
 
   GtkWidget* area_;
   std::vector<CanvasItem> items_;

@@ -42,7 +42,7 @@ ScreenRect AreaForBox(GtkWindow* parent) {
   GdkScreen* screen = parent ? gtk_window_get_screen(parent) : gdk_screen_get_default();
   int x = 0;
   int y = 0;
-  if (parent && GTK_WIDGET_VISIBLE(parent)) {
+  if (parent && gtk_widget_get_visible(GTK_WIDGET(parent))) {
     int width = 0;
     int height = 0;
     gtk_window_get_position(parent, &x, &y);
@@ -50,7 +50,8 @@ ScreenRect AreaForBox(GtkWindow* parent) {
     x += width / 2;
     y += height / 2;
   } else {
-    gdk_display_get_pointer(gdk_screen_get_display(screen), nullptr, &x, &y, nullptr);
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_screen_get_display(screen));
+    gdk_device_get_position(gdk_seat_get_pointer(seat), nullptr, &x, &y);
   }
   return WorkAreaAt(screen, x, y);
 }
@@ -60,15 +61,27 @@ ScreenRect AreaForBox(GtkWindow* parent) {
 // does not fit lets its paths break, then wraps narrower.
 void KeepWithinWidth(GtkWidget* box, GtkLabel* label, int width) {
   GtkRequisition whole;
-  gtk_widget_size_request(box, &whole);
+  gtk_widget_get_preferred_size(box, nullptr, &whole);
   if (whole.width <= width) return;
   SetBreaks(label, false);
-  gtk_widget_size_request(box, &whole);
+  gtk_widget_get_preferred_size(box, nullptr, &whole);
   if (whole.width <= width) return;
   GtkRequisition text;
-  gtk_widget_size_request(GTK_WIDGET(label), &text);
+  gtk_widget_get_preferred_size(GTK_WIDGET(label), nullptr, &text);
   gtk_widget_set_size_request(GTK_WIDGET(label), std::max(1, text.width - (whole.width - width)),
                               -1);
+}
+
+// The box's text is the first label of its message area.
+GtkLabel* MessageLabel(GtkMessageDialog* box) {
+  GList* children =
+      gtk_container_get_children(GTK_CONTAINER(gtk_message_dialog_get_message_area(box)));
+  GtkLabel* label = nullptr;
+  for (GList* child = children; child && !label; child = child->next) {
+    if (GTK_IS_LABEL(child->data)) label = GTK_LABEL(child->data);
+  }
+  g_list_free(children);
+  return label;
 }
 
 GtkWidget* NewBox(GtkWindow* parent, GtkMessageType type, const std::string& title,
@@ -79,7 +92,7 @@ GtkWidget* NewBox(GtkWindow* parent, GtkMessageType type, const std::string& tit
   gtk_window_set_title(GTK_WINDOW(box), title.c_str());
   // A box before the window (a second start) shows where the pupil looks.
   if (!parent) gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
-  GtkLabel* label = GTK_LABEL(GTK_MESSAGE_DIALOG(box)->label);
+  GtkLabel* label = MessageLabel(GTK_MESSAGE_DIALOG(box));
   SetBreaks(label, true);
   KeepWithinWidth(box, label, AreaForBox(parent).width - kFrameAllowance);
   return box;

@@ -2,6 +2,7 @@
 
 #include "base/callback_guard.h"
 #include "classroom/pupil_record.h"
+#include "widgets/widget_style.h"
 
 namespace tavuno {
 namespace {
@@ -10,15 +11,12 @@ constexpr const char* kDialogFont = "Noto Sans CJK SC, Sans 11";
 // The longest name a pupil may type; a name is a label in the report.
 constexpr int kLongestName = 40;
 
-void SetFont(GtkWidget* widget) {
-  PangoFontDescription* font = pango_font_description_from_string(kDialogFont);
-  gtk_widget_modify_font(widget, font);
-  pango_font_description_free(font);
-}
+void SetFont(GtkWidget* widget) { StyleWidgetFont(widget, kDialogFont); }
 
 GtkWidget* NewLabel(const char* text, float x_align) {
   GtkWidget* label = gtk_label_new(text);
-  gtk_misc_set_alignment(GTK_MISC(label), x_align, 0.5f);
+  gtk_label_set_xalign(GTK_LABEL(label), x_align);
+  gtk_label_set_yalign(GTK_LABEL(label), 0.5f);
   SetFont(label);
   return label;
 }
@@ -65,24 +63,26 @@ std::optional<StudentEntry> AskStudent(GtkWindow* parent) {
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
 
-  GtkWidget* table = gtk_table_new(4, 2, FALSE);
+  GtkWidget* table = gtk_grid_new();
   gtk_container_set_border_width(GTK_CONTAINER(table), 12);
-  gtk_table_set_row_spacings(GTK_TABLE(table), 8);
-  gtk_table_set_col_spacings(GTK_TABLE(table), 8);
+  gtk_grid_set_row_spacing(GTK_GRID(table), 8);
+  gtk_grid_set_column_spacing(GTK_GRID(table), 8);
   GtkWidget* intro =
       NewLabel("这台电脑大家一起用。请写上你的学号和姓名，\n你的练习记录就记在这个学号下。", 0);
   GtkWidget* student_id = NewEntry(kStudentIdEntryName, static_cast<int>(kLongestStudentId));
   GtkWidget* name = NewEntry(kStudentNameEntryName, kLongestName);
   GtkWidget* hint = NewLabel("", 0);
   gtk_widget_set_name(hint, kStudentIdHintName);
-  const GtkAttachOptions fill = GtkAttachOptions(GTK_EXPAND | GTK_FILL);
-  gtk_table_attach(GTK_TABLE(table), intro, 0, 2, 0, 1, fill, GTK_FILL, 0, 4);
-  gtk_table_attach(GTK_TABLE(table), NewLabel("学号：", 1), 0, 1, 1, 2, GTK_FILL, GTK_FILL, 0, 0);
-  gtk_table_attach(GTK_TABLE(table), student_id, 1, 2, 1, 2, fill, GTK_FILL, 0, 0);
-  gtk_table_attach(GTK_TABLE(table), NewLabel("姓名：", 1), 0, 1, 2, 3, GTK_FILL, GTK_FILL, 0, 0);
-  gtk_table_attach(GTK_TABLE(table), name, 1, 2, 2, 3, fill, GTK_FILL, 0, 0);
-  gtk_table_attach(GTK_TABLE(table), hint, 1, 2, 3, 4, fill, GTK_FILL, 0, 0);
-  gtk_box_pack_start(GTK_BOX(GTK_DIALOG(dialog)->vbox), table, TRUE, TRUE, 0);
+  gtk_widget_set_margin_bottom(intro, 4);
+  for (GtkWidget* wide : {intro, student_id, name, hint}) gtk_widget_set_hexpand(wide, TRUE);
+  gtk_grid_attach(GTK_GRID(table), intro, 0, 0, 2, 1);
+  gtk_grid_attach(GTK_GRID(table), NewLabel("学号：", 1), 0, 1, 1, 1);
+  gtk_grid_attach(GTK_GRID(table), student_id, 1, 1, 1, 1);
+  gtk_grid_attach(GTK_GRID(table), NewLabel("姓名：", 1), 0, 2, 1, 1);
+  gtk_grid_attach(GTK_GRID(table), name, 1, 2, 1, 1);
+  gtk_grid_attach(GTK_GRID(table), hint, 1, 3, 1, 1);
+  gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), table, TRUE, TRUE,
+                     0);
 
   DialogParts parts{GTK_DIALOG(dialog), GTK_ENTRY(student_id), GTK_LABEL(hint)};
   g_signal_connect(student_id, "changed", G_CALLBACK(StudentIdChanged), &parts);

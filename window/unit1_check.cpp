@@ -115,11 +115,11 @@ void TForm1::ShowStatus() {
   Label6->SetCaption(shown.text);
   status_shown_ = std::move(shown);
   if (status_shown_.tone == StatusTone::kPlain) {
-    gtk_widget_modify_fg(Label6->Inner(), GTK_STATE_NORMAL, nullptr);
+    StyleWidget(Label6->Inner(), "color", "");
     return;
   }
-  const GdkColor gdk = ToGdkColor(status_shown_.tone == StatusTone::kGood ? kRight : kWrong);
-  gtk_widget_modify_fg(Label6->Inner(), GTK_STATE_NORMAL, &gdk);
+  const Color color = status_shown_.tone == StatusTone::kGood ? kRight : kWrong;
+  StyleWidget(Label6->Inner(), "color", "color: " + CssColor(color) + ";");
 }
 
 // The line of an error, counted from 1, with the caret at its start and the
@@ -137,7 +137,7 @@ void TForm1::PutCaretOnLine(int line) {
 
 // F5 checks from anywhere in the window, as it runs in IDLE.
 gboolean TForm1::OnCheckKey(GtkWidget*, GdkEventKey* event, gpointer self) {
-  if (event->keyval != GDK_F5) return FALSE;
+  if (event->keyval != GDK_KEY_F5) return FALSE;
   auto* form = static_cast<TForm1*>(self);
   Dispatch(form->boxes_, [form] { form->Button10Click(); });
   return TRUE;

@@ -172,7 +172,8 @@ void TForm1::SynEdit1EmptyingUndone() {
 // is off or the window waits.
 gboolean TForm1::OnSaveKey(GtkWidget*, GdkEventKey* event, gpointer self) {
   const guint modifiers = event->state & gtk_accelerator_get_default_mod_mask();
-  if (modifiers != GDK_CONTROL_MASK || gdk_keyval_to_lower(event->keyval) != GDK_s) return FALSE;
+  if (modifiers != GDK_CONTROL_MASK || gdk_keyval_to_lower(event->keyval) != GDK_KEY_s)
+    return FALSE;
   auto* form = static_cast<TForm1*>(self);
   if (form->Button1->Enabled() && !form->Busy()) {
     Dispatch(form->boxes_, [form] { form->Button1Click(); });

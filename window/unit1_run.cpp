@@ -1,6 +1,6 @@
 // Running code: Run and Debug hand the code to the chosen Python editor.
-#include "window/unit1.h"
 #include "run/editor_launch.h"
+#include "window/unit1.h"
 
 namespace tavuno {
 

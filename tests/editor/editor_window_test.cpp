@@ -166,27 +166,28 @@ TEST_F(EditorWindowTest, ArrowsInTheListOnlySelectAndEnterLoads) {
   EXPECT_EQ(form().SynEdit1->GetText(), "print('" + third + "')\n");
 }
 
-// No input method runs under Xvfb: its commits are emitted as it would.
+// No input method runs under Xvfb: its commit reaches the box as the
+// entry puts it in, one insertion at the cursor.
 TEST_F(EditorWindowTest, TextCommittedByAnInputMethodSearchesAsKeysWould) {
   for (const char* name : {"画正方形", "画五角星", "猜数字"}) AddExercise(name, "pass\n");
   OpenWindow();
   form().edt1->SetText("");
-  GtkIMContext* input_method = GTK_ENTRY(form().edt1->Outer())->im_context;
+  GtkWidget* box = form().edt1->Outer();
   const auto selected = [this] {
     const int index = form().lst1->ItemIndex();
     return index < 0 ? std::string("none") : form().lst1->Item(index);
   };
   // As typing 猜 and 画 key by key: the second key searches for 猜, and
   // nothing searches for 猜画, which no item holds.
-  g_signal_emit_by_name(input_method, "commit", "猜画");
+  g_signal_emit_by_name(box, "insert-at-cursor", "猜画");
   EXPECT_EQ(form().edt1->Text(), "猜画");
   EXPECT_EQ(selected(), "猜数字");
-  g_signal_emit_by_name(input_method, "commit", "五");
+  g_signal_emit_by_name(box, "insert-at-cursor", "五");
   EXPECT_EQ(selected(), "none");
   // The cursor's place counts: 数 put in front of 字 after 猜.
   form().edt1->SetText("猜字");
   gtk_editable_set_position(GTK_EDITABLE(form().edt1->Outer()), 1);
-  g_signal_emit_by_name(input_method, "commit", "数x");
+  g_signal_emit_by_name(box, "insert-at-cursor", "数x");
   EXPECT_EQ(form().edt1->Text(), "猜数x字");
   EXPECT_EQ(selected(), "猜数字");
 }

@@ -46,7 +46,7 @@ inline void SendText(GtkWidget* toplevel, const std::string& text) {
   for (const gchar* at = text.c_str(); *at; at = g_utf8_next_char(at)) {
     const gunichar character = g_utf8_get_char(at);
     if (character == '\n') {
-      SendKey(toplevel, GDK_Return);
+      SendKey(toplevel, GDK_KEY_Return);
       continue;
     }
     const guint keyval = gdk_unicode_to_keyval(character);

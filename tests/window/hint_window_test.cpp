@@ -46,7 +46,7 @@ std::string ShownTooltip() {
   GList* toplevels = gtk_window_list_toplevels();
   for (GList* item = toplevels; item && shown.empty(); item = item->next) {
     GtkWidget* window = GTK_WIDGET(item->data);
-    if (!GTK_WIDGET_MAPPED(window) || std::string(gtk_widget_get_name(window)) != "gtk-tooltip") {
+    if (!gtk_widget_get_mapped(window) || std::string(gtk_widget_get_name(window)) != "gtk-tooltip") {
       continue;
     }
     std::vector<GtkWidget*> pending = {window};

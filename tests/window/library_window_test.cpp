@@ -567,7 +567,7 @@ TEST_F(LibraryWindowTest, RealLossQuestionAnswersNoToEnter) {
         GList* windows = gtk_window_list_toplevels();
         for (GList* item = windows; item; item = item->next) {
           auto* window = static_cast<GtkWindow*>(item->data);
-          if (GTK_IS_MESSAGE_DIALOG(window) && GTK_WIDGET_VISIBLE(window)) {
+          if (GTK_IS_MESSAGE_DIALOG(window) && gtk_widget_get_visible(window)) {
             testing::FocusWindow(window);
             testing::SaveScreenshot(TAVUNO_BINARY_DIR "/loss_question.png");
             testing::Xdotool("key Return");

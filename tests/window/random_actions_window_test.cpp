@@ -92,14 +92,14 @@ TEST_F(RandomActionsTest, DeletingTheWholeGuideKeepsEveryFeatureOnTheLines) {
   OpenWindow();
   RandomPupil pupil(form(), 1);
   pupil.SelectAll();
-  pupil.Key(GDK_Delete);
+  pupil.Key(GDK_KEY_Delete);
   Settle();
   EXPECT_EQ(form().SynEdit1->LineCount(), 0);
   EXPECT_EQ(LinesOutOfStep(*form().SynEdit1, true), "");
   // The checks of the new text have run by now.
   PumpEvents(std::chrono::milliseconds(2500));
-  pupil.Key(GDK_Return);
-  pupil.Key(GDK_a);
+  pupil.Key(GDK_KEY_Return);
+  pupil.Key(GDK_KEY_a);
   Settle();
   ASSERT_EQ(form().SynEdit1->LineCount(), 2);
   EXPECT_EQ(form().SynEdit1->GetLine(1), "a");

@@ -126,7 +126,7 @@ class RandomPupil {
     return text;
   }
 
-  void SelectAll() { Key(GDK_a, GDK_CONTROL_MASK); }
+  void SelectAll() { Key(GDK_KEY_a, GDK_CONTROL_MASK); }
   // The list takes the row under the pointer, so the pointer goes there.
   void LoadExercise() {
     TListBox& list = *form_.lst1;
@@ -216,52 +216,52 @@ class RandomPupil {
     FocusCode();
     SendText(Toplevel(), OneOf(kTexts));
   }
-  void PressEnter() { Key(Below(4) == 0 ? GDK_Tab : GDK_Return); }
+  void PressEnter() { Key(Below(4) == 0 ? GDK_KEY_Tab : GDK_KEY_Return); }
   void Erase() {
-    const guint key = Below(2) ? GDK_Delete : GDK_BackSpace;
+    const guint key = Below(2) ? GDK_KEY_Delete : GDK_KEY_BackSpace;
     for (int i = 1 + Below(3); i > 0; --i) Key(key);
   }
   // A selection over several lines, then Delete or BackSpace.
   void EraseLines() {
-    Key(GDK_Home);
-    const guint direction = Below(2) ? GDK_Down : GDK_Up;
+    Key(GDK_KEY_Home);
+    const guint direction = Below(2) ? GDK_KEY_Down : GDK_KEY_Up;
     for (int i = 1 + Below(5); i > 0; --i) Key(direction, GDK_SHIFT_MASK);
-    if (Below(3) == 0) Key(GDK_End, GDK_SHIFT_MASK);
-    Key(Below(2) ? GDK_Delete : GDK_BackSpace);
+    if (Below(3) == 0) Key(GDK_KEY_End, GDK_SHIFT_MASK);
+    Key(Below(2) ? GDK_KEY_Delete : GDK_KEY_BackSpace);
   }
   void UndoKeys() {
-    for (int i = 1 + Below(3); i > 0; --i) Key(GDK_z, GDK_CONTROL_MASK);
+    for (int i = 1 + Below(3); i > 0; --i) Key(GDK_KEY_z, GDK_CONTROL_MASK);
   }
   void RedoKeys() {
     if (Below(2)) {
-      Key(GDK_y, GDK_CONTROL_MASK);
+      Key(GDK_KEY_y, GDK_CONTROL_MASK);
     } else {
-      Key(GDK_Z, GDK_CONTROL_MASK | GDK_SHIFT_MASK);
+      Key(GDK_KEY_Z, GDK_CONTROL_MASK | GDK_SHIFT_MASK);
     }
   }
   void Clipboard() {
-    static const std::vector<guint> kKeys = {GDK_x, GDK_c, GDK_v, GDK_v};
+    static const std::vector<guint> kKeys = {GDK_KEY_x, GDK_KEY_c, GDK_KEY_v, GDK_KEY_v};
     Key(OneOf(kKeys), GDK_CONTROL_MASK);
   }
   void MoveCaret() {
-    static const std::vector<guint> kKeys = {GDK_Left, GDK_Right, GDK_Up,      GDK_Down,
-                                             GDK_Home, GDK_End,   GDK_Page_Up, GDK_Page_Down};
+    static const std::vector<guint> kKeys = {GDK_KEY_Left, GDK_KEY_Right, GDK_KEY_Up,      GDK_KEY_Down,
+                                             GDK_KEY_Home, GDK_KEY_End,   GDK_KEY_Page_Up, GDK_KEY_Page_Down};
     Key(OneOf(kKeys), Below(3) == 0 ? GDK_SHIFT_MASK : 0);
-    if (Below(8) == 0) Key(Below(2) ? GDK_Home : GDK_End, GDK_CONTROL_MASK);
+    if (Below(8) == 0) Key(Below(2) ? GDK_KEY_Home : GDK_KEY_End, GDK_CONTROL_MASK);
   }
   void BlankButton() {
     const std::vector<TButton*> buttons = {form_.Button4.get(), form_.Button5.get(),
                                            form_.Button6.get()};
     ClickButton(OneOf(buttons)->Outer());
   }
-  void MendPunctuation() { Key(GDK_F8); }
+  void MendPunctuation() { Key(GDK_KEY_F8); }
   void Zoom() {
     switch (Below(3)) {
       case 0:
-        Key(GDK_equal, GDK_CONTROL_MASK);
+        Key(GDK_KEY_equal, GDK_CONTROL_MASK);
         break;
       case 1:
-        Key(GDK_minus, GDK_CONTROL_MASK);
+        Key(GDK_KEY_minus, GDK_CONTROL_MASK);
         break;
       default: {
         double x = 0, y = 0;
@@ -277,7 +277,7 @@ class RandomPupil {
     SendClick(GTK_ENTRY(entry)->text_area, 5, 5);
     for (int i = 1 + Below(3); i > 0; --i) {
       if (Below(4) == 0) {
-        SendKey(Toplevel(), GDK_BackSpace);
+        SendKey(Toplevel(), GDK_KEY_BackSpace);
       } else {
         SendText(Toplevel(), OneOf(kTexts));
       }
@@ -291,16 +291,16 @@ class RandomPupil {
   void CheckAndCancel() {
     GtkWidget* toplevel = Toplevel();
     MainLoopSteps escape;
-    escape.Then(Below(300), [toplevel] { SendKey(toplevel, GDK_Escape); });
+    escape.Then(Below(300), [toplevel] { SendKey(toplevel, GDK_KEY_Escape); });
     escape.Start();
-    SendKey(toplevel, GDK_F5);
+    SendKey(toplevel, GDK_KEY_F5);
     PumpEvents(std::chrono::milliseconds(350));
     GList* windows = gtk_window_list_toplevels();
     for (GList* window = windows; window; window = window->next) {
       GtkWidget* widget = GTK_WIDGET(window->data);
-      if (widget != toplevel && GTK_WIDGET_MAPPED(widget) && widget->window &&
+      if (widget != toplevel && gtk_widget_get_mapped(widget) && widget->window &&
           gtk_window_get_window_type(GTK_WINDOW(widget)) == GTK_WINDOW_TOPLEVEL) {
-        SendKey(widget, GDK_Escape);
+        SendKey(widget, GDK_KEY_Escape);
       }
     }
     g_list_free(windows);

@@ -79,11 +79,11 @@ TEST_F(WindowTest, ControlsStandWhereTheDesignPutsThem) {
     EXPECT_EQ(a.y, e.bounds.top);
     EXPECT_EQ(a.width, e.bounds.width);
     EXPECT_EQ(a.height, e.bounds.height);
-    EXPECT_TRUE(GTK_WIDGET_VISIBLE(e.control->Outer()));
+    EXPECT_TRUE(gtk_widget_get_visible(e.control->Outer()));
   }
   for (const TControl* hidden : {static_cast<const TControl*>(form().guanjianzi.get()),
                                  static_cast<const TControl*>(form().SynEdit2.get())}) {
-    EXPECT_FALSE(GTK_WIDGET_VISIBLE(hidden->Outer())) << hidden->Name();
+    EXPECT_FALSE(gtk_widget_get_visible(hidden->Outer())) << hidden->Name();
   }
   for (const TControl* memo :
        {form().Memo3.get(), form().Memo4.get(), form().Memo5.get(), form().Memo6.get()}) {
@@ -207,7 +207,7 @@ void ClickInNextDialog(const std::string& label) {
         GList* windows = gtk_window_list_toplevels();
         GtkWidget* clicked = nullptr;
         for (GList* w = windows; w && !clicked; w = w->next) {
-          if (!GTK_IS_DIALOG(w->data) || !GTK_WIDGET_VISIBLE(w->data)) continue;
+          if (!GTK_IS_DIALOG(w->data) || !gtk_widget_get_visible(w->data)) continue;
           GList* buttons =
               gtk_container_get_children(GTK_CONTAINER(GTK_DIALOG(w->data)->action_area));
           for (GList* b = buttons; b; b = b->next) {
@@ -421,7 +421,7 @@ TEST_F(WindowTest, RealMessageBoxAnswersToEnterAndEscape) {
           GList* windows = gtk_window_list_toplevels();
           for (GList* item = windows; item; item = item->next) {
             auto* window = static_cast<GtkWindow*>(item->data);
-            if (GTK_IS_MESSAGE_DIALOG(window) && GTK_WIDGET_VISIBLE(window)) {
+            if (GTK_IS_MESSAGE_DIALOG(window) && gtk_widget_get_visible(window)) {
               testing::FocusWindow(window);
               testing::Xdotool("key " + static_cast<Press*>(data)->key);
             }
@@ -461,7 +461,7 @@ TEST_F(WindowTest, MessageBoxKeepsAPathOnOneLine) {
         auto* seen = static_cast<Seen*>(data);
         GList* windows = gtk_window_list_toplevels();
         for (GList* item = windows; item; item = item->next) {
-          if (!GTK_IS_MESSAGE_DIALOG(item->data) || !GTK_WIDGET_VISIBLE(item->data)) continue;
+          if (!GTK_IS_MESSAGE_DIALOG(item->data) || !gtk_widget_get_visible(item->data)) continue;
           GtkLabel* label = GTK_LABEL(GTK_MESSAGE_DIALOG(item->data)->label);
           PangoLayout* layout = gtk_label_get_layout(label);
           seen->lines = pango_layout_get_line_count(layout);
@@ -532,7 +532,7 @@ TEST_F(WindowTest, MessageBoxFitsOnTheScreen) {
           auto* seen = static_cast<Seen*>(data);
           GList* windows = gtk_window_list_toplevels();
           for (GList* item = windows; item; item = item->next) {
-            if (!GTK_IS_MESSAGE_DIALOG(item->data) || !GTK_WIDGET_VISIBLE(item->data)) continue;
+            if (!GTK_IS_MESSAGE_DIALOG(item->data) || !gtk_widget_get_visible(item->data)) continue;
             GtkWidget* box = GTK_WIDGET(item->data);
             gdk_window_get_frame_extents(box->window, &seen->box);
             GtkWidget* ok = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), GTK_RESPONSE_OK);

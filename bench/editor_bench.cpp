@@ -18,6 +18,7 @@
 
 #include "base/text_lines.h"
 #include "editor/syn_edit.h"
+#include "tests/support/draw_now.h"
 
 namespace tavuno {
 namespace {
@@ -60,9 +61,9 @@ const std::string& SampleFile() {
 }
 
 void Pump() {
-  gdk_window_process_all_updates();
+  tavuno::testing::DrawPendingNow();
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-  gdk_window_process_all_updates();
+  tavuno::testing::DrawPendingNow();
 }
 
 // A top-level window holding a text view the size of SynEdit1.
@@ -79,9 +80,7 @@ GtkWidget* BareView(Stage& stage) {
   GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_widget_set_size_request(scrolled, 811, 491);
   GtkWidget* view = gtk_text_view_new();
-  PangoFontDescription* font = pango_font_description_from_string("DejaVu Sans Mono 10");
-  gtk_widget_modify_font(view, font);
-  pango_font_description_free(font);
+  StyleWidgetFont(view, "DejaVu Sans Mono 10");
   gtk_container_add(GTK_CONTAINER(scrolled), view);
   gtk_container_add(GTK_CONTAINER(stage.window), scrolled);
   stage.Show();
@@ -98,7 +97,7 @@ std::unique_ptr<TSynEdit> Editor(Stage& stage) {
 
 void DrawNow(GtkWidget* view) {
   gtk_widget_queue_draw(view);
-  gdk_window_process_all_updates();
+  tavuno::testing::DrawPendingNow();
 }
 
 void BM_LoadAndDrawBare(benchmark::State& state) {
@@ -125,9 +124,11 @@ void BM_LoadAndDrawEditor(benchmark::State& state) {
 void SendKey(GtkWidget* view, guint keyval) {
   GdkKeymapKey* keys = nullptr;
   gint count = 0;
-  gdk_keymap_get_entries_for_keyval(gdk_keymap_get_default(), keyval, &keys, &count);
+  gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval,
+                                    &keys, &count);
   GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
-  event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_toplevel(view)->window));
+  event->key.window =
+      GDK_WINDOW(g_object_ref(gtk_widget_get_window(gtk_widget_get_toplevel(view))));
   event->key.keyval = keyval;
   event->key.hardware_keycode = count > 0 ? static_cast<guint16>(keys[0].keycode) : 0;
   event->key.time = GDK_CURRENT_TIME;

@@ -24,6 +24,7 @@
 #include "editor/editor_font.h"
 #include "editor/model/chinese_punctuation.h"
 #include "editor/syn_edit.h"
+#include "tests/support/draw_now.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavuno::bench {
@@ -39,9 +40,9 @@ std::string OneLongLine() {
 }
 
 void Settle() {
-  gdk_window_process_all_updates();
+  tavuno::testing::DrawPendingNow();
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-  gdk_flush();
+  gdk_display_flush(gdk_display_get_default());
 }
 
 double Median(std::vector<double> values) {
@@ -70,10 +71,7 @@ GtkWidget* BareView(Stage& stage) {
   GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_widget_set_size_request(scrolled, 811, 491);
   GtkWidget* view = gtk_text_view_new();
-  PangoFontDescription* font =
-      MakeFontDescription(FontSpec{"DejaVu Sans Mono, Noto Sans CJK SC", 16});
-  gtk_widget_modify_font(view, font);
-  pango_font_description_free(font);
+  StyleWidget(view, "font", FontDeclarations(FontSpec{"DejaVu Sans Mono, Noto Sans CJK SC", 16}));
   KeepTextAliased(GTK_TEXT_VIEW(view));
   gtk_container_add(GTK_CONTAINER(scrolled), view);
   gtk_container_add(GTK_CONTAINER(stage.window), scrolled);

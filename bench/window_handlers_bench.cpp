@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "window/unit1.h"
 #include "bench/window_display.h"
 #include "bench/window_process.h"
 #include "tests/support/temp_dir.h"
+#include "window/unit1.h"
 
 namespace tavuno::bench {
 namespace {
@@ -54,9 +54,9 @@ std::string MegabyteProgram() {
 
 // Lets the toolkit handle everything pending, the editor's idle lexing too.
 void Settle() {
-  gdk_flush();
+  gdk_display_flush(gdk_display_get_default());
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-  gdk_flush();
+  gdk_display_flush(gdk_display_get_default());
 }
 
 gboolean MarkReached(gpointer reached) {
@@ -71,7 +71,7 @@ void DrawPending() {
   bool reached = false;
   g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, MarkReached, &reached, nullptr);
   while (!reached) g_main_context_iteration(nullptr, TRUE);
-  gdk_flush();
+  gdk_display_flush(gdk_display_get_default());
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
@@ -142,9 +142,7 @@ struct BareViewStage {
     gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
     GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
     gtk_widget_set_size_request(scrolled, 811, 491);
-    PangoFontDescription* font = pango_font_description_from_string("DejaVu Sans Mono 10");
-    gtk_widget_modify_font(view, font);
-    pango_font_description_free(font);
+    tavuno::StyleWidgetFont(view, "DejaVu Sans Mono 10");
     gtk_container_add(GTK_CONTAINER(scrolled), view);
     gtk_container_add(GTK_CONTAINER(window), scrolled);
   }

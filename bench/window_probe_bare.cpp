@@ -10,10 +10,10 @@
 
 #include <string>
 
-#include "window/design_texts.h"
 #include "base/line_breaks.h"
-#include "widgets/control.h"
 #include "bench/window_probe_exit.h"
+#include "widgets/control.h"
+#include "window/design_texts.h"
 
 namespace {
 
@@ -74,9 +74,7 @@ const DesignCaption kDesignCaptions[] = {
 };
 
 void SetFont(GtkWidget* widget, const tavuno::FontSpec& spec) {
-  PangoFontDescription* font = tavuno::MakeFontDescription(spec);
-  gtk_widget_modify_font(widget, font);
-  pango_font_description_free(font);
+  tavuno::StyleWidget(widget, "font", tavuno::FontDeclarations(spec));
 }
 
 // The list, the editor and every caption where the design puts them.
@@ -127,7 +125,7 @@ int main(int argc, char** argv) {
   if (mode == "--design-fonts") {
     gtk_container_add(GTK_CONTAINER(window), DesignFontsLayout(list, text));
   } else {
-    GtkWidget* row = gtk_hbox_new(FALSE, 0);
+    GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
     gtk_widget_set_size_request(row, 1204, 606);
     gtk_box_pack_start(GTK_BOX(row), Scrolled(list, 240, 493), FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(row), Scrolled(text, 811, 491), TRUE, TRUE, 0);

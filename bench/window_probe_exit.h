@@ -15,7 +15,7 @@ namespace tavuno::bench {
 // nanoseconds for the driver, and leaves without tearing the window down,
 // since tearing down is no part of starting.
 inline gboolean ReportDrawnAndExit(gpointer) {
-  gdk_flush();
+  gdk_display_flush(gdk_display_get_default());
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
   std::printf("%lld\n", static_cast<long long>(
                             std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));

@@ -3,8 +3,8 @@
 // this probe, or from the program folder given as the only argument.
 #include <gtk/gtk.h>
 
-#include "window/unit1.h"
 #include "bench/window_probe_exit.h"
+#include "window/unit1.h"
 
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);

@@ -75,8 +75,7 @@ void BM_StartupAgainstBareWindowWithGuide(benchmark::State& state) {
 // design's font, as plain GTK labels and buttons.
 void BM_StartupAgainstBareWindowWithDesignFonts(benchmark::State& state) {
   RunSideBySide(state, {"tavuno", {Probe("window_probe_form")}, {}, {}},
-                {"bare", {Probe("window_probe_bare"), OwnFolder(), "--design-fonts"}, {}, {}},
-                15);
+                {"bare", {Probe("window_probe_bare"), OwnFolder(), "--design-fonts"}, {}, {}}, 15);
 }
 
 void BM_StartupWith10000Exercises(benchmark::State& state) {

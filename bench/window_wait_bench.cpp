@@ -9,10 +9,10 @@
 #include <chrono>
 #include <memory>
 
-#include "window/unit1.h"
 #include "bench/window_display.h"
 #include "tests/ai/fake_chat_service.h"
 #include "tests/support/temp_dir.h"
+#include "window/unit1.h"
 
 namespace tavuno::bench {
 namespace {
@@ -67,7 +67,7 @@ gboolean QuitLoop(gpointer loop) {
 // Escape, as the pupil would press it, which cancels the request.
 gboolean PressEscape(gpointer window) {
   GdkEvent* key = gdk_event_new(GDK_KEY_PRESS);
-  key->key.window = static_cast<GdkWindow*>(g_object_ref(GTK_WIDGET(window)->window));
+  key->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(window))));
   key->key.keyval = GDK_KEY_Escape;
   gtk_main_do_event(key);
   gdk_event_free(key);

@@ -92,9 +92,10 @@ void TControl::ApplyCursor() {
   GtkWidget* widget = GTK_IS_BUTTON(outer_) ? outer_ : Inner();
   GdkWindow* target = PointerWindowOf(widget);
   if (!target) return;
-  // Named cursors exist on every backend, X11 and Wayland alike.
-  GdkCursor* cursor = gdk_cursor_new_from_name(gtk_widget_get_display(widget),
-                                               cursor_ == PointerShape::Help ? "help" : "pointer");
+  // GDK finds these in the cursor theme on X11 and Wayland alike.
+  GdkCursor* cursor =
+      gdk_cursor_new_for_display(gtk_widget_get_display(widget),
+                                 cursor_ == PointerShape::Help ? GDK_QUESTION_ARROW : GDK_HAND2);
   gdk_window_set_cursor(target, cursor);
   if (cursor) g_object_unref(cursor);
 }

@@ -185,8 +185,8 @@ void TForm::CoverWithBusyCursor() {
   attributes.height = gtk_widget_get_allocated_height(window_);
   attributes.event_mask =
       GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK | GDK_SCROLL_MASK;
-  // A named cursor, which every backend has, X11 and Wayland alike.
-  attributes.cursor = gdk_cursor_new_from_name(gtk_widget_get_display(window_), "wait");
+  // GDK finds the watch in the cursor theme on X11 and Wayland alike.
+  attributes.cursor = gdk_cursor_new_for_display(gtk_widget_get_display(window_), GDK_WATCH);
   const int with_cursor = attributes.cursor ? GDK_WA_CURSOR : 0;
   busy_cover_ = gdk_window_new(gtk_widget_get_window(window_), &attributes,
                                GDK_WA_X | GDK_WA_Y | with_cursor);

@@ -10,6 +10,7 @@
 
 #include "base/display_text.h"
 #include "tests/ai/fake_chat_service.h"
+#include "tests/support/draw_now.h"
 #include "tests/support/logged_problems.h"
 #include "tests/window/ai_window_fixture.h"
 
@@ -26,7 +27,7 @@ constexpr std::uintmax_t kLargestModule = 256 * 1024;
 
 // Runs whatever the window has pending, its drawing included, and no more.
 void RunPending() {
-  gdk_window_process_all_updates();
+  tavuno::testing::DrawPendingNow();
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
 }
 

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <gdk/gdkx.h>
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -97,9 +95,9 @@ TEST_F(EditorView, ColoursPythonAndBoldsTheBracketPairAtTheCaret) {
   editor_->SetText(kSample);
   PlaceCaret(4, 9);  // before "(" of guess(
   PumpEvents();
-  EXPECT_TRUE(HasTagWith(4, 0, "foreground"));     // def
-  EXPECT_FALSE(HasTagWith(4, 5, "foreground"));    // guess
-  EXPECT_TRUE(HasTagWith(6, 2, "foreground"));     // inside the triple-quoted string
+  EXPECT_TRUE(HasTagWith(4, 0, "foreground"));   // def
+  EXPECT_FALSE(HasTagWith(4, 5, "foreground"));  // guess
+  EXPECT_TRUE(HasTagWith(6, 2, "foreground"));   // inside the triple-quoted string
   EXPECT_TRUE(HasTagWith(4, 9, "weight"));
   EXPECT_TRUE(HasTagWith(4, 18, "weight"));
   EXPECT_FALSE(HasTagWith(4, 15, "weight"));
@@ -257,7 +255,7 @@ TEST_F(EditorView, KeystrokesForUndoBookmarksAndBlockIndent) {
   editor_->SetText("a\nb\n");
   PlaceCaret(1, 1);
   // No window manager runs here: the test gives the window the X focus.
-  const auto id = GDK_WINDOW_XID(window_->window);
+  const auto id = gdk_x11_window_get_xid(gtk_widget_get_window(window_));
   ASSERT_EQ(testing::Xdotool("windowfocus --sync " + std::to_string(id)), 0);
   PumpEvents(std::chrono::milliseconds(200));
   ASSERT_EQ(testing::Xdotool("type --delay 20 xy"), 0);

@@ -282,9 +282,9 @@ TEST_F(EditorWindowTest, ASyntaxCheckThatHangsIsGivenUp) {
 // [top, bottom) that holds a dark pixel, or -1.
 int LowestDarkRow(GdkWindow* window, int left, int right, int top, int bottom) {
   int width = 0, height = 0;
-  gdk_drawable_get_size(window, &width, &height);
-  GdkPixbuf* shot = gdk_pixbuf_get_from_drawable(nullptr, window, gdk_drawable_get_colormap(window),
-                                                 0, 0, 0, 0, width, height);
+  width = gdk_window_get_width(window);
+  height = gdk_window_get_height(window);
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(window, 0, 0, width, height);
   int lowest = -1;
   const int stride = gdk_pixbuf_get_rowstride(shot);
   const int channels = gdk_pixbuf_get_n_channels(shot);

@@ -9,7 +9,7 @@
 
 // From gdkx.h, which cannot be included here: X11's headers define Button1
 // to Button5 as macros, the very names of the window's buttons.
-extern "C" unsigned long gdk_x11_drawable_get_xid(GdkDrawable* drawable);
+extern "C" unsigned long gdk_x11_window_get_xid(GdkWindow* window);
 
 namespace tavuno::testing {
 
@@ -18,7 +18,7 @@ namespace tavuno::testing {
 inline void PumpEvents(std::chrono::milliseconds settle = std::chrono::milliseconds(50)) {
   const auto until = std::chrono::steady_clock::now() + settle;
   do {
-    gdk_flush();
+    gdk_display_flush(gdk_display_get_default());
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   } while (std::chrono::steady_clock::now() < until);
@@ -39,7 +39,38 @@ inline int Xdotool(const std::string& arguments) {
 
 // The X window id of a realized widget, for xdotool.
 inline std::string XWindowId(GtkWidget* widget) {
-  return std::to_string(gdk_x11_drawable_get_xid(widget->window));
+  return std::to_string(gdk_x11_window_get_xid(gtk_widget_get_window(widget)));
+}
+
+inline GtkAllocation GtkAllocationOf(GtkWidget* widget) {
+  GtkAllocation allocation;
+  gtk_widget_get_allocation(widget, &allocation);
+  return allocation;
+}
+
+// The input window GTK gives a widget that draws on its parent's window (a
+// button's event window), where its pointer events arrive.
+inline GdkWindow* InputWindowOf(GtkWidget* widget) {
+  GdkWindow* window = gtk_widget_get_window(widget);
+  if (!window || gtk_widget_get_has_window(widget)) return window;
+  for (GList* child = gdk_window_peek_children(window); child; child = child->next) {
+    gpointer owner = nullptr;
+    gdk_window_get_user_data(GDK_WINDOW(child->data), &owner);
+    if (owner == widget) return GDK_WINDOW(child->data);
+  }
+  return window;
+}
+
+// The box's text: the first label of its message area.
+inline GtkLabel* MessageDialogLabel(GtkMessageDialog* box) {
+  GList* children =
+      gtk_container_get_children(GTK_CONTAINER(gtk_message_dialog_get_message_area(box)));
+  GtkLabel* label = nullptr;
+  for (GList* child = children; child && !label; child = child->next) {
+    if (GTK_IS_LABEL(child->data)) label = GTK_LABEL(child->data);
+  }
+  g_list_free(children);
+  return label;
 }
 
 // Gives the window the keyboard focus, as a click on its title bar would.

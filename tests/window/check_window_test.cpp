@@ -487,7 +487,7 @@ TEST_F(CheckWindowTest, GoingToTheLineLeavesItInSight) {
   const GdkRectangle on_screen{origin_x + x, origin_y + y, 40, line.height};
   if (Results().Visible()) {
     GdkRectangle results;
-    gdk_window_get_frame_extents(GTK_WIDGET(Results().Window())->window, &results);
+    gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(Results().Window())), &results);
     GdkRectangle overlap;
     EXPECT_FALSE(gdk_rectangle_intersect(&on_screen, &results, &overlap));
   }
@@ -529,7 +529,10 @@ TEST_F(CheckWindowTest, TheStatusLineCountsBlanksFilledInRight) {
   EXPECT_EQ(form().Label6->Caption(), "已填对 2 / 5 行");
   form().SynEdit1->OnBlankCheckCount(5, 5);
   EXPECT_EQ(form().Label6->Caption(), "全部填对了！按 F5 检查运行结果");
-  EXPECT_EQ(form().Label6->Inner()->style->fg[GTK_STATE_NORMAL].green, 0x8080);
+  GdkRGBA shown{};
+  gtk_style_context_get_color(gtk_widget_get_style_context(form().Label6->Inner()),
+                              GTK_STATE_FLAG_NORMAL, &shown);
+  EXPECT_NEAR(shown.green, 0x80 / 255.0, 0.002);
 }
 
 // Whether a sandbox can be made here is found out once for the window's

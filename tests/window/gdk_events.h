@@ -16,7 +16,8 @@ inline void SendKey(GtkWidget* toplevel, guint keyval, guint state = 0) {
   guint8 group = 0;
   GdkKeymapKey* keys = nullptr;
   gint count = 0;
-  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_default(), keyval, &keys, &count)) {
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()),
+                                        keyval, &keys, &count)) {
     if (count > 0) {
       keycode = static_cast<guint16>(keys[0].keycode);
       group = static_cast<guint8>(keys[0].group);
@@ -25,7 +26,7 @@ inline void SendKey(GtkWidget* toplevel, guint keyval, guint state = 0) {
   }
   for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
     GdkEvent* event = gdk_event_new(type);
-    event->key.window = GDK_WINDOW(g_object_ref(toplevel->window));
+    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(toplevel)));
     event->key.time = GDK_CURRENT_TIME;
     event->key.state = state;
     event->key.keyval = keyval;
@@ -68,7 +69,8 @@ inline GdkEvent* NewButtonEvent(GdkEventType type, GdkWindow* window, double x, 
   event->button.y_root = origin_y + y;
   event->button.button = button;
   event->button.state = state;
-  event->button.device = gdk_display_get_core_pointer(gdk_drawable_get_display(window));
+  event->button.device =
+      gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window)));
   return event;
 }
 
@@ -103,9 +105,9 @@ inline void SendClick(GdkWindow* window, double x, double y, int clicks = 1) {
 
 // A button clicks only for a pointer that came in over it.
 inline void ClickButton(GtkWidget* button) {
-  GdkWindow* window = GTK_BUTTON(button)->event_window;
-  const double x = button->allocation.width / 2.0;
-  const double y = button->allocation.height / 2.0;
+  GdkWindow* window = InputWindowOf(button);
+  const double x = testing::GtkAllocationOf(button).width / 2.0;
+  const double y = testing::GtkAllocationOf(button).height / 2.0;
   SendCrossing(GDK_ENTER_NOTIFY, window, x, y);
   SendClick(window, x, y);
   SendCrossing(GDK_LEAVE_NOTIFY, window, x, y);
@@ -120,7 +122,8 @@ inline void SendScroll(GdkWindow* window, double x, double y, GdkScrollDirection
   event->scroll.y = y;
   event->scroll.direction = direction;
   event->scroll.state = state;
-  event->scroll.device = gdk_display_get_core_pointer(gdk_drawable_get_display(window));
+  event->scroll.device =
+      gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window)));
   gtk_main_do_event(event);
   gdk_event_free(event);
 }

@@ -46,7 +46,8 @@ std::string ShownTooltip() {
   GList* toplevels = gtk_window_list_toplevels();
   for (GList* item = toplevels; item && shown.empty(); item = item->next) {
     GtkWidget* window = GTK_WIDGET(item->data);
-    if (!gtk_widget_get_mapped(window) || std::string(gtk_widget_get_name(window)) != "gtk-tooltip") {
+    if (!gtk_widget_get_mapped(window) ||
+        std::string(gtk_widget_get_name(window)) != "gtk-tooltip") {
       continue;
     }
     std::vector<GtkWidget*> pending = {window};
@@ -75,9 +76,11 @@ TEST_F(HintWindowTest, RestingThePointerOnAButtonShowsItsSentence) {
   GtkWidget* button = form().Button4->Outer();
   gint left = 0;
   gint top = 0;
-  gdk_window_get_origin(button->window, &left, &top);
-  const int x = left + button->allocation.x + button->allocation.width / 2;
-  const int y = top + button->allocation.y + button->allocation.height / 2;
+  gdk_window_get_origin(gtk_widget_get_window(button), &left, &top);
+  const int x =
+      left + testing::GtkAllocationOf(button).x + testing::GtkAllocationOf(button).width / 2;
+  const int y =
+      top + testing::GtkAllocationOf(button).y + testing::GtkAllocationOf(button).height / 2;
   ASSERT_EQ(testing::Xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y)), 0);
   std::string shown;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);

@@ -108,7 +108,7 @@ TEST_F(LibraryWindowTest, ThePositionCounterIsAsWideAsItsNumber) {
   int text_width = 0;
   pango_layout_get_pixel_size(gtk_label_get_layout(GTK_LABEL(form().lbl2->Inner())), &text_width,
                               nullptr);
-  const GtkAllocation& shown = form().lbl2->Outer()->allocation;
+  const GtkAllocation shown = testing::GtkAllocationOf(form().lbl2->Outer());
   EXPECT_GT(text_width, 9);
   EXPECT_EQ(shown.x, 102);
   EXPECT_EQ(shown.width, text_width);
@@ -297,7 +297,7 @@ TEST_F(LibraryWindowTest, AClickThatLoadsNothingLeavesSaveOff) {
   EXPECT_FALSE(form().Button1->Enabled());
   // Switched off, a real click on Save writes nothing.
   gint left = 0, top = 0;
-  gdk_window_get_origin(GTK_WIDGET(form().Window())->window, &left, &top);
+  gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(form().Window())), &left, &top);
   testing::Xdotool("mousemove --sync " + std::to_string(left + 1088 + 47) + " " +
                    std::to_string(top + 175 + 19) + " click 1");
   PumpEvents(std::chrono::milliseconds(200));
@@ -567,7 +567,7 @@ TEST_F(LibraryWindowTest, RealLossQuestionAnswersNoToEnter) {
         GList* windows = gtk_window_list_toplevels();
         for (GList* item = windows; item; item = item->next) {
           auto* window = static_cast<GtkWindow*>(item->data);
-          if (GTK_IS_MESSAGE_DIALOG(window) && gtk_widget_get_visible(window)) {
+          if (GTK_IS_MESSAGE_DIALOG(window) && gtk_widget_get_visible(GTK_WIDGET(window))) {
             testing::FocusWindow(window);
             testing::SaveScreenshot(TAVUNO_BINARY_DIR "/loss_question.png");
             testing::Xdotool("key Return");

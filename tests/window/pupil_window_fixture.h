@@ -56,7 +56,8 @@ class PupilWindowFixture : public WindowFixture {
     GList* windows = gtk_window_list_toplevels();
     for (GList* w = windows; w; w = w->next) {
       GtkWidget* window = GTK_WIDGET(w->data);
-      if (!gtk_widget_get_mapped(window) || std::string(gtk_widget_get_name(window)) != "gtk-tooltip") {
+      if (!gtk_widget_get_mapped(window) ||
+          std::string(gtk_widget_get_name(window)) != "gtk-tooltip") {
         continue;
       }
       FindLabelText(window, text);

@@ -11,6 +11,7 @@
 
 #include "base/callback_guard.h"
 #include "base/display_text.h"
+#include "tests/support/draw_now.h"
 #include "tests/support/gui_helpers.h"
 #include "tests/support/logged_problems.h"
 #include "tests/support/main_loop_steps.h"
@@ -58,9 +59,9 @@ inline std::string LinesOutOfStep(const TSynEdit& editor, bool compare_view) {
 // Lets the window handle and draw what the last action caused.
 inline void Settle() {
   for (int round = 0; round < 2; ++round) {
-    gdk_flush();
+    gdk_display_flush(gdk_display_get_default());
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-    gdk_window_process_all_updates();
+    tavuno::testing::DrawPendingNow();
   }
 }
 
@@ -137,8 +138,9 @@ class RandomPupil {
     int x = 0, y = 0;
     if (!list.ItemScreenCenter(index, x, y)) return;
     GdkDisplay* display = gdk_display_get_default();
-    gdk_display_warp_pointer(display, gdk_display_get_default_screen(display), x, y);
-    gdk_flush();
+    gdk_device_warp(gdk_seat_get_pointer(gdk_display_get_default_seat(display)),
+                    gdk_display_get_default_screen(display), x, y);
+    gdk_display_flush(gdk_display_get_default());
     GdkWindow* rows = gtk_tree_view_get_bin_window(GTK_TREE_VIEW(list.Inner()));
     int origin_x = 0, origin_y = 0;
     gdk_window_get_origin(rows, &origin_x, &origin_y);
@@ -177,7 +179,8 @@ class RandomPupil {
     gtk_text_view_buffer_to_window_coords(Code(), GTK_TEXT_WINDOW_TEXT, place.x + place.width / 2,
                                           place.y + place.height / 2, &window_x, &window_y);
     int width = 0, height = 0;
-    gdk_drawable_get_size(CodeWindow(), &width, &height);
+    width = gdk_window_get_width(CodeWindow());
+    height = gdk_window_get_height(CodeWindow());
     if (window_y < 0 || window_y >= height || Below(6) == 0) {
       window_x = Below(std::max(width, 1));
       window_y = Below(std::max(height, 1));
@@ -244,8 +247,9 @@ class RandomPupil {
     Key(OneOf(kKeys), GDK_CONTROL_MASK);
   }
   void MoveCaret() {
-    static const std::vector<guint> kKeys = {GDK_KEY_Left, GDK_KEY_Right, GDK_KEY_Up,      GDK_KEY_Down,
-                                             GDK_KEY_Home, GDK_KEY_End,   GDK_KEY_Page_Up, GDK_KEY_Page_Down};
+    static const std::vector<guint> kKeys = {GDK_KEY_Left,    GDK_KEY_Right,    GDK_KEY_Up,
+                                             GDK_KEY_Down,    GDK_KEY_Home,     GDK_KEY_End,
+                                             GDK_KEY_Page_Up, GDK_KEY_Page_Down};
     Key(OneOf(kKeys), Below(3) == 0 ? GDK_SHIFT_MASK : 0);
     if (Below(8) == 0) Key(Below(2) ? GDK_KEY_Home : GDK_KEY_End, GDK_CONTROL_MASK);
   }
@@ -274,7 +278,7 @@ class RandomPupil {
   void TypeTitle() {
     static const std::vector<std::string> kTexts = {"a", "s", "1", "中", "x"};
     GtkWidget* entry = form_.edt1->Outer();
-    SendClick(GTK_ENTRY(entry)->text_area, 5, 5);
+    SendClick(testing::InputWindowOf(entry), 5, 5);
     for (int i = 1 + Below(3); i > 0; --i) {
       if (Below(4) == 0) {
         SendKey(Toplevel(), GDK_KEY_BackSpace);
@@ -298,7 +302,7 @@ class RandomPupil {
     GList* windows = gtk_window_list_toplevels();
     for (GList* window = windows; window; window = window->next) {
       GtkWidget* widget = GTK_WIDGET(window->data);
-      if (widget != toplevel && gtk_widget_get_mapped(widget) && widget->window &&
+      if (widget != toplevel && gtk_widget_get_mapped(widget) && gtk_widget_get_window(widget) &&
           gtk_window_get_window_type(GTK_WINDOW(widget)) == GTK_WINDOW_TOPLEVEL) {
         SendKey(widget, GDK_KEY_Escape);
       }

@@ -34,7 +34,7 @@ class WaitWindowTest : public testing::AiWindowFixture {
   // Clicks the middle of a control with the real pointer.
   void ClickOn(const TControl& control) {
     gint left = 0, top = 0;
-    gdk_window_get_origin(GTK_WIDGET(form().Window())->window, &left, &top);
+    gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(form().Window())), &left, &top);
     const Bounds& bounds = control.BoundsRect();
     Xdotool("mousemove --sync " + std::to_string(left + bounds.left + bounds.width / 2) + " " +
             std::to_string(top + bounds.top + bounds.height / 2) + " click 1");
@@ -43,7 +43,7 @@ class WaitWindowTest : public testing::AiWindowFixture {
   // A grab of the window's area as it is on the screen now, but for the
   // status line, which counts the wait's seconds by itself.
   std::string Grab(const std::string& name) {
-    gdk_flush();
+    gdk_display_flush(gdk_display_get_default());
     const std::string png = dir_ / (name + ".png");
     const Bounds& status = form().Label6->BoundsRect();
     const std::string command =
@@ -69,7 +69,7 @@ class WaitWindowTest : public testing::AiWindowFixture {
 
   // Whether the busy cursor covers the window.
   bool ShowsBusyCursor() {
-    GList* children = gdk_window_get_children(GTK_WIDGET(form().Window())->window);
+    GList* children = gdk_window_get_children(gtk_widget_get_window(GTK_WIDGET(form().Window())));
     bool busy = false;
     for (GList* child = children; child; child = child->next) {
       GdkCursor* cursor = gdk_window_get_cursor(static_cast<GdkWindow*>(child->data));
@@ -307,17 +307,18 @@ TEST_F(WaitWindowTest, ClosingTheWindowDuringTheRequestCancelsItAndCloses) {
   Steps steps;
   steps.Then(800, [&] {
     GdkEvent* close = gdk_event_new(GDK_DELETE);
-    close->any.window = static_cast<GdkWindow*>(g_object_ref(GTK_WIDGET(form().Window())->window));
+    close->any.window =
+        static_cast<GdkWindow*>(gtk_widget_get_window(g_object_ref(GTK_WIDGET(form().Window()))));
     gtk_main_do_event(close);
     gdk_event_free(close);
-    closed_while_busy = !GTK_WIDGET_VISIBLE(form().Window());
+    closed_while_busy = !gtk_widget_get_visible(GTK_WIDGET(form().Window()));
   });
   steps.Start();
   form().Button9->Click();
   EXPECT_FALSE(closed_while_busy) << "the window must outlive the handler that waits";
   EXPECT_EQ(form().SynEdit1->GetText(), "mine\n");
   testing::PumpEvents();
-  EXPECT_FALSE(GTK_WIDGET_VISIBLE(form().Window()));
+  EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(form().Window())));
   EXPECT_TRUE(form().Boxes().Shown().empty()) << ShownTexts();
   EXPECT_FALSE(std::filesystem::exists(program_dir_ / "a.sh"));
   EXPECT_FALSE(AnyProcessWith(service.endpoint_url()));
@@ -338,7 +339,7 @@ TEST_F(WaitWindowTest, ClosingTheWindowDuringRunLeavesThePythonEditorRunning) {
   form().Button7->Click();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   testing::PumpEvents();
-  EXPECT_FALSE(GTK_WIDGET_VISIBLE(form().Window()));
+  EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(form().Window())));
   const int editor = std::atoi(ReadFile(bin / "pid").c_str());
   ASSERT_GT(editor, 0);
   EXPECT_TRUE(testing::ProcessRuns(editor));

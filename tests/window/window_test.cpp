@@ -34,22 +34,38 @@ class WindowTest : public ::testing::Test {
   std::unique_ptr<TForm1> form_;
 };
 
-GtkAllocation Allocation(const TControl& control) { return control.Outer()->allocation; }
+// The whole X screen, which spans every monitor.
+int ScreenWidth(GdkScreen* screen) {
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  return gdk_screen_get_width(screen);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+}
+int ScreenHeight(GdkScreen* screen) {
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  return gdk_screen_get_height(screen);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+GtkAllocation Allocation(const TControl& control) {
+  return testing::GtkAllocationOf(control.Outer());
+}
 
 TEST_F(WindowTest, FixedClientAreaAndCaption) {
   EXPECT_EQ(form().Caption(), "Tavuno");
-  GdkWindow* window = GTK_WIDGET(form().Window())->window;
+  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(form().Window()));
   ASSERT_NE(window, nullptr);
   int width = 0;
   int height = 0;
-  gdk_drawable_get_size(window, &width, &height);
+  width = gdk_window_get_width(window);
+  height = gdk_window_get_height(window);
   EXPECT_EQ(width, 1204);
   EXPECT_EQ(height, 606);
   EXPECT_FALSE(gtk_window_get_resizable(form().Window()));
   // The memos below the client area do not make the window grow.
   gtk_window_resize(form().Window(), 1600, 900);
   PumpEvents(std::chrono::milliseconds(100));
-  gdk_drawable_get_size(window, &width, &height);
+  width = gdk_window_get_width(window);
+  height = gdk_window_get_height(window);
   EXPECT_EQ(width, 1204);
   EXPECT_EQ(height, 606);
 }
@@ -207,9 +223,11 @@ void ClickInNextDialog(const std::string& label) {
         GList* windows = gtk_window_list_toplevels();
         GtkWidget* clicked = nullptr;
         for (GList* w = windows; w && !clicked; w = w->next) {
-          if (!GTK_IS_DIALOG(w->data) || !gtk_widget_get_visible(w->data)) continue;
-          GList* buttons =
-              gtk_container_get_children(GTK_CONTAINER(GTK_DIALOG(w->data)->action_area));
+          if (!GTK_IS_DIALOG(w->data) || !gtk_widget_get_visible(GTK_WIDGET(w->data))) continue;
+          G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+          GList* buttons = gtk_container_get_children(
+              GTK_CONTAINER(gtk_dialog_get_action_area(GTK_DIALOG(w->data))));
+          G_GNUC_END_IGNORE_DEPRECATIONS
           for (GList* b = buttons; b; b = b->next) {
             const gchar* text = gtk_button_get_label(GTK_BUTTON(b->data));
             if (text && wanted->label == text) clicked = GTK_WIDGET(b->data);
@@ -347,7 +365,7 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheEventLoop) {
   g_idle_add(
       [](gpointer window) -> gboolean {
         GdkEvent* close = gdk_event_new(GDK_DELETE);
-        close->any.window = static_cast<GdkWindow*>(g_object_ref(GTK_WIDGET(window)->window));
+        close->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(window))));
         gtk_main_do_event(close);
         gdk_event_free(close);
         return FALSE;
@@ -367,13 +385,13 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheEventLoop) {
   EXPECT_FALSE(timed_out);
   if (!timed_out) g_source_remove(guard);
   EXPECT_EQ(gtk_main_level(), 0u);
-  EXPECT_FALSE(GTK_WIDGET_VISIBLE(form().Window()));
+  EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(form().Window())));
 }
 
 // The top-left corner of the window on the screen.
 ScreenPoint Origin(GtkWindow* window) {
   ScreenPoint origin;
-  gdk_window_get_origin(GTK_WIDGET(window)->window, &origin.x, &origin.y);
+  gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(window)), &origin.x, &origin.y);
   return origin;
 }
 
@@ -382,7 +400,7 @@ ScreenPoint Origin(GtkWindow* window) {
 // once more on a 1366 × 768 screen.)
 TEST_F(WindowTest, LiesWhollyOnTheScreenNearItsDesignPlace) {
   GdkScreen* screen = gdk_screen_get_default();
-  const ScreenRect whole{0, 0, gdk_screen_get_width(screen), gdk_screen_get_height(screen)};
+  const ScreenRect whole{0, 0, ScreenWidth(screen), ScreenHeight(screen)};
   EXPECT_EQ(Origin(form().Window()), PlaceWindow({317, 256, 1204, 606}, whole));
   if (whole.width >= 317 + 1204 && whole.height >= 256 + 606) {
     EXPECT_EQ(Origin(form().Window()), (ScreenPoint{317, 256}));
@@ -396,13 +414,13 @@ TEST_F(WindowTest, LiesWhollyOnTheScreenNearItsDesignPlace) {
   gdk_property_change(root, gdk_atom_intern("_NET_WORKAREA", FALSE),
                       gdk_atom_intern("CARDINAL", FALSE), 32, GDK_PROP_MODE_REPLACE,
                       reinterpret_cast<const guchar*>(work_area), 4);
-  gdk_flush();
+  gdk_display_flush(gdk_display_get_default());
   form_.reset();
   form_ = std::make_unique<TForm1>();
   form_->Show();
   PumpEvents(std::chrono::milliseconds(150));
   gdk_property_delete(root, gdk_atom_intern("_NET_WORKAREA", FALSE));
-  gdk_flush();
+  gdk_display_flush(gdk_display_get_default());
   const ScreenPoint placed = Origin(form().Window());
   EXPECT_EQ(placed, PlaceWindow({317, 256, 1204, 606}, {0, 300, whole.width, whole.height - 300}));
   EXPECT_GE(placed.y, whole.height - 300 >= 606 ? 300 : 0);
@@ -421,7 +439,7 @@ TEST_F(WindowTest, RealMessageBoxAnswersToEnterAndEscape) {
           GList* windows = gtk_window_list_toplevels();
           for (GList* item = windows; item; item = item->next) {
             auto* window = static_cast<GtkWindow*>(item->data);
-            if (GTK_IS_MESSAGE_DIALOG(window) && gtk_widget_get_visible(window)) {
+            if (GTK_IS_MESSAGE_DIALOG(window) && gtk_widget_get_visible(GTK_WIDGET(window))) {
               testing::FocusWindow(window);
               testing::Xdotool("key " + static_cast<Press*>(data)->key);
             }
@@ -461,8 +479,10 @@ TEST_F(WindowTest, MessageBoxKeepsAPathOnOneLine) {
         auto* seen = static_cast<Seen*>(data);
         GList* windows = gtk_window_list_toplevels();
         for (GList* item = windows; item; item = item->next) {
-          if (!GTK_IS_MESSAGE_DIALOG(item->data) || !gtk_widget_get_visible(item->data)) continue;
-          GtkLabel* label = GTK_LABEL(GTK_MESSAGE_DIALOG(item->data)->label);
+          if (!GTK_IS_MESSAGE_DIALOG(item->data) || !gtk_widget_get_visible(GTK_WIDGET(item->data)))
+            continue;
+          GtkLabel* label =
+              GTK_LABEL(GTK_WIDGET(testing::MessageDialogLabel(GTK_MESSAGE_DIALOG(item->data))));
           PangoLayout* layout = gtk_label_get_layout(label);
           seen->lines = pango_layout_get_line_count(layout);
           for (const auto& [begin, end] : PathRuns(gtk_label_get_text(label))) {
@@ -495,8 +515,8 @@ TEST_F(WindowTest, MessageBoxFitsOnTheScreen) {
   std::string long_path = "/home/pupil";
   while (long_path.size() < 300) long_path += "/a-very-deep-folder";
   GdkScreen* screen = gdk_screen_get_default();
-  const int screen_width = gdk_screen_get_width(screen);
-  const int screen_height = gdk_screen_get_height(screen);
+  const int screen_width = ScreenWidth(screen);
+  const int screen_height = ScreenHeight(screen);
   struct Row {
     std::string name;
     std::string text;
@@ -523,7 +543,7 @@ TEST_F(WindowTest, MessageBoxFitsOnTheScreen) {
     gdk_property_change(root, gdk_atom_intern("_NET_WORKAREA", FALSE),
                         gdk_atom_intern("CARDINAL", FALSE), 32, GDK_PROP_MODE_REPLACE,
                         reinterpret_cast<const guchar*>(work_area), 4);
-    gdk_flush();
+    gdk_display_flush(gdk_display_get_default());
     Seen seen;
     seen.png = TAVUNO_BINARY_DIR "/screenshots/message-box-" + row.name + ".png";
     g_timeout_add(
@@ -532,20 +552,22 @@ TEST_F(WindowTest, MessageBoxFitsOnTheScreen) {
           auto* seen = static_cast<Seen*>(data);
           GList* windows = gtk_window_list_toplevels();
           for (GList* item = windows; item; item = item->next) {
-            if (!GTK_IS_MESSAGE_DIALOG(item->data) || !gtk_widget_get_visible(item->data)) continue;
+            if (!GTK_IS_MESSAGE_DIALOG(item->data) ||
+                !gtk_widget_get_visible(GTK_WIDGET(item->data)))
+              continue;
             GtkWidget* box = GTK_WIDGET(item->data);
-            gdk_window_get_frame_extents(box->window, &seen->box);
+            gdk_window_get_frame_extents(gtk_widget_get_window(box), &seen->box);
             GtkWidget* ok = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
-            gdk_window_get_origin(ok->window, &seen->ok.x, &seen->ok.y);
-            seen->ok.x += ok->allocation.x;
-            seen->ok.width = ok->allocation.width;
-            GtkWidget* label = GTK_MESSAGE_DIALOG(box)->label;
+            gdk_window_get_origin(gtk_widget_get_window(ok), &seen->ok.x, &seen->ok.y);
+            seen->ok.x += testing::GtkAllocationOf(ok).x;
+            seen->ok.width = testing::GtkAllocationOf(ok).width;
+            GtkWidget* label = GTK_WIDGET(testing::MessageDialogLabel(GTK_MESSAGE_DIALOG(box)));
             PangoLayout* layout = gtk_label_get_layout(GTK_LABEL(label));
             seen->lines = pango_layout_get_line_count(layout);
             PangoRectangle text;
             pango_layout_get_pixel_extents(layout, nullptr, &text);
             seen->text_width = text.width;
-            seen->label_width = label->allocation.width;
+            seen->label_width = testing::GtkAllocationOf(label).width;
             testing::SaveScreenshot(seen->png);
             gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
           }
@@ -564,7 +586,7 @@ TEST_F(WindowTest, MessageBoxFitsOnTheScreen) {
     EXPECT_LE(seen.ok.x + seen.ok.width, screen_width);
   }
   gdk_property_delete(root, gdk_atom_intern("_NET_WORKAREA", FALSE));
-  gdk_flush();
+  gdk_display_flush(gdk_display_get_default());
 }
 
 // The colour of one pixel of a PNG file, as ImageMagick reads it.
@@ -590,7 +612,7 @@ TEST_F(WindowTest, Screenshot) {
   ASSERT_TRUE(std::filesystem::exists(png));
   gint left = 0;
   gint top = 0;
-  gdk_window_get_origin(GTK_WIDGET(form().Window())->window, &left, &top);
+  gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(form().Window())), &left, &top);
   // Inside Button9 (328, 19, 115 × 36), clear of its caption.
   EXPECT_EQ(PixelColour(png, left + 333, top + 24), "srgb(0,0,255)");
   // Inside SynEdit1's text, right of the guide's lines, near the bottom.

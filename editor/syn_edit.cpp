@@ -1,5 +1,7 @@
 #include "editor/syn_edit.h"
 
+#include <gtksourceview/gtksource.h>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -39,7 +41,7 @@ class ChangingLines {
 
 TSynEdit::TSynEdit(std::string name, Bounds bounds)
     : TControl(std::move(name), gtk_scrolled_window_new(nullptr, nullptr), bounds),
-      view_(gtk_text_view_new()) {
+      view_(gtk_source_view_new()) {
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(Outer()), GTK_POLICY_AUTOMATIC,
                                  GTK_POLICY_AUTOMATIC);
   gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(Outer()), GTK_SHADOW_IN);
@@ -52,6 +54,9 @@ TSynEdit::TSynEdit(std::string name, Bounds bounds)
   ShowCodeFont();
   KeepTextAliased(GTK_TEXT_VIEW(view_));
   GtkTextBuffer* buffer = Buffer();
+  // The undo history is ours: a load starts it afresh, an AI answer is one
+  // step, and the blank checks follow its steps.
+  gtk_source_buffer_set_max_undo_levels(GTK_SOURCE_BUFFER(buffer), 0);
   folds_ = std::make_unique<EditorFolds>(GTK_TEXT_VIEW(view_), lines_, [this](int line) {
     return highlighter_ && InsideMultilineString(highlighter_->StartState(line));
   });

@@ -18,9 +18,11 @@ TForm::TForm(const std::string& caption, Bounds bounds)
   // Controls without a font of their own, and the message boxes, show
   // Chinese too: name the Simplified Chinese face before the generic one.
   // GTK's own theme, whatever the desktop's: the design's sheet is drawn
-  // over it and must not meet another theme's paddings and colours.
+  // over it and must not meet another theme's paddings and colours. Nothing
+  // moves by animation: the list stands at a found item at once, as drawn.
   g_object_set(gtk_settings_get_default(), "gtk-font-name", kDefaultFontName, "gtk-theme-name",
-               "Adwaita", "gtk-application-prefer-dark-theme", FALSE, nullptr);
+               "Adwaita", "gtk-application-prefer-dark-theme", FALSE, "gtk-enable-animations",
+               FALSE, nullptr);
   UseDesignStyle();
   gtk_window_set_title(GTK_WINDOW(window_), caption.c_str());
   gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);

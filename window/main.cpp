@@ -3,6 +3,7 @@
 #include "base/folder_lock.h"
 #include "process/exit_on_signals.h"
 #include "process/process_signals.h"
+#include "widgets/display_loss.h"
 #include "window/class_commands.h"
 #include "window/message_boxes.h"
 #include "window/unit1.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   // Held until the program ends; the working folder is the current one.
   const tavuno::FolderLock folder_lock(tavuno::kFolderLockName);
   gtk_init(&argc, &argv);
+  tavuno::ExitThroughHandlersWhenDisplayIsLost();
   // A second Tavuno in the same folder would share a.sh, ruvo.xls and
   // Tavuno.py with the first; it says so and leaves the first alone.
   if (folder_lock.HeldByAnother()) {

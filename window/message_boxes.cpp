@@ -59,17 +59,32 @@ ScreenRect AreaForBox(GtkWindow* parent) {
 // GTK guesses the wrap width from the whole screen, which spans every
 // monitor, and a path kept whole may be wider than the monitor: what still
 // does not fit lets its paths break, then wraps narrower.
+int NaturalWidth(GtkWidget* widget) {
+  GtkRequisition natural;
+  gtk_widget_get_preferred_size(widget, nullptr, &natural);
+  return natural.width;
+}
+
 void KeepWithinWidth(GtkWidget* box, GtkLabel* label, int width) {
-  GtkRequisition whole;
-  gtk_widget_get_preferred_size(box, nullptr, &whole);
-  if (whole.width <= width) return;
+  if (NaturalWidth(box) <= width) return;
   SetBreaks(label, false);
-  gtk_widget_get_preferred_size(box, nullptr, &whole);
-  if (whole.width <= width) return;
-  GtkRequisition text;
-  gtk_widget_get_preferred_size(GTK_WIDGET(label), nullptr, &text);
-  gtk_widget_set_size_request(GTK_WIDGET(label), std::max(1, text.width - (whole.width - width)),
-                              -1);
+  // A wrapping label is as wide as its widest line within its character
+  // limit: the limit shrinks by what the box is too wide, in the width of
+  // an average character, until the box fits.
+  PangoContext* context = gtk_widget_get_pango_context(GTK_WIDGET(label));
+  PangoFontMetrics* metrics = pango_context_get_metrics(
+      context, pango_context_get_font_description(context), pango_context_get_language(context));
+  const int character =
+      std::max(1, PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(metrics)));
+  pango_font_metrics_unref(metrics);
+  for (int tries = 0; tries < 8; ++tries) {
+    const int excess = NaturalWidth(box) - width;
+    if (excess <= 0) return;
+    const int label_width = NaturalWidth(GTK_WIDGET(label));
+    const int limit = std::max(1, (label_width - excess) / character - 1);
+    gtk_label_set_max_width_chars(label, limit);
+    gtk_label_set_width_chars(label, std::min(limit, gtk_label_get_width_chars(label)));
+  }
 }
 
 // The box's text is the first label of its message area.

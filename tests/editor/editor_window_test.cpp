@@ -90,7 +90,7 @@ TEST_F(EditorWindowTest, ChinesePunctuationIsUnderlinedExplainedAndFixedByF8) {
   PointAt(1, 4, x, y);  // the Chinese colon
   ASSERT_EQ(testing::Xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y)), 0);
   std::string tooltip;
-  PumpUntil([&] { return !(tooltip = ShownTooltip()).empty(); });
+  PumpUntil([&] { return !(tooltip = testing::ShownTooltip()).empty(); });
   EXPECT_NE(tooltip.find("中文冒号"), std::string::npos) << tooltip;
   testing::SaveScreenshot(TAVUNO_BINARY_DIR "/chinese_punctuation.png");
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 // From gdkx.h, which cannot be included here: X11's headers define Button1
 // to Button5 as macros, the very names of the window's buttons.
@@ -87,6 +88,33 @@ inline void ScreenPointOfCharacter(GtkTextView* view, int line, int index, int& 
   gdk_window_get_origin(gtk_text_view_get_window(view, GTK_TEXT_WINDOW_TEXT), &origin_x, &origin_y);
   x += origin_x;
   y += origin_y;
+}
+
+// The text of the tooltip that shows now, or empty.
+inline std::string ShownTooltip() {
+  std::string text;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item; item = item->next) {
+    GtkWidget* window = GTK_WIDGET(item->data);
+    if (!gtk_widget_get_mapped(window) ||
+        std::string(G_OBJECT_TYPE_NAME(window)) != "GtkTooltipWindow") {
+      continue;
+    }
+    std::vector<GtkWidget*> pending = {window};
+    while (!pending.empty()) {
+      GtkWidget* widget = pending.back();
+      pending.pop_back();
+      if (GTK_IS_LABEL(widget)) text += gtk_label_get_text(GTK_LABEL(widget));
+      if (!GTK_IS_CONTAINER(widget)) continue;
+      GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+      for (GList* child = children; child; child = child->next) {
+        pending.push_back(GTK_WIDGET(child->data));
+      }
+      g_list_free(children);
+    }
+  }
+  g_list_free(windows);
+  return text;
 }
 
 inline void FocusWindow(GtkWindow* window) {

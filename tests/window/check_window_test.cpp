@@ -196,7 +196,7 @@ TEST_F(CheckWindowTest, AnEndlessLoopIsStoppedWhileTheWindowKeepsDrawing) {
   LoadExercise("print('done')\n");
   form().SynEdit1->SetText(std::string(kEndless));
   int drawn = 0;
-  const gulong handler = g_signal_connect_swapped(form().Label6->Inner(), "expose-event",
+  const gulong handler = g_signal_connect_swapped(form().Label6->Inner(), "draw",
                                                   G_CALLBACK(+[](int* count) -> gboolean {
                                                     ++*count;
                                                     return FALSE;

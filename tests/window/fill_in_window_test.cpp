@@ -69,22 +69,22 @@ TEST_F(FillInWindowTest, TicksAndCrossesExplainThemselvesUnderThePointer) {
     PumpEvents(std::chrono::milliseconds(100));
     MovePointer(x, y);
     std::string shown;
-    PumpUntil([&] { return !(shown = ShownTooltip()).empty(); });
+    PumpUntil([&] { return !(shown = testing::ShownTooltip()).empty(); });
     return shown;
   };
   EXPECT_EQ(hover_mark(1), "这一行和参考答案还不一样");
   Screenshot("cross_tooltip.png");
   testing::Xdotool("mousemove --sync 0 0");
-  PumpUntil([] { return ShownTooltip().empty(); });
+  PumpUntil([] { return testing::ShownTooltip().empty(); });
   EXPECT_EQ(hover_mark(0), "这一行填对了");
   testing::Xdotool("mousemove --sync 0 0");
-  PumpUntil([] { return ShownTooltip().empty(); });
+  PumpUntil([] { return testing::ShownTooltip().empty(); });
   // A line without a mark has nothing to say.
   int x = 0, y = 0;
   PointAtMark(2, x, y);
   MovePointer(x, y);
   PumpEvents(std::chrono::milliseconds(1500));
-  EXPECT_EQ(ShownTooltip(), "");
+  EXPECT_EQ(testing::ShownTooltip(), "");
   testing::Xdotool("mousemove --sync 0 0");
 }
 

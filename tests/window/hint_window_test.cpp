@@ -40,35 +40,6 @@ TEST_F(HintWindowTest, EachButtonAndTheEditorChooserSaysWhatItDoes) {
   }
 }
 
-// The first visible tooltip window's label, or empty.
-std::string ShownTooltip() {
-  std::string shown;
-  GList* toplevels = gtk_window_list_toplevels();
-  for (GList* item = toplevels; item && shown.empty(); item = item->next) {
-    GtkWidget* window = GTK_WIDGET(item->data);
-    if (!gtk_widget_get_mapped(window) ||
-        std::string(gtk_widget_get_name(window)) != "gtk-tooltip") {
-      continue;
-    }
-    std::vector<GtkWidget*> pending = {window};
-    while (!pending.empty() && shown.empty()) {
-      GtkWidget* widget = pending.back();
-      pending.pop_back();
-      if (GTK_IS_LABEL(widget)) {
-        shown = gtk_label_get_text(GTK_LABEL(widget));
-      } else if (GTK_IS_CONTAINER(widget)) {
-        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-        for (GList* child = children; child; child = child->next) {
-          pending.push_back(GTK_WIDGET(child->data));
-        }
-        g_list_free(children);
-      }
-    }
-  }
-  g_list_free(toplevels);
-  return shown;
-}
-
 // The real pointer rests on 数字填空 and the toolkit shows its sentence.
 TEST_F(HintWindowTest, RestingThePointerOnAButtonShowsItsSentence) {
   OpenWindow();
@@ -86,7 +57,7 @@ TEST_F(HintWindowTest, RestingThePointerOnAButtonShowsItsSentence) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (shown.empty() && std::chrono::steady_clock::now() < deadline) {
     PumpEvents(std::chrono::milliseconds(100));
-    shown = ShownTooltip();
+    shown = testing::ShownTooltip();
   }
   EXPECT_EQ(shown, "把代码里随机挑出的数字换成 □，请你填回去");
   std::filesystem::create_directories(TAVUNO_BINARY_DIR "/screenshots");

@@ -50,21 +50,6 @@ class PupilWindowFixture : public WindowFixture {
     x = origin_x + 7;
     y += origin_y;
   }
-  // The text of the tooltip that shows now, or empty.
-  static std::string ShownTooltip() {
-    std::string text;
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* w = windows; w; w = w->next) {
-      GtkWidget* window = GTK_WIDGET(w->data);
-      if (!gtk_widget_get_mapped(window) ||
-          std::string(gtk_widget_get_name(window)) != "gtk-tooltip") {
-        continue;
-      }
-      FindLabelText(window, text);
-    }
-    g_list_free(windows);
-    return text;
-  }
   // Lets the window work until `done` holds, for up to `limit`.
   static void PumpUntil(const std::function<bool()>& done,
                         std::chrono::milliseconds limit = std::chrono::seconds(5)) {
@@ -89,17 +74,6 @@ class PupilWindowFixture : public WindowFixture {
   }
 
  private:
-  static void FindLabelText(GtkWidget* widget, std::string& text) {
-    if (GTK_IS_LABEL(widget)) text += gtk_label_get_text(GTK_LABEL(widget));
-    if (GTK_IS_CONTAINER(widget)) {
-      gtk_container_forall(
-          GTK_CONTAINER(widget),
-          +[](GtkWidget* child, gpointer found) {
-            FindLabelText(child, *static_cast<std::string*>(found));
-          },
-          &text);
-    }
-  }
 };
 
 }  // namespace tavuno::testing

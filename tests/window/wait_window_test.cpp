@@ -308,7 +308,7 @@ TEST_F(WaitWindowTest, ClosingTheWindowDuringTheRequestCancelsItAndCloses) {
   steps.Then(800, [&] {
     GdkEvent* close = gdk_event_new(GDK_DELETE);
     close->any.window =
-        static_cast<GdkWindow*>(gtk_widget_get_window(g_object_ref(GTK_WIDGET(form().Window()))));
+        GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(form().Window()))));
     gtk_main_do_event(close);
     gdk_event_free(close);
     closed_while_busy = !gtk_widget_get_visible(GTK_WIDGET(form().Window()));

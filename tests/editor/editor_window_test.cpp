@@ -192,6 +192,20 @@ TEST_F(EditorWindowTest, TextCommittedByAnInputMethodSearchesAsKeysWould) {
   EXPECT_EQ(selected(), "猜数字");
 }
 
+// GTK's own input method composes 猜 from its code point typed on the real
+// keyboard (Ctrl+Shift+U, 731c, space) and commits it, as a Chinese input
+// method commits what the pupil picked.
+TEST_F(EditorWindowTest, CharactersCommittedByTheInputMethodReachTheTitleBox) {
+  for (const char* name : {"画正方形", "猜数字"}) AddExercise(name, "pass\n");
+  OpenWindow();
+  testing::FocusWindow(form().Window());
+  form().edt1->SetText("");
+  form().edt1->GrabFocus();
+  PumpEvents(std::chrono::milliseconds(200));
+  Keys("ctrl+shift+u 7 3 1 c space");
+  EXPECT_EQ(form().edt1->Text(), "猜");
+}
+
 TEST_F(EditorWindowTest, SyntaxErrorIsMarkedAfterThePauseAndGoesWhenMended) {
   OpenWindow();
   TSynEdit& editor = *form().SynEdit1;

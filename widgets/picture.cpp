@@ -14,11 +14,10 @@ void ShowAtScreenDensity(GtkWidget* image) {
   auto* bitmap = static_cast<GdkPixbuf*>(g_object_get_data(G_OBJECT(image), kBitmapKey));
   if (!bitmap) return;
   const int scale = gtk_widget_get_scale_factor(image);
-  GdkPixbuf* squares =
-      scale == 1 ? GDK_PIXBUF(g_object_ref(bitmap))
-                 : gdk_pixbuf_scale_simple(bitmap, gdk_pixbuf_get_width(bitmap) * scale,
-                                           gdk_pixbuf_get_height(bitmap) * scale,
-                                           GDK_INTERP_NEAREST);
+  GdkPixbuf* squares = scale == 1 ? GDK_PIXBUF(g_object_ref(bitmap))
+                                  : gdk_pixbuf_scale_simple(
+                                        bitmap, gdk_pixbuf_get_width(bitmap) * scale,
+                                        gdk_pixbuf_get_height(bitmap) * scale, GDK_INTERP_NEAREST);
   cairo_surface_t* surface = gdk_cairo_surface_create_from_pixbuf(squares, scale, nullptr);
   gtk_image_set_from_surface(GTK_IMAGE(image), surface);
   cairo_surface_destroy(surface);

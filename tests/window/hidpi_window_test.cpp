@@ -104,8 +104,8 @@ int InkRows(const std::string& text, const PangoFontDescription* font, double pi
   int rows = 0;
   const unsigned char* data = cairo_image_surface_get_data(surface);
   for (int y = 0; y < 200; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(
-        data + y * cairo_image_surface_get_stride(surface));
+    const auto* row =
+        reinterpret_cast<const std::uint32_t*>(data + y * cairo_image_surface_get_stride(surface));
     for (int x = 0; x < 1000; ++x) {
       if ((row[x] & 0xFFFFFF) != 0xFFFFFF) {
         ++rows;
@@ -166,12 +166,12 @@ TEST_F(HiDpiWindowTest, TheWindowTakesTwiceTheDevicePixelsAndStaysSharp) {
   // Every control at its design rectangle, in logical pixels; those the
   // design puts in the client area fit in it whole.
   const TControl* const controls[] = {
-      form().edt1.get(),      form().lst1.get(),    form().Button1.get(),   form().lbl1.get(),
-      form().lbl2.get(),      form().SynEdit1.get(), form().Button2.get(),  form().Button3.get(),
-      form().Button4.get(),   form().Button5.get(), form().Button6.get(),   form().Button7.get(),
-      form().Image1.get(),    form().Label1.get(),  form().ComboBox1.get(), form().Label2.get(),
-      form().Label4.get(),    form().Label5.get(),  form().Button9.get(),   form().Memo3.get(),
-      form().Memo4.get(),     form().Memo5.get(),   form().Memo6.get(),     form().Button10.get(),
+      form().edt1.get(),    form().lst1.get(),     form().Button1.get(),   form().lbl1.get(),
+      form().lbl2.get(),    form().SynEdit1.get(), form().Button2.get(),   form().Button3.get(),
+      form().Button4.get(), form().Button5.get(),  form().Button6.get(),   form().Button7.get(),
+      form().Image1.get(),  form().Label1.get(),   form().ComboBox1.get(), form().Label2.get(),
+      form().Label4.get(),  form().Label5.get(),   form().Button9.get(),   form().Memo3.get(),
+      form().Memo4.get(),   form().Memo5.get(),    form().Memo6.get(),     form().Button10.get(),
       form().Label6.get()};
   for (const TControl* control : controls) {
     SCOPED_TRACE(control->Name());
@@ -233,7 +233,8 @@ TEST_F(HiDpiWindowTest, TheWindowTakesTwiceTheDevicePixelsAndStaysSharp) {
   PangoContext* context = gtk_widget_get_pango_context(GTK_WIDGET(Code()));
   const PangoFontDescription* code_font = pango_context_get_font_description(context);
   // GTK gives the size in points, at the context's resolution.
-  double code_pixels = static_cast<double>(pango_font_description_get_size(code_font)) / PANGO_SCALE;
+  double code_pixels =
+      static_cast<double>(pango_font_description_get_size(code_font)) / PANGO_SCALE;
   if (!pango_font_description_get_size_is_absolute(code_font))
     code_pixels *= pango_cairo_context_get_resolution(context) / 72;
   EXPECT_NEAR(code_pixels, 16.0 * 6 / 7, 0.01);
@@ -253,6 +254,29 @@ TEST_F(HiDpiWindowTest, TheWindowTakesTwiceTheDevicePixelsAndStaysSharp) {
   EXPECT_EQ(ink_rows, InkRows("print(x + y)", code_font, kScale * 16.0 * 6 / 7));
   EXPECT_LE(colours.size(), 5u) << "the line's text is anti-aliased or blown up";
 
+  // A caption, Label5's blue sentence: drawn at the device's pixels, most
+  // of its ink is the pure blue of the design, with a thin edge of blends.
+  // Drawn at half the pixels and blown up, its strokes would be mostly edge
+  // (about 0.4 of solid blue when doubled pixel by pixel, 0.05 when blended).
+  int form_x = 0, form_y = 0;
+  DeviceOrigin(FormWindow(), form_x, form_y);
+  const Bounds& caption = form().Label5->BoundsRect();
+  const unsigned grey = screen.At(form_x + caption.left * kScale, form_y + caption.top * kScale);
+  int solid = 0, blended = 0;
+  for (int y = caption.top * kScale; y < (caption.top + caption.height) * kScale; ++y) {
+    for (int x = caption.left * kScale; x < (caption.left + caption.width) * kScale; ++x) {
+      const unsigned colour = screen.At(form_x + x, form_y + y);
+      if (colour == 0x0000FF) {
+        ++solid;
+      } else if (colour != grey) {
+        ++blended;
+      }
+    }
+  }
+  ASSERT_GT(solid + blended, 0);
+  EXPECT_GE(static_cast<double>(solid) / (solid + blended), 0.5)
+      << solid << " solid pixels, " << blended << " blended";
+
   // The picture, a bitmap of the design, doubles each of its pixels into
   // two by two of the same colour instead of blurring between them.
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
@@ -262,8 +286,6 @@ TEST_F(HiDpiWindowTest, TheWindowTakesTwiceTheDevicePixelsAndStaysSharp) {
   gdk_pixbuf_loader_close(loader, nullptr);
   GdkPixbuf* picture = gdk_pixbuf_loader_get_pixbuf(loader);
   ASSERT_NE(picture, nullptr);
-  int form_x = 0, form_y = 0;
-  DeviceOrigin(FormWindow(), form_x, form_y);
   const GtkAllocation image = testing::GtkAllocationOf(form().Image1->Outer());
   const int image_x = form_x + image.x * kScale;
   const int image_y = form_y + image.y * kScale;

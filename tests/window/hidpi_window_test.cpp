@@ -43,6 +43,8 @@ class Screen {
   Screen& operator=(const Screen&) = delete;
 
   bool Taken() const { return pixbuf_ != nullptr; }
+  int Width() const { return gdk_pixbuf_get_width(pixbuf_); }
+  int Height() const { return gdk_pixbuf_get_height(pixbuf_); }
   // 0xRRGGBB.
   unsigned At(int x, int y) const { return Rgb(pixbuf_, x, y); }
 
@@ -159,7 +161,7 @@ TEST_F(HiDpiWindowTest, TheWindowTakesTwiceTheDevicePixelsAndStaysSharp) {
   ASSERT_EQ(gdk_window_get_scale_factor(FormWindow()), kScale);
 
   // The client area of the design, 1204 × 606, in the X server's pixels.
-  EXPECT_EQ(XWindowSize(GTK_WIDGET(form().Window())), std::make_pair(1204 * 2, 606 * 2));
+  EXPECT_EQ(XWindowSize(GTK_WIDGET(form().Window())), std::make_pair(1204 * kScale, 606 * kScale));
   EXPECT_EQ(gdk_window_get_width(FormWindow()) * kScale, 2408);
   EXPECT_EQ(gdk_window_get_height(FormWindow()) * kScale, 1212);
 
@@ -199,7 +201,7 @@ TEST_F(HiDpiWindowTest, TheWindowTakesTwiceTheDevicePixelsAndStaysSharp) {
   int top = 0, bottom = 0;
   LineRows(2, top, bottom);
   // The separator, a logical pixel after the marks, numbers and change bar
-  // (49), is two device pixels wide, 98 device pixels in, on every line.
+  // (49), is two device pixels wide, 98 device pixels in.
   const int middle = (top + bottom) / 2;
   EXPECT_EQ(screen.At(gutter_x + 98, middle), 0x808080u);
   EXPECT_EQ(screen.At(gutter_x + 99, middle), 0x808080u);
@@ -240,6 +242,8 @@ TEST_F(HiDpiWindowTest, TheWindowTakesTwiceTheDevicePixelsAndStaysSharp) {
   EXPECT_NEAR(code_pixels, 16.0 * 6 / 7, 0.01);
   int text_x = 0, text_y = 0;
   DeviceOrigin(gtk_text_view_get_window(Code(), GTK_TEXT_WINDOW_TEXT), text_x, text_y);
+  // The code starts where the gutter ends, 122 device pixels on.
+  EXPECT_EQ(text_x - gutter_x, 122);
   int ink_rows = 0;
   std::set<unsigned> colours;
   for (int y = top; y < bottom; ++y) {
@@ -260,6 +264,12 @@ TEST_F(HiDpiWindowTest, TheWindowTakesTwiceTheDevicePixelsAndStaysSharp) {
   // (about 0.4 of solid blue when doubled pixel by pixel, 0.05 when blended).
   int form_x = 0, form_y = 0;
   DeviceOrigin(FormWindow(), form_x, form_y);
+  // The window lies wholly on the screen.
+  EXPECT_GE(form_x, 0);
+  EXPECT_GE(form_y, 0);
+  EXPECT_LE(form_x + 2408, screen.Width());
+  EXPECT_LE(form_y + 1212, screen.Height());
+
   const Bounds& caption = form().Label5->BoundsRect();
   const unsigned grey = screen.At(form_x + caption.left * kScale, form_y + caption.top * kScale);
   int solid = 0, blended = 0;

@@ -210,14 +210,17 @@ class LauncherTest(LauncherCase):
         cwd, _, names = self.launch(link)
         self.assertEqual((cwd, names), (self.folder(), ["one"]))
 
-    def test_the_teachers_commands_run_where_they_were_started(self):
+    def test_the_commands_that_open_no_window_run_where_they_were_started(self):
         installed = Installed(self.root, {"one": "print(1)\n"})
-        result = subprocess.run([installed.launcher, "--class-report", "--output", "a b.html"],
-                                cwd=self.start_dir, env=self.env(), capture_output=True,
-                                timeout=30)
-        self.assertEqual(result.stdout.split(b"\n")[:2], [self.start_dir.encode(), b"argv:3"])
-        # Nothing is handed out for them.
-        self.assertFalse(os.path.exists(self.folder()))
+        for arguments in (["--class-report", "--output", "a b.html"],
+                          ["--setup-class", "7b", "--group", "teachers"], ["--help"], ["-h"]):
+            with self.subTest(arguments[0]):
+                result = subprocess.run([installed.launcher] + arguments, cwd=self.start_dir,
+                                        env=self.env(), capture_output=True, timeout=30)
+                self.assertEqual(result.stdout.split(b"\n")[:2],
+                                 [self.start_dir.encode(), b"argv:%d" % len(arguments)])
+                # Nothing is handed out for them.
+                self.assertFalse(os.path.exists(self.folder()))
 
     def test_a_missing_program_is_reported(self):
         installed = Installed(self.root, {})

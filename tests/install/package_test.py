@@ -17,6 +17,8 @@ import tempfile
 import time
 import unittest
 
+from built_package import build_deb
+
 BUILD = SOURCE = VERSION = None
 
 
@@ -39,12 +41,8 @@ class Package:
 
     def __init__(self):
         self.tmp = tempfile.TemporaryDirectory()
-        out = os.path.join(self.tmp.name, "out")
-        run("cpack", "-G", "DEB", "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-B", out)
-        debs = [f for f in os.listdir(out) if f.endswith(".deb")]
-        assert len(debs) == 1, debs
-        self.file_name = debs[0]
-        self.path = os.path.join(out, self.file_name)
+        self.path = build_deb(BUILD, os.path.join(self.tmp.name, "out"))
+        self.file_name = os.path.basename(self.path)
         self.root = os.path.join(self.tmp.name, "root")
         run("dpkg-deb", "-x", self.path, self.root)
         fsys = subprocess.run(["dpkg-deb", "--fsys-tarfile", self.path], check=True,
@@ -72,10 +70,12 @@ class PackageContentsTest(unittest.TestCase):
         self.assertEqual(PACKAGE.file_name, "tavuno_%s_%s.deb" % (VERSION, arch))
         self.assertEqual(self.field("Version"), VERSION)
         depends = [d.split()[0] for d in self.field("Depends").split(", ")]
-        for needed in ("python3", "curl", "libgtk2.0-0", "libc6", "bubblewrap", "xvfb",
-                       "python3-tk", "libsqlite3-0", "libseccomp2"):
+        for needed in ("python3", "curl", "libgtk-3-0", "libgtksourceview-4-0", "libc6",
+                       "bubblewrap", "xvfb", "python3-tk", "libsqlite3-0", "libseccomp2",
+                       "fonts-noto-cjk", "fonts-dejavu-core"):
             self.assertIn(needed, depends)
-        self.assertNotIn("bash", depends)
+        for unwanted in ("bash", "libgtk2.0-0"):
+            self.assertNotIn(unwanted, depends)
         self.assertEqual(self.field("Recommends"), "idle | thonny | pyzo")
 
     def test_files_owners_and_modes(self):
@@ -167,11 +167,11 @@ class PackageContentsTest(unittest.TestCase):
                 open("/usr/share/common-licenses/GPL-3", "rb") as debians:
             self.assertEqual(ours.read(), debians.read())
 
-    def test_lintian_finds_no_error(self):
-        result = subprocess.run(["lintian", "--no-tag-display-limit", PACKAGE.path],
+    def test_lintian_finds_no_error_or_warning(self):
+        result = subprocess.run(["lintian", "--tag-display-limit", "0", PACKAGE.path],
                                 capture_output=True, text=True)
-        errors = [l for l in result.stdout.splitlines() if l.startswith("E:")]
-        self.assertEqual(errors, [], result.stdout)
+        found = [l for l in result.stdout.splitlines() if l.startswith(("E:", "W:"))]
+        self.assertEqual(found, [], result.stdout)
 
 
 class Window:

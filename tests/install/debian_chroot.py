@@ -9,12 +9,14 @@ beside it. Each script runs in mount and PID namespaces of its own: the
 mounts it needs and every process it leaves, an X server say, end with it,
 however the test ends, and never show in this machine's mount table.
 """
+import ctypes
 import datetime
 import fcntl
 import glob
 import os
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
 
@@ -65,13 +67,19 @@ def host_mirror():
     raise AssertionError("no apt source under /etc/apt gives %s main" % codename)
 
 
+def die_with_parent():
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
 def in_namespace(command, timeout):
-    """Runs command in mount and PID namespaces of its own, which end with it;
-    if this process is killed, --kill-child takes them down too."""
+    """Runs command in mount and PID namespaces of its own, which end with it.
+    unshare dies with this process, killed at a time-out say, and
+    --kill-child then takes the namespaces down too."""
     return subprocess.run(["unshare", "--mount", "--propagation", "private", "--pid", "--fork",
                            "--kill-child"] + command,
                           capture_output=True, text=True, timeout=timeout,
-                          stdin=subprocess.DEVNULL)
+                          stdin=subprocess.DEVNULL, preexec_fn=die_with_parent)
 
 
 def alive(pid):

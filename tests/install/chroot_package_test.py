@@ -54,10 +54,7 @@ class ChrootPackageTest(unittest.TestCase):
             shutil.copy(deb, os.path.join(cls.chroot.root, "tmp"))
             # Not the recommended Python editors: the dependencies are what
             # must come from the release.
-            cls.chroot.run_checked(
-                "apt-get update -qq\n"
-                "apt-get install -y -q --no-install-recommends /tmp/%s"
-                % os.path.basename(deb), timeout=900)
+            cls.chroot.apt_install(["/tmp/" + os.path.basename(deb)])
             listed = cls.chroot.run_checked("dpkg-query -W -f '${Package} ${Status}\\n'").stdout
             cls.installed = {l.split()[0] for l in listed.splitlines() if l.endswith(" installed")}
         except BaseException:

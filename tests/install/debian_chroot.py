@@ -9,6 +9,7 @@ beside it. Each script runs in mount and PID namespaces of its own: the
 mounts it needs and every process it leaves, an X server say, end with it,
 however the test ends, and never show in this machine's mount table.
 """
+import contextlib
 import ctypes
 import datetime
 import fcntl
@@ -105,9 +106,8 @@ class DebianChroot:
         self.tar = self.stem + today + ".tar"
         self.archives = self.stem + today + "-debs"
         self.remove_left_over_copies()
-        with open(self.stem + "lock", "w") as lock:
-            # Two runs at once make the system once.
-            fcntl.flock(lock, fcntl.LOCK_EX)
+        # Two runs at once make the system once.
+        with self.locked():
             if not os.path.exists(self.tar):
                 self.make()
         os.makedirs(os.path.join(self.archives, "partial"), exist_ok=True)
@@ -117,6 +117,21 @@ class DebianChroot:
         self.root = os.path.join(self.copy, "root")
         os.mkdir(self.root)
         subprocess.run(["tar", "-C", self.root, "--numeric-owner", "-xpf", self.tar], check=True)
+
+    @contextlib.contextmanager
+    def locked(self):
+        with open(self.stem + "lock", "w") as lock:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            yield
+
+    def apt_install(self, packages, timeout=900):
+        """apt-get install from the release, without recommended packages.
+        Runs of other build folders share the downloaded packages, and apt
+        would refuse to wait for another's hold on them."""
+        with self.locked():
+            return self.run_checked("apt-get update -qq\n"
+                                    "apt-get install -y -q --no-install-recommends "
+                                    + " ".join(packages), timeout=timeout)
 
     def close(self):
         shutil.rmtree(self.copy, ignore_errors=True)

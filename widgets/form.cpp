@@ -20,9 +20,11 @@ TForm::TForm(const std::string& caption, Bounds bounds)
   // GTK's own theme, whatever the desktop's: the design's sheet is drawn
   // over it and must not meet another theme's paddings and colours. Nothing
   // moves by animation: the list stands at a found item at once, as drawn.
+  // Where GTK draws the title bar itself (Wayland), it offers what the
+  // window manager offers on X11: closing, no minimising.
   g_object_set(gtk_settings_get_default(), "gtk-font-name", kDefaultFontName, "gtk-theme-name",
                "Adwaita", "gtk-application-prefer-dark-theme", FALSE, "gtk-enable-animations",
-               FALSE, nullptr);
+               FALSE, "gtk-decoration-layout", ":close", nullptr);
   UseDesignStyle();
   gtk_window_set_title(GTK_WINDOW(window_), caption.c_str());
   gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
@@ -60,7 +62,9 @@ void TForm::OnDestroy(GtkWidget*, gpointer self) {
   });
 }
 
-// Only moving and closing: no minimise, no maximise, no resize.
+// Only moving and closing: no minimise, no maximise, no resize. A window
+// manager on X11 takes these; on Wayland GTK draws the title bar itself, as
+// the decoration layout above and the fixed size say.
 void TForm::OnRealize(GtkWidget* widget, gpointer) {
   GdkWindow* window = gtk_widget_get_window(widget);
   gdk_window_set_functions(window, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
@@ -107,6 +111,8 @@ void TForm::ProcessMessages() {
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
 }
 
+// On X11 the window goes where this asks; on Wayland the compositor places
+// every window and GTK lets the request go.
 void TForm::PlaceOnScreen(int width, int height) {
   GdkScreen* screen = gtk_window_get_screen(GTK_WINDOW(window_));
   const ScreenPoint place =
@@ -116,7 +122,8 @@ void TForm::PlaceOnScreen(int width, int height) {
 }
 
 // Only now is the window manager's frame known; the window is placed again
-// with it when the frame would reach off the screen.
+// with it when the frame would reach off the screen. (On Wayland the frame
+// is GTK's own title bar and shadow, and the compositor places it.)
 gboolean TForm::OnFirstMap(GtkWidget* widget, GdkEvent*, gpointer self) {
   return RunGuarded("on first map in the window", gboolean{FALSE}, [&]() -> gboolean {
     auto* form = static_cast<TForm*>(self);
@@ -180,11 +187,17 @@ void TForm::RequestClose() {
 
 void TForm::CoverWithBusyCursor() {
   if (!gtk_widget_get_realized(window_) || busy_cover_) return;
+  // Only the client area: where GTK draws the title bar itself (Wayland),
+  // that lies in the same window, and its close button must still close.
+  GtkAllocation client;
+  gtk_widget_get_allocation(client_, &client);
   GdkWindowAttr attributes{};
   attributes.wclass = GDK_INPUT_ONLY;
   attributes.window_type = GDK_WINDOW_CHILD;
-  attributes.width = gtk_widget_get_allocated_width(window_);
-  attributes.height = gtk_widget_get_allocated_height(window_);
+  attributes.x = client.x;
+  attributes.y = client.y;
+  attributes.width = client.width;
+  attributes.height = client.height;
   attributes.event_mask =
       GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK | GDK_SCROLL_MASK;
   // GDK finds the watch in the cursor theme on X11 and Wayland alike.

@@ -3,11 +3,13 @@
 #include <algorithm>
 
 namespace tavuno {
+namespace {
 
-ScreenRect WorkAreaAt(GdkScreen* screen, int x, int y) {
-  GdkRectangle monitor;
-  gdk_screen_get_monitor_geometry(screen, gdk_screen_get_monitor_at_point(screen, x, y), &monitor);
-  ScreenRect area{monitor.x, monitor.y, monitor.width, monitor.height};
+// GDK takes _NET_WORKAREA only from a window manager that lists it among
+// its hints, and only for the primary monitor; the window has always kept
+// within it wherever it is published. Only an X server's root window holds
+// it: elsewhere GDK finds no such property and the area stays.
+void KeepWithinPublishedArea(GdkScreen* screen, ScreenRect& area) {
   GdkAtom type = GDK_NONE;
   gint format = 0;
   gint length = 0;
@@ -26,6 +28,17 @@ ScreenRect WorkAreaAt(GdkScreen* screen, int x, int y) {
     if (right > left && bottom > top) area = {left, top, right - left, bottom - top};
   }
   g_free(data);
+}
+
+}  // namespace
+
+ScreenRect WorkAreaAt(GdkScreen* screen, int x, int y) {
+  GdkMonitor* monitor = gdk_display_get_monitor_at_point(gdk_screen_get_display(screen), x, y);
+  if (!monitor) return {};
+  GdkRectangle free;
+  gdk_monitor_get_workarea(monitor, &free);
+  ScreenRect area{free.x, free.y, free.width, free.height};
+  KeepWithinPublishedArea(screen, area);
   return area;
 }
 

@@ -6,9 +6,10 @@
 
 namespace tavuno {
 
-// The part of the screen that windows may take: the window manager's work
-// area (_NET_WORKAREA) where it gives one, within the monitor that holds the
-// point (x, y); otherwise that monitor.
+// The part of the monitor holding the point (x, y) that windows may take:
+// what the desktop leaves free of its panels, as GDK learns it from X11 or
+// Wayland, and within an X window manager's _NET_WORKAREA where one is
+// published.
 ScreenRect WorkAreaAt(GdkScreen* screen, int x, int y);
 
 }  // namespace tavuno

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "tests/support/gui_helpers.h"
+
 namespace tavuno::testing {
 
 // Key and button events made in the program and handed to GTK as if the X
@@ -24,8 +26,14 @@ inline void SendKey(GtkWidget* toplevel, guint keyval, guint state = 0) {
     }
     g_free(keys);
   }
+  // The seat's keyboard, as the display system's own events carry it: GDK
+  // on Wayland looks the keyboard up from the event.
+  GdkDevice* keyboard =
+      gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default()));
   for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
     GdkEvent* event = gdk_event_new(type);
+    gdk_event_set_device(event, keyboard);
+    gdk_event_set_source_device(event, keyboard);
     event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(toplevel)));
     event->key.time = GDK_CURRENT_TIME;
     event->key.state = state;

@@ -158,6 +158,13 @@ TEST_F(WaylandWindowTest, APupilsSessionFromLoadingToClosing) {
   EXPECT_TRUE(form().CheckResults()->Visible());
   PumpEvents(std::chrono::milliseconds(200));
   SavePicture("checked");
+  // The result window came to the front with the keyboard; Escape closes
+  // it. (Where the keyboard goes then is the compositor's choice: Weston's
+  // desktop gives it to no window.)
+  EXPECT_TRUE(gtk_window_is_active(form().CheckResults()->Window()));
+  testing::SendKey(GTK_WIDGET(form().CheckResults()->Window()), GDK_KEY_Escape);
+  PumpEvents(std::chrono::milliseconds(200));
+  EXPECT_FALSE(form().CheckResults()->Visible());
 
   // A turtle drawing is checked on the check's own X server, which the
   // sandbox alone reaches: the window needs none.

@@ -97,6 +97,8 @@ inline void SendCrossing(GdkEventType type, GdkWindow* window, double x, double 
   event->crossing.y = y;
   event->crossing.mode = GDK_CROSSING_NORMAL;
   event->crossing.detail = GDK_NOTIFY_NONLINEAR;
+  gdk_event_set_device(
+      event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window))));
   gtk_main_do_event(event);
   gdk_event_free(event);
 }

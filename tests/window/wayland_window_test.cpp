@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -49,25 +50,30 @@ class WaylandWindowTest : public testing::WindowFixture {
     }
     return found;
   }
-  // The style classes of the buttons in the title bar GTK draws.
-  std::set<std::string> TitleButtons() {
-    std::set<std::string> found;
+  // The buttons of the title bar GTK draws, by their kind.
+  std::map<std::string, GtkWidget*> TitleButtons() {
+    std::map<std::string, GtkWidget*> found;
     FindTitleButtons(Toplevel(), found);
     return found;
   }
-  static void FindTitleButtons(GtkWidget* widget, std::set<std::string>& found) {
+  static std::set<std::string> Kinds(const std::map<std::string, GtkWidget*>& buttons) {
+    std::set<std::string> kinds;
+    for (const auto& [kind, button] : buttons) kinds.insert(kind);
+    return kinds;
+  }
+  static void FindTitleButtons(GtkWidget* widget, std::map<std::string, GtkWidget*>& found) {
     GtkStyleContext* style = gtk_widget_get_style_context(widget);
     if (GTK_IS_BUTTON(widget) && gtk_widget_get_visible(widget) &&
         gtk_style_context_has_class(style, "titlebutton")) {
       for (const char* kind : {"close", "minimize", "maximize"})
-        if (gtk_style_context_has_class(style, kind)) found.insert(kind);
+        if (gtk_style_context_has_class(style, kind)) found[kind] = widget;
     }
     // Internal children too: the title bar is the window's own.
     if (GTK_IS_CONTAINER(widget))
       gtk_container_forall(
           GTK_CONTAINER(widget),
           [](GtkWidget* child, gpointer data) {
-            FindTitleButtons(child, *static_cast<std::set<std::string>*>(data));
+            FindTitleButtons(child, *static_cast<std::map<std::string, GtkWidget*>*>(data));
           },
           &found);
   }
@@ -109,7 +115,7 @@ TEST_F(WaylandWindowTest, APupilsSessionFromLoadingToClosing) {
   // The compositor handed the new window the keyboard.
   EXPECT_TRUE(gtk_window_is_active(form().Window()));
   // GTK draws the title bar here; it offers closing alone, as on X11.
-  EXPECT_EQ(TitleButtons(), std::set<std::string>{"close"});
+  EXPECT_EQ(Kinds(TitleButtons()), std::set<std::string>{"close"});
   // However the title bar is drawn, the controls keep their room.
   const GtkAllocation client = testing::GtkAllocationOf(ClientArea());
   EXPECT_EQ(client.width, 1204);
@@ -193,11 +199,13 @@ TEST_F(WaylandWindowTest, APupilsSessionFromLoadingToClosing) {
   ASSERT_GE(form().lst1->ItemIndex(), 0);
   EXPECT_EQ(form().lst1->Item(form().lst1->ItemIndex()), "你好");
 
-  // Closed as its close button closes it.
+  // A click on the title bar's close button closes it, asking nothing.
   bool destroyed = false;
   g_signal_connect_swapped(Toplevel(), "destroy", G_CALLBACK(+[](bool* flag) { *flag = true; }),
                            &destroyed);
-  gtk_window_close(form().Window());
+  GtkWidget* close = TitleButtons()["close"];
+  ASSERT_NE(close, nullptr);
+  testing::ClickButton(close);
   PumpEvents(std::chrono::milliseconds(200));
   EXPECT_TRUE(destroyed);
   EXPECT_TRUE(form().Boxes().Shown().empty()) << ShownTexts();

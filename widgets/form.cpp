@@ -15,16 +15,6 @@ TForm::TForm(const std::string& caption, Bounds bounds)
     : window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
       client_(gtk_layout_new(nullptr, nullptr)),
       design_bounds_(bounds) {
-  // Controls without a font of their own, and the message boxes, show
-  // Chinese too: name the Simplified Chinese face before the generic one.
-  // GTK's own theme, whatever the desktop's: the design's sheet is drawn
-  // over it and must not meet another theme's paddings and colours. Nothing
-  // moves by animation: the list stands at a found item at once, as drawn.
-  // Where GTK draws the title bar itself (Wayland), it offers what the
-  // window manager offers on X11: closing, no minimising.
-  g_object_set(gtk_settings_get_default(), "gtk-font-name", kDefaultFontName, "gtk-theme-name",
-               "Adwaita", "gtk-application-prefer-dark-theme", FALSE, "gtk-enable-animations",
-               FALSE, "gtk-decoration-layout", ":close", nullptr);
   UseDesignStyle();
   gtk_window_set_title(GTK_WINDOW(window_), caption.c_str());
   gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);

@@ -4,6 +4,7 @@
 #include "process/exit_on_signals.h"
 #include "process/process_signals.h"
 #include "widgets/display_loss.h"
+#include "widgets/widget_style.h"
 #include "window/class_commands.h"
 #include "window/message_boxes.h"
 #include "window/unit1.h"
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
   const tavuno::FolderLock folder_lock(tavuno::kFolderLockName);
   gtk_init(&argc, &argv);
   tavuno::ExitThroughHandlersWhenDisplayIsLost();
+  // Also the box of a second start, shown before any window, has the design's look.
+  tavuno::UseDesignStyle();
   // A second Tavuno in the same folder would share a.sh, ruvo.xls and
   // Tavuno.py with the first; it says so and leaves the first alone.
   if (folder_lock.HeldByAnother()) {

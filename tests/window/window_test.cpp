@@ -298,35 +298,74 @@ TEST_F(WindowTest, EditorFollowsThePupilsEdits) {
   g_free(shown);
 }
 
+// Roles and names as GTK 2 gave them, so that screen readers and outside
+// tests find every control as before: the control's own widget carries the
+// design name, the widget that speaks for it (a label's text, a list's
+// rows, an editor's text) its role and name.
 TEST_F(WindowTest, ScreenReaderSeesEveryControl) {
   struct Expected {
     const TControl* control;
+    AtkRole outer_role;
     AtkRole role;
     std::string name;
-  } const expected[] = {
-      {form().Button1.get(), ATK_ROLE_PUSH_BUTTON, "保存"},
-      {form().Button9.get(), ATK_ROLE_PUSH_BUTTON, "AI 云代码"},
-      {form().Label5.get(), ATK_ROLE_LABEL, "掌握编程技能，你将有机会改变世界！"},
-      {form().lbl2.get(), ATK_ROLE_LABEL, "1"},
-      {form().lst1.get(), ATK_ROLE_TABLE, "习题列表"},
-      {form().SynEdit1.get(), ATK_ROLE_TEXT, "代码编辑器"},
-      {form().Image1.get(), ATK_ROLE_ICON, "联系作者"},
-      {form().edt1.get(), ATK_ROLE_TEXT, ""},
-      {form().ComboBox1.get(), ATK_ROLE_TEXT, ""},
+  };
+  const auto button = [](const TButton& b) {
+    return Expected{&b, ATK_ROLE_PUSH_BUTTON, ATK_ROLE_PUSH_BUTTON, b.Caption()};
+  };
+  const auto label = [](const TLabel& l) {
+    return Expected{&l, ATK_ROLE_PANEL, ATK_ROLE_LABEL, l.Caption()};
+  };
+  const auto memo = [](const TMemo& m) {
+    return Expected{&m, ATK_ROLE_SCROLL_PANE, ATK_ROLE_TEXT, ""};
+  };
+  const Expected expected[] = {
+      {form().edt1.get(), ATK_ROLE_TEXT, ATK_ROLE_TEXT, ""},
+      {form().lst1.get(), ATK_ROLE_SCROLL_PANE, ATK_ROLE_TABLE, "习题列表"},
+      {form().SynEdit1.get(), ATK_ROLE_SCROLL_PANE, ATK_ROLE_TEXT, "代码编辑器"},
+      {form().SynEdit2.get(), ATK_ROLE_SCROLL_PANE, ATK_ROLE_TEXT, "代码编辑器"},
+      {form().Image1.get(), ATK_ROLE_ICON, ATK_ROLE_ICON, "联系作者"},
+      {form().ComboBox1.get(), ATK_ROLE_COMBO_BOX, ATK_ROLE_TEXT, ""},
+      button(*form().Button1),
+      button(*form().Button2),
+      button(*form().Button3),
+      button(*form().Button4),
+      button(*form().Button5),
+      button(*form().Button6),
+      button(*form().Button7),
+      button(*form().Button9),
+      button(*form().Button10),
+      label(*form().lbl1),
+      label(*form().lbl2),
+      label(*form().Label1),
+      label(*form().Label2),
+      label(*form().Label4),
+      label(*form().Label5),
+      label(*form().Label6),
+      memo(*form().guanjianzi),
+      memo(*form().Memo3),
+      memo(*form().Memo4),
+      memo(*form().Memo5),
+      memo(*form().Memo6),
   };
   for (const auto& e : expected) {
     SCOPED_TRACE(e.control->Name());
+    EXPECT_STREQ(gtk_widget_get_name(e.control->Outer()), e.control->Name().c_str());
+    AtkObject* outer = gtk_widget_get_accessible(e.control->Outer());
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(atk_object_get_role(outer), e.outer_role)
+        << atk_role_get_name(atk_object_get_role(outer));
     AtkObject* accessible = gtk_widget_get_accessible(e.control->Inner());
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(atk_object_get_role(accessible), e.role)
         << atk_role_get_name(atk_object_get_role(accessible));
-    if (!e.name.empty()) {
-      EXPECT_STREQ(atk_object_get_name(accessible), e.name.c_str());
-    }
+    const char* name = atk_object_get_name(accessible);
+    EXPECT_EQ(std::string(name ? name : ""), e.name);
     AtkStateSet* states = atk_object_ref_state_set(accessible);
     EXPECT_TRUE(atk_state_set_contains_state(states, ATK_STATE_ENABLED));
     g_object_unref(states);
   }
+  // The combo box speaks with the item it shows.
+  EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(form().ComboBox1->Outer())), "idle");
   // The editors and the title box expose their text.
   AtkObject* editor = gtk_widget_get_accessible(form().SynEdit1->Inner());
   ASSERT_TRUE(ATK_IS_TEXT(editor));

@@ -1,0 +1,169 @@
+// The window as the design draws it, whatever the desktop's theme: each
+// control in its rectangle with the design's bevels and colours. The same
+// tests run once as the program usually starts and once under a user
+// gtk.css and GTK_THEME that would reshape every widget (user_theme_main).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "tests/support/gui_helpers.h"
+#include "window/unit1.h"
+
+namespace tavuno {
+namespace {
+
+using testing::PumpEvents;
+
+constexpr std::uint32_t kFace = 0xdcdad5;
+constexpr std::uint32_t kShadow = 0x9e9a91;
+constexpr std::uint32_t kWhite = 0xffffff;
+constexpr std::uint32_t kBlack = 0x000000;
+
+class DesignLookTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form_ = std::make_unique<TForm1>();
+    form_->Show();
+    PumpEvents(std::chrono::milliseconds(150));
+  }
+  void TearDown() override {
+    form_.reset();
+    PumpEvents();
+  }
+  TForm1& form() { return *form_; }
+
+  std::unique_ptr<TForm1> form_;
+};
+
+// The client area drawn into an image, as it would show on the screen.
+class DrawnClientArea {
+ public:
+  explicit DrawnClientArea(TForm1& form) {
+    // The window paints the face colour under the controls.
+    GtkWidget* window = GTK_WIDGET(form.Window());
+    const GtkAllocation client = testing::GtkAllocationOf(gtk_bin_get_child(GTK_BIN(window)));
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, client.width, client.height);
+    cairo_t* cr = cairo_create(surface_);
+    cairo_translate(cr, -client.x, -client.y);
+    gtk_widget_draw(window, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface_);
+  }
+  ~DrawnClientArea() { cairo_surface_destroy(surface_); }
+  DrawnClientArea(const DrawnClientArea&) = delete;
+  DrawnClientArea& operator=(const DrawnClientArea&) = delete;
+
+  std::uint32_t At(int x, int y) const {
+    const unsigned char* row =
+        cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
+    return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xffffff;
+  }
+  bool Shows(const Bounds& area, std::uint32_t rgb) const {
+    for (int y = area.top; y < area.top + area.height; ++y) {
+      for (int x = area.left; x < area.left + area.width; ++x) {
+        if (At(x, y) == rgb) return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  cairo_surface_t* surface_;
+};
+
+struct Pixel {
+  int dx;
+  int dy;
+  std::uint32_t rgb;
+};
+
+// Raised: white above and left, black below and right, grey inside that.
+std::vector<Pixel> Raised(int left, int width, int height, std::uint32_t face = kFace) {
+  return {{left, 0, kWhite},
+          {left + width - 1, height - 1, kBlack},
+          {left + width - 2, height - 2, kShadow},
+          {left + 3, 3, face}};
+}
+// Sunken: grey then black above and left, white then the face below and right.
+std::vector<Pixel> Sunken(int width, int height) {
+  return {{0, 0, kShadow},
+          {1, 1, kBlack},
+          {width - 1, height - 1, kWhite},
+          {width - 2, height - 2, kFace}};
+}
+std::vector<Pixel> operator+(std::vector<Pixel> a, const std::vector<Pixel>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST_F(DesignLookTest, ControlsKeepTheirRectanglesBevelsAndColours) {
+  struct Expected {
+    const TControl* control;
+    std::vector<Pixel> pixels;
+    // A colour that some pixel of the control shows: its text's.
+    std::uint32_t text = kFace;
+  };
+  const Expected expected[] = {
+      {form().Button1.get(), Raised(0, 95, 38)},
+      {form().Button10.get(), Raised(0, 95, 36)},
+      {form().Button9.get(), Raised(0, 115, 36, 0x0000ff), 0xffff00},
+      {form().edt1.get(), Sunken(296, 45) + std::vector<Pixel>{{290, 22, kWhite}}},
+      {form().lst1.get(), Sunken(240, 493) + std::vector<Pixel>{{200, 480, kWhite}}},
+      {form().SynEdit1.get(), Sunken(811, 491)},
+      // The entry 60 wide, the button beside it with its black arrow.
+      {form().ComboBox1.get(),
+       Sunken(60, 39) + Raised(60, 35, 39) + std::vector<Pixel>{{77, 17, kBlack}}},
+      {form().Label5.get(), {{490, 44, kFace}}, 0x0000ff},
+      {form().Label4.get(), {{66, 22, kFace}}, 0x800000},
+      {form().Label1.get(), {{200, 44, kFace}}, kBlack},
+      {form().lbl2.get(), {}, 0x008000},
+      {form().Label6.get(), {{5, 5, kFace}, {700, 33, kFace}}},
+  };
+  const DrawnClientArea drawn(form());
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.control->Name());
+    const Bounds& design = e.control->BoundsRect();
+    const GtkAllocation a = testing::GtkAllocationOf(e.control->Outer());
+    EXPECT_EQ(a.x, design.left);
+    EXPECT_EQ(a.y, design.top);
+    EXPECT_EQ(a.width, design.width);
+    EXPECT_EQ(a.height, design.height);
+    for (const Pixel& p : e.pixels) {
+      EXPECT_EQ(drawn.At(design.left + p.dx, design.top + p.dy), p.rgb)
+          << "at " << p.dx << "," << p.dy << " within the control";
+    }
+    if (e.text != kFace) {
+      EXPECT_TRUE(drawn.Shows(design, e.text)) << std::hex << e.text;
+    }
+  }
+}
+
+// GTK 2 drew the list's rows 44 pixels apart, the 40 of the design's item
+// height and the tree view's separator, inside a frame two pixels wide.
+TEST_F(DesignLookTest, ListRowsStandWhereTheyDid) {
+  form().lst1->SetItems({"一到一百求和", "数字填空练习", "九九乘法表"});
+  PumpEvents();
+  GtkTreeView* view = GTK_TREE_VIEW(form().lst1->Inner());
+  int x = -1;
+  int y = -1;
+  ASSERT_TRUE(
+      gtk_widget_translate_coordinates(GTK_WIDGET(view), form().lst1->Outer(), 0, 0, &x, &y));
+  EXPECT_EQ(x, 2);
+  EXPECT_EQ(y, 2);
+  EXPECT_EQ(gtk_widget_get_allocated_width(GTK_WIDGET(view)), 236);
+  EXPECT_EQ(gtk_widget_get_allocated_height(GTK_WIDGET(view)), 489);
+  for (int row = 0; row < 3; ++row) {
+    SCOPED_TRACE(row);
+    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+    GdkRectangle area;
+    gtk_tree_view_get_background_area(view, path, nullptr, &area);
+    gtk_tree_path_free(path);
+    EXPECT_EQ(area.y, 44 * row);
+    EXPECT_EQ(area.height, 44);
+  }
+}
+
+}  // namespace
+}  // namespace tavuno

@@ -150,6 +150,14 @@ scrollbar button:active {
   border-color: #000000 #ffffff #ffffff #000000;
   box-shadow: inset 1px 1px #9e9a91;
 }
+/* A message box's buttons are 85 by 32 at least, as GTK 2 made them. */
+messagedialog box, messagedialog buttonbox { margin: 0; padding: 0; border-style: none; }
+messagedialog buttonbox button { min-width: 79px; min-height: 30px; }
+/* The default button wears a black ring outside its bevel. */
+button.default {
+  border-color: #000000;
+  box-shadow: inset 1px 1px #ffffff, inset -1px -1px #000000, inset -2px -2px #9e9a91;
+}
 tooltip, tooltip.background {
   padding: 4px;
   background-color: #ffffe1;

@@ -99,6 +99,56 @@ GtkLabel* MessageLabel(GtkMessageDialog* box) {
   return label;
 }
 
+const char* IconName(GtkMessageType type) {
+  switch (type) {
+    case GTK_MESSAGE_WARNING:
+      return "dialog-warning";
+    case GTK_MESSAGE_ERROR:
+      return "dialog-error";
+    default:
+      return "dialog-information";
+  }
+}
+
+// The box as GTK 2 laid it out, and as the pupils know it: the 48-pixel
+// icon left of the text, the buttons at their own size at the right below,
+// 5 pixels round the box, 12 between icon and text. GTK 3's message box
+// has no icon and spreads its buttons over the whole width; its calls for
+// the icon and the button row are deprecated but have no successor.
+void LayOutAsDesigned(GtkMessageDialog* box, GtkMessageType type) {
+  gtk_container_set_border_width(GTK_CONTAINER(box), 5);
+  GtkWidget* content = gtk_dialog_get_content_area(GTK_DIALOG(box));
+  gtk_container_set_border_width(GTK_CONTAINER(content), 2);
+  gtk_box_set_spacing(GTK_BOX(content), 14);
+  GtkWidget* message_area = gtk_message_dialog_get_message_area(box);
+  gtk_widget_set_valign(message_area, GTK_ALIGN_START);
+  GtkWidget* row = gtk_widget_get_parent(message_area);
+  gtk_container_set_border_width(GTK_CONTAINER(row), 5);
+  gtk_box_set_spacing(GTK_BOX(row), 12);
+  for (GtkWidget* widget : {message_area, row}) {
+    gtk_widget_set_margin_start(widget, 0);
+    gtk_widget_set_margin_end(widget, 0);
+    gtk_widget_set_margin_top(widget, 0);
+    gtk_widget_set_margin_bottom(widget, 0);
+  }
+  GtkWidget* image = gtk_image_new_from_icon_name(IconName(type), GTK_ICON_SIZE_DIALOG);
+  gtk_widget_set_valign(image, GTK_ALIGN_START);
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_message_dialog_set_image(box, image);
+  GtkWidget* buttons = gtk_dialog_get_action_area(GTK_DIALOG(box));
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  gtk_widget_show(image);
+  gtk_button_box_set_layout(GTK_BUTTON_BOX(buttons), GTK_BUTTONBOX_END);
+  gtk_box_set_spacing(GTK_BOX(buttons), 6);
+  gtk_container_set_border_width(GTK_CONTAINER(buttons), 5);
+}
+
+// The stock pictures beside the words, as GTK 2 showed them.
+void AddButton(GtkWidget* box, const char* text, gint response) {
+  GtkWidget* button = gtk_dialog_add_button(GTK_DIALOG(box), text, response);
+  gtk_button_set_always_show_image(GTK_BUTTON(button), TRUE);
+}
+
 GtkWidget* NewBox(GtkWindow* parent, GtkMessageType type, const std::string& title,
                   const std::string& text) {
   // Plain text: the message is shown as it stands, markup characters included.
@@ -107,6 +157,7 @@ GtkWidget* NewBox(GtkWindow* parent, GtkMessageType type, const std::string& tit
   gtk_window_set_title(GTK_WINDOW(box), title.c_str());
   // A box before the window (a second start) shows where the pupil looks.
   if (!parent) gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
+  LayOutAsDesigned(GTK_MESSAGE_DIALOG(box), type);
   GtkLabel* label = MessageLabel(GTK_MESSAGE_DIALOG(box));
   SetBreaks(label, true);
   KeepWithinWidth(box, label, AreaForBox(parent).width - kFrameAllowance);
@@ -170,13 +221,13 @@ ModalResult MessageBoxes::Run(BoxKind kind, const std::string& title, const std:
                             ? GTK_MESSAGE_ERROR
                             : GTK_MESSAGE_INFO;
   GtkWidget* box = NewBox(parent_, type, title, text);
-  if (kind == BoxKind::WarningQuestion) {
-    gtk_dialog_add_button(GTK_DIALOG(box), GTK_STOCK_NO, GTK_RESPONSE_NO);
-  }
-  gtk_dialog_add_button(GTK_DIALOG(box), GTK_STOCK_OK, GTK_RESPONSE_OK);
-  if (kind == BoxKind::Error) gtk_dialog_add_button(GTK_DIALOG(box), "_Abort", kResponseAbort);
+  if (kind == BoxKind::WarningQuestion) AddButton(box, GTK_STOCK_NO, GTK_RESPONSE_NO);
+  AddButton(box, GTK_STOCK_OK, GTK_RESPONSE_OK);
+  if (kind == BoxKind::Error) AddButton(box, "_Abort", kResponseAbort);
   const gint default_response = no_is_default ? GTK_RESPONSE_NO : GTK_RESPONSE_OK;
   gtk_dialog_set_default_response(GTK_DIALOG(box), default_response);
+  // GTK 2 underlined the buttons' access keys from the start.
+  gtk_window_set_mnemonics_visible(GTK_WINDOW(box), TRUE);
   gint response = gtk_dialog_run(GTK_DIALOG(box));
   gtk_widget_destroy(box);
   switch (response) {

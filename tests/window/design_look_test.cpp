@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "tests/support/gui_helpers.h"
@@ -163,6 +164,21 @@ TEST_F(DesignLookTest, ListRowsStandWhereTheyDid) {
     EXPECT_EQ(area.y, 44 * row);
     EXPECT_EQ(area.height, 44);
   }
+}
+
+// Under the sheet lies GTK's own Adwaita, even where GTK_THEME names
+// another theme; what the sheet leaves alone (a widget the design never
+// used) shows Adwaita's colours: here a switch's border.
+TEST_F(DesignLookTest, GtksOwnThemeLiesUnderTheSheet) {
+  GtkWidget* probe = gtk_switch_new();
+  g_object_ref_sink(probe);
+  GdkRGBA* border = nullptr;
+  gtk_style_context_get(gtk_widget_get_style_context(probe), GTK_STATE_FLAG_NORMAL, "border-color",
+                        &border, nullptr);
+  ASSERT_NE(border, nullptr);
+  EXPECT_EQ(gdk_rgba_to_string(border), std::string("rgb(205,199,194)"));
+  gdk_rgba_free(border);
+  g_object_unref(probe);
 }
 
 }  // namespace

@@ -94,11 +94,12 @@ entry {
   -gtk-secondary-caret-color: #000000;
 }
 scrolledwindow.frame { padding: 1px; }
-entry selection, textview text selection, treeview:selected:focus {
+entry selection, textview text selection, treeview.view:selected:focus {
   background-color: #4b6983;
   color: #ffffff;
 }
-treeview:selected { background-color: #9c9a94; color: #ffffff; }
+/* The chosen row stays marked, in grey, while the focus is elsewhere. */
+treeview.view:selected { background-color: #9c9a94; color: #ffffff; }
 treeview {
   -GtkTreeView-vertical-separator: 4;
   -GtkTreeView-horizontal-separator: 4;

@@ -166,6 +166,23 @@ TEST_F(DesignLookTest, ListRowsStandWhereTheyDid) {
   }
 }
 
+// The chosen exercise stays marked when the pupil goes on in the editor:
+// blue while the list has the focus, grey after, in white letters.
+TEST_F(DesignLookTest, TheChosenRowStaysMarkedWithoutTheFocus) {
+  form().lst1->SetItems({"一到一百求和", "数字填空练习", "九九乘法表"});
+  form().lst1->SelectAndShow(1);
+  form().lst1->GrabFocus();
+  PumpEvents();
+  const Bounds& list = form().lst1->BoundsRect();
+  const int row_x = list.left + 230;
+  const int row_y = list.top + 2 + 44 + 40;
+  EXPECT_EQ(DrawnClientArea(form()).At(row_x, row_y), 0x4b6983u);
+  form().SynEdit1->GrabFocus();
+  PumpEvents();
+  EXPECT_EQ(form().lst1->ItemIndex(), 1);
+  EXPECT_EQ(DrawnClientArea(form()).At(row_x, row_y), 0x9c9a94u);
+}
+
 // Under the sheet lies GTK's own Adwaita, even where GTK_THEME names
 // another theme; what the sheet leaves alone (a widget the design never
 // used) shows Adwaita's colours: here a switch's border.

@@ -94,6 +94,11 @@ entry {
   -gtk-secondary-caret-color: #000000;
 }
 scrolledwindow.frame { padding: 1px; }
+/* The scroll bars stand outside the sunken frame, three pixels off it. */
+scrolledwindow {
+  -GtkScrolledWindow-scrollbar-spacing: 3;
+  -GtkScrolledWindow-scrollbars-within-bevel: false;
+}
 entry selection, textview text selection, treeview.view:selected:focus {
   background-color: #4b6983;
   color: #ffffff;

@@ -171,8 +171,10 @@ TEST_F(DesignLookTest, ListRowsStandWhereTheyDid) {
 TEST_F(DesignLookTest, TheChosenRowStaysMarkedWithoutTheFocus) {
   form().lst1->SetItems({"一到一百求和", "数字填空练习", "九九乘法表"});
   form().lst1->SelectAndShow(1);
+  testing::FocusWindow(form().Window());
   form().lst1->GrabFocus();
   PumpEvents();
+  ASSERT_TRUE(form().lst1->HasFocus());
   const Bounds& list = form().lst1->BoundsRect();
   const int row_x = list.left + 230;
   const int row_y = list.top + 2 + 44 + 40;

@@ -129,12 +129,15 @@ textview, textview text, treeview, treeview.view {
   color: #000000;
 }
 /* Sixteen pixels across, a stepper at each end, the slider raised like a
-   button in a sunken trough. */
+   button in a sunken trough with a border of one pixel. */
 scrollbar {
   -GtkScrollbar-has-backward-stepper: true;
   -GtkScrollbar-has-forward-stepper: true;
   -GtkScrollbar-has-secondary-backward-stepper: false;
   -GtkScrollbar-has-secondary-forward-stepper: false;
+  border-style: solid;
+  border-width: 1px;
+  border-color: #8c8982 #fbfbfa #fbfbfa #8c8982;
   background-color: #c4c2bd;
 }
 scrollbar trough { background-color: #c4c2bd; }
@@ -149,8 +152,8 @@ scrollbar slider { min-width: 12px; min-height: 12px; }
 scrollbar.vertical slider { min-height: 20px; }
 scrollbar.horizontal slider { min-width: 20px; }
 scrollbar button {
-  min-width: 14px;
-  min-height: 14px;
+  min-width: 12px;
+  min-height: 12px;
 }
 scrollbar button:active {
   border-color: #000000 #ffffff #ffffff #000000;

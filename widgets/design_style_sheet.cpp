@@ -45,7 +45,7 @@ window, dialog, messagedialog, tooltip, menu {
   font-style: normal;
 }
 label, image, button, entry, treeview, textview, textview text, combobox, scrolledwindow,
-tooltip label, menuitem {
+tooltip label, menuitem, scrollbar {
   font-family: inherit;
   font-size: inherit;
   font-weight: inherit;
@@ -154,6 +154,8 @@ scrollbar.horizontal slider { min-width: 20px; }
 scrollbar button {
   min-width: 12px;
   min-height: 12px;
+  /* The arrows are drawn by the program (stepper_arrows.cpp). */
+  -gtk-icon-source: none;
 }
 scrollbar button:active {
   border-color: #000000 #ffffff #ffffff #000000;

@@ -4,6 +4,8 @@
 #include <map>
 #include <sstream>
 
+#include "widgets/stepper_arrows.h"
+
 namespace tavuno {
 namespace {
 
@@ -90,6 +92,7 @@ void UseDesignStyle() {
                FALSE, "gtk-decoration-layout", ":close", nullptr);
   gtk_style_context_add_provider_for_screen(
       screen, GTK_STYLE_PROVIDER(ProviderFor(DesignStyleSheet())), kSheetPriority);
+  DrawDesignStepperArrows();
 }
 
 void StyleWidget(GtkWidget* widget, const char* aspect, const std::string& declarations) {

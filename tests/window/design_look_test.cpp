@@ -185,6 +185,26 @@ TEST_F(DesignLookTest, TheChosenRowStaysMarkedWithoutTheFocus) {
   EXPECT_EQ(DrawnClientArea(form()).At(row_x, row_y), 0x9c9a94u);
 }
 
+// A scroll bar's steppers show GTK 2's small triangles: grey where the bar
+// cannot go further, black where it can.
+TEST_F(DesignLookTest, ScrollBarStepperArrowsAreTheDesigns) {
+  std::vector<std::string> many(40, "猜数字");
+  form().lst1->SetItems(many);
+  PumpEvents();
+  GtkWidget* bar = gtk_scrolled_window_get_vscrollbar(GTK_SCROLLED_WINDOW(form().lst1->Outer()));
+  ASSERT_TRUE(gtk_widget_get_visible(bar));
+  int x = 0;
+  int y = 0;
+  ASSERT_TRUE(gtk_widget_translate_coordinates(bar, form().lst1->Outer(), 0, 0, &x, &y));
+  const Bounds& list = form().lst1->BoundsRect();
+  const int height = gtk_widget_get_allocated_height(bar);
+  EXPECT_EQ(gtk_widget_get_allocated_width(bar), 16);
+  const DrawnClientArea drawn(form());
+  // The middle of each arrow's broad end.
+  EXPECT_EQ(drawn.At(list.left + x + 7, list.top + y + 9), kShadow);
+  EXPECT_EQ(drawn.At(list.left + x + 7, list.top + y + height - 10), kBlack);
+}
+
 // Under the sheet lies GTK's own Adwaita, even where GTK_THEME names
 // another theme; what the sheet leaves alone (a widget the design never
 // used) shows Adwaita's colours: here a switch's border.

@@ -338,6 +338,90 @@ TEST_F(EditorWindowTest, LineNumbersStandOnTheBaselineOfLinesWithChinese) {
   }
 }
 
+// The colour of the pixel at (x, y) of `window`, as 0xRRGGBB.
+std::uint32_t PixelAt(GdkWindow* window, int x, int y) {
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(window, x, y, 1, 1);
+  const guchar* p = gdk_pixbuf_get_pixels(shot);
+  const std::uint32_t color = (p[0] << 16) | (p[1] << 8) | p[2];
+  g_object_unref(shot);
+  return color;
+}
+
+// Every column of the gutter at its design place and in its colours: the
+// marks (tick, cross, syntax error, bookmarks), the numbers, the change bar
+// (modified and saved), the separator and a fold.
+TEST_F(EditorWindowTest, TheGutterDrawsEachColumnAtItsDesignPlace) {
+  AddExercise("sum", "x = 15\ny = 2\nprint(x + y)\n");
+  OpenWindow(std::make_unique<testing::FixedDraws>(std::vector<std::uint32_t>{1, 2, 2, 2, 2}));
+  Load("sum");
+  form().Button4Click();
+  ASSERT_EQ(form().SynEdit1->GetText(), "x = □5\ny = □\nprint(x + y)\n");
+  FocusEditor();
+  Keys("ctrl+Home Right Right Right Right Delete 1 Down End BackSpace 3 Down");
+  TSynEdit& editor = *form().SynEdit1;
+  editor.PutLine(2, "if x > 1:");
+  Keys("ctrl+End Return a Return b Return c");
+  editor.PutLine(3, "    print(x + y)");
+  editor.PutLine(4, "z = 1");
+  editor.PutLine(5, "if y");
+  editor.MarkSaved();
+  editor.PutLine(3, "    print(x + y + 1)");
+  Keys("ctrl+Home");
+  editor.ToggleBookmark(0);
+  Keys("Down Down Down");
+  editor.ToggleBookmark(3);
+  PumpUntil([&] { return editor.CheckMarkOn(5) == LineCheck::SyntaxError; });
+  PumpEvents(std::chrono::milliseconds(300));
+  ASSERT_EQ(editor.CheckMarkOn(0), LineCheck::Right);
+  ASSERT_EQ(editor.CheckMarkOn(1), LineCheck::Wrong);
+  ASSERT_EQ(editor.CheckMarkOn(5), LineCheck::SyntaxError);
+  testing::Xdotool("mousemove --sync 0 0");
+  Screenshot("gutter.png");
+
+  GtkTextView* view = GTK_TEXT_VIEW(editor.Inner());
+  GdkWindow* gutter = gtk_text_view_get_window(view, GTK_TEXT_WINDOW_LEFT);
+  ASSERT_EQ(gtk_text_view_get_border_window_size(view, GTK_TEXT_WINDOW_LEFT), 61);
+  const auto middle_of = [&](int line) {
+    GtkTextIter at;
+    gtk_text_buffer_get_iter_at_line(editor.Buffer(), &at, line);
+    int top = 0, height = 0, y = 0;
+    gtk_text_view_get_line_yrange(view, &at, &top, &height);
+    gtk_text_view_buffer_to_window_coords(view, GTK_TEXT_WINDOW_LEFT, 0, top + height / 2, nullptr,
+                                          &y);
+    return y;
+  };
+  // Whether any pixel of the row in columns [left, right) has `color`.
+  const auto row_has = [&](int line, int left, int right, std::uint32_t color) {
+    for (int dy = -3; dy <= 3; ++dy) {
+      for (int x = left; x < right; ++x) {
+        if (PixelAt(gutter, x, middle_of(line) + dy) == color) return true;
+      }
+    }
+    return false;
+  };
+  constexpr int kBar = 24 + 21;
+  struct Column {
+    const char* what;
+    int line;
+    int x;
+    std::uint32_t color;
+  };
+  for (const Column& c : {Column{"marks face", 2, 1, 0xEDECEB}, Column{"numbers face", 2, 25, 0xEDECEB},
+                          Column{"saved", 2, kBar + 1, 0x008000}, Column{"modified", 3, kBar + 2, 0xFCE900},
+                          Column{"separator", 0, kBar + 4, 0x808080},
+                          Column{"after the separator", 0, kBar + 5, 0xFFFFFF},
+                          Column{"folding", 0, kBar + 8, 0xFFFFFF}}) {
+    EXPECT_EQ(PixelAt(gutter, c.x, middle_of(c.line)), c.color) << c.what;
+  }
+  EXPECT_TRUE(row_has(0, 0, 14, 0x00A000)) << "tick";
+  EXPECT_TRUE(row_has(1, 0, 14, 0xE00000)) << "cross";
+  EXPECT_TRUE(row_has(5, 0, 14, 0xE00000)) << "syntax error";
+  EXPECT_TRUE(row_has(0, 12, 24, 0x3C6EB4)) << "bookmark beside the tick";
+  EXPECT_TRUE(row_has(3, 3, 6, 0x3C6EB4)) << "bookmark alone";
+  EXPECT_TRUE(row_has(2, kBar + 6, kBar + 16, 0x808080)) << "fold box";
+  EXPECT_FALSE(row_has(3, kBar + 6, kBar + 16, 0x808080)) << "no fold in the block";
+}
+
 TEST_F(EditorWindowTest, NoCheckingAgainstThePlaceholderReference) {
   OpenWindow(std::make_unique<testing::FixedDraws>(std::vector<std::uint32_t>{1, 1, 1, 1, 1}));
   form().SynEdit1->SetText("x = 1\n");

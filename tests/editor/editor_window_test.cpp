@@ -406,13 +406,22 @@ TEST_F(EditorWindowTest, TheGutterDrawsEachColumnAtItsDesignPlace) {
     int x;
     std::uint32_t color;
   };
-  for (const Column& c : {Column{"marks face", 2, 1, 0xEDECEB}, Column{"numbers face", 2, 25, 0xEDECEB},
-                          Column{"saved", 2, kBar + 1, 0x008000}, Column{"modified", 3, kBar + 2, 0xFCE900},
-                          Column{"separator", 0, kBar + 4, 0x808080},
-                          Column{"after the separator", 0, kBar + 5, 0xFFFFFF},
-                          Column{"folding", 0, kBar + 8, 0xFFFFFF}}) {
+  for (const Column& c :
+       {Column{"marks face", 2, 1, 0xEDECEB}, Column{"numbers face", 2, 25, 0xEDECEB},
+        Column{"saved", 2, kBar + 1, 0x008000}, Column{"modified", 3, kBar + 2, 0xFCE900},
+        Column{"separator", 0, kBar + 4, 0x808080},
+        Column{"after the separator", 0, kBar + 5, 0xFFFFFF},
+        Column{"folding", 0, kBar + 8, 0xFFFFFF}}) {
     EXPECT_EQ(PixelAt(gutter, c.x, middle_of(c.line)), c.color) << c.what;
   }
+  // The columns' colours go on under the last line, to the gutter's end.
+  const int below = middle_of(5) + 60;
+  ASSERT_LT(below, gdk_window_get_height(gutter));
+  EXPECT_EQ(PixelAt(gutter, 1, below), 0xEDECEBu);
+  EXPECT_EQ(PixelAt(gutter, kBar + 1, below), 0xEDECEBu);
+  EXPECT_EQ(PixelAt(gutter, kBar + 4, below), 0x808080u);
+  EXPECT_EQ(PixelAt(gutter, kBar + 5, below), 0xFFFFFFu);
+  EXPECT_EQ(PixelAt(gutter, kBar + 15, below), 0xFFFFFFu);
   EXPECT_TRUE(row_has(0, 0, 14, 0x00A000)) << "tick";
   EXPECT_TRUE(row_has(1, 0, 14, 0xE00000)) << "cross";
   EXPECT_TRUE(row_has(5, 0, 14, 0xE00000)) << "syntax error";
@@ -420,6 +429,39 @@ TEST_F(EditorWindowTest, TheGutterDrawsEachColumnAtItsDesignPlace) {
   EXPECT_TRUE(row_has(3, 3, 6, 0x3C6EB4)) << "bookmark alone";
   EXPECT_TRUE(row_has(2, kBar + 6, kBar + 16, 0x808080)) << "fold box";
   EXPECT_FALSE(row_has(3, kBar + 6, kBar + 16, 0x808080)) << "no fold in the block";
+}
+
+// A click on a fold mark folds or unfolds its block; the other columns take
+// clicks without moving the caret or selecting.
+TEST_F(EditorWindowTest, OnlyTheFoldingColumnAnswersAClickInTheGutter) {
+  OpenWindow();
+  TSynEdit& editor = *form().SynEdit1;
+  editor.SetText("if x:\n    y = 1\nz = 2\n");
+  FocusEditor();
+  Keys("ctrl+End");
+  const auto click = [&](int line, int gutter_x) {
+    int x = 0, y = 0;
+    PointAtMark(line, x, y);
+    MovePointer(x - 7 + gutter_x, y);
+    ASSERT_EQ(testing::Xdotool("click 1"), 0);
+    PumpEvents(std::chrono::milliseconds(200));
+    // Away, so that the next move to the same place is a move.
+    MovePointer(0, 0);
+  };
+  constexpr int kFolds = 24 + 21 + 4 + 2;
+  click(0, kFolds + 5);
+  EXPECT_TRUE(editor.IsFolded(0));
+  click(0, kFolds + 5);
+  EXPECT_FALSE(editor.IsFolded(0));
+  for (const int gutter_x : {7, 24 + 10, 24 + 21 + 2, kFolds + 5}) {
+    click(1, gutter_x);
+    EXPECT_EQ(SelectedText(), "") << gutter_x;
+    GtkTextIter caret;
+    gtk_text_buffer_get_iter_at_mark(editor.Buffer(), &caret,
+                                     gtk_text_buffer_get_insert(editor.Buffer()));
+    EXPECT_EQ(gtk_text_iter_get_line(&caret), 2) << gutter_x;
+  }
+  EXPECT_FALSE(editor.IsFolded(0));
 }
 
 TEST_F(EditorWindowTest, NoCheckingAgainstThePlaceholderReference) {

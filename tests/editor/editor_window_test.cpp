@@ -429,6 +429,24 @@ TEST_F(EditorWindowTest, TheGutterDrawsEachColumnAtItsDesignPlace) {
   EXPECT_TRUE(row_has(3, 3, 6, 0x3C6EB4)) << "bookmark alone";
   EXPECT_TRUE(row_has(2, kBar + 6, kBar + 16, 0x808080)) << "fold box";
   EXPECT_FALSE(row_has(3, kBar + 6, kBar + 16, 0x808080)) << "no fold in the block";
+
+  // The stop sign explains the error, as the ticks and crosses explain
+  // themselves; a bookmark alone has nothing to say.
+  const auto hover_mark = [this](int line) {
+    int x = 0, y = 0;
+    PointAtMark(line, x, y);
+    MovePointer(x + 40, y);
+    PumpEvents(std::chrono::milliseconds(100));
+    MovePointer(x, y);
+    std::string shown;
+    PumpUntil([&] { return !(shown = testing::ShownTooltip()).empty(); }, std::chrono::seconds(2));
+    MovePointer(0, 0);
+    PumpUntil([] { return testing::ShownTooltip().empty(); });
+    return shown;
+  };
+  ASSERT_FALSE(editor.MarkHintOn(5).empty());
+  EXPECT_EQ(hover_mark(5), editor.MarkHintOn(5));
+  EXPECT_EQ(hover_mark(3), "");
 }
 
 // A click on a fold mark folds or unfolds its block; the other columns take

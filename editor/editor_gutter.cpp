@@ -37,10 +37,14 @@ EditorGutter::EditorGutter(GtkSourceView* view, GutterSource source)
       marks_(source_, place_),
       change_bar_(source_),
       folds_(source_, place_) {
-  GtkSourceGutter* gutter = gtk_source_view_get_gutter(view_, GTK_TEXT_WINDOW_LEFT);
+  // Held, as the columns are, so that a view destroyed first leaves none of
+  // them behind for this to let go of.
+  gutter_ =
+      GTK_SOURCE_GUTTER(g_object_ref(gtk_source_view_get_gutter(view_, GTK_TEXT_WINDOW_LEFT)));
   gtk_source_view_set_show_line_numbers(view_, TRUE);
   // Alone in the gutter so far, it is found anywhere in it.
-  numbers_ = gtk_source_gutter_get_renderer_at_pos(gutter, 5, 0);
+  numbers_ = GTK_SOURCE_GUTTER_RENDERER(
+      g_object_ref(gtk_source_gutter_get_renderer_at_pos(gutter_, 5, 0)));
   g_object_set(numbers_, "xpad", kNumbersPadding, "xalign", 1.0, "yalign", 0.0, nullptr);
   g_signal_connect(numbers_, "notify::size", G_CALLBACK(NumbersSizeChanged), this);
   g_signal_connect_after(numbers_, "query-data", G_CALLBACK(NumbersQueried), this);
@@ -50,7 +54,8 @@ EditorGutter::EditorGutter(GtkSourceView* view, GutterSource source)
               NewGutterColumnRenderer(folds_, GutterFoldColumn::kWidth)};
   const int positions[] = {kMarksPosition, kChangeBarPosition, kFoldsPosition};
   for (std::size_t i = 0; i < columns_.size(); ++i) {
-    gtk_source_gutter_insert(gutter, columns_[i], positions[i]);
+    g_object_ref_sink(columns_[i]);
+    gtk_source_gutter_insert(gutter_, columns_[i], positions[i]);
   }
   background_ = gtk_css_provider_new();
   gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(view_)),
@@ -62,10 +67,14 @@ EditorGutter::EditorGutter(GtkSourceView* view, GutterSource source)
 
 EditorGutter::~EditorGutter() {
   g_signal_handlers_disconnect_by_data(numbers_, this);
-  GtkSourceGutter* gutter = gtk_source_view_get_gutter(view_, GTK_TEXT_WINDOW_LEFT);
-  // The view may outlive the editor: its gutter must not call columns
-  // that are gone.
-  for (GtkSourceGutterRenderer* column : columns_) gtk_source_gutter_remove(gutter, column);
+  g_object_unref(numbers_);
+  // The view may outlive the editor: its gutter must not call columns that
+  // are gone.
+  for (GtkSourceGutterRenderer* column : columns_) {
+    gtk_source_gutter_remove(gutter_, column);
+    g_object_unref(column);
+  }
+  g_object_unref(gutter_);
   gtk_style_context_remove_provider(gtk_widget_get_style_context(GTK_WIDGET(view_)),
                                     GTK_STYLE_PROVIDER(background_));
   g_object_unref(background_);
@@ -90,9 +99,7 @@ void EditorGutter::UpdateWidth() {
   gtk_source_gutter_renderer_set_size(numbers_, numbers_width_ - 2 * kNumbersPadding);
 }
 
-void EditorGutter::QueueDraw() {
-  gtk_source_gutter_queue_draw(gtk_source_view_get_gutter(view_, GTK_TEXT_WINDOW_LEFT));
-}
+void EditorGutter::QueueDraw() { gtk_source_gutter_queue_draw(gutter_); }
 
 void EditorGutter::PaintBackground() {
   // The columns draw only their lines; the gutter's background goes down
@@ -112,12 +119,9 @@ void EditorGutter::PaintBackground() {
 
 void EditorGutter::NumbersSizeChanged(GObject*, GParamSpec*, gpointer self) {
   RunGuarded("line numbers resized", [&] {
-    auto* gutter = static_cast<EditorGutter*>(self);
-    // GtkSourceView sizes them for bold digits and its own padding.
-    const int size = gutter->numbers_width_ - 2 * kNumbersPadding;
-    if (gtk_source_gutter_renderer_get_size(gutter->numbers_) != size) {
-      gtk_source_gutter_renderer_set_size(gutter->numbers_, size);
-    }
+    // GtkSourceView sizes them for bold digits and its own padding, when the
+    // count of digits or the font changes.
+    static_cast<EditorGutter*>(self)->UpdateWidth();
   });
 }
 

@@ -55,8 +55,8 @@ class EditorGutter : public EditorFeature {
   GutterMarksColumn marks_;
   GutterChangeBar change_bar_;
   GutterFoldColumn folds_;
+  GtkSourceGutter* gutter_ = nullptr;
   GtkSourceGutterRenderer* numbers_ = nullptr;
-  // Held by the gutter.
   std::array<GtkSourceGutterRenderer*, 3> columns_{};
   GtkCssProvider* background_ = nullptr;
   int numbers_width_ = kNumbersWidth;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "base/callback_guard.h"
@@ -104,16 +105,16 @@ void EditorGutter::QueueDraw() { gtk_source_gutter_queue_draw(gutter_); }
 void EditorGutter::PaintBackground() {
   // The columns draw only their lines; the gutter's background goes down
   // to its end, under the last line too: the face colour, the separator's
-  // grey line, white from there.
+  // grey line, white from there. The numbers are black on it.
   const int separator = kMarksWidth + numbers_width_ + kChangeBarWidth;
   const std::string face = CssColor(clBtnFace);
   const std::string line = CssColor(clGray);
-  const std::string css = "textview border.left { background-color: " + face +
-                          "; background-image: linear-gradient(to right, " + face + " " +
-                          std::to_string(separator) + "px, " + line + " " +
-                          std::to_string(separator) + "px, " + line + " " +
-                          std::to_string(separator + 1) + "px, " + CssColor(clWhite) + " " +
-                          std::to_string(separator + 1) + "px); }";
+  const std::string css =
+      "textview border.left { color: " + CssColor(Color{0x000000}) + "; background-color: " + face +
+      "; background-image: linear-gradient(to right, " + face + " " + std::to_string(separator) +
+      "px, " + line + " " + std::to_string(separator) + "px, " + line + " " +
+      std::to_string(separator + 1) + "px, " + CssColor(clWhite) + " " +
+      std::to_string(separator + 1) + "px); }";
   gtk_css_provider_load_from_data(background_, css.c_str(), -1, nullptr);
 }
 
@@ -127,22 +128,21 @@ void EditorGutter::NumbersSizeChanged(GObject*, GParamSpec*, gpointer self) {
 
 void EditorGutter::NumbersQueried(GtkSourceGutterRenderer* numbers, GtkTextIter* start,
                                   GtkTextIter*, GtkSourceGutterRendererState, gpointer self) {
-  RunGuarded("line number queried", [&] {
-    static_cast<EditorGutter*>(self)->ShowNumber(numbers, gtk_text_iter_get_line(start));
-  });
+  RunGuarded("line number queried",
+             [&] { static_cast<EditorGutter*>(self)->ShowNumber(numbers, *start); });
 }
 
 // GtkSourceView bolds the caret's line; the design has no current line.
 // The digits stand on the line's own baseline, which GtkSourceView would
 // centre in a line made taller by Chinese.
-void EditorGutter::ShowNumber(GtkSourceGutterRenderer* numbers, int line) {
-  const std::string markup = "<span foreground=\"#000000\">" + std::to_string(line + 1) + "</span>";
-  gtk_source_gutter_renderer_text_set_markup(GTK_SOURCE_GUTTER_RENDERER_TEXT(numbers),
-                                             markup.c_str(), static_cast<gint>(markup.size()));
-  GtkTextIter at;
-  gtk_text_buffer_get_iter_at_line(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view_)), &at, line);
+void EditorGutter::ShowNumber(GtkSourceGutterRenderer* numbers, const GtkTextIter& start) {
+  const int line = gtk_text_iter_get_line(&start);
+  char number[16];
+  const int length = std::snprintf(number, sizeof number, "%d", line + 1);
+  gtk_source_gutter_renderer_text_set_text(GTK_SOURCE_GUTTER_RENDERER_TEXT(numbers), number,
+                                           length);
   int top = 0, height = 0;
-  gtk_text_view_get_line_yrange(GTK_TEXT_VIEW(view_), &at, &top, &height);
+  gtk_text_view_get_line_yrange(GTK_TEXT_VIEW(view_), &start, &top, &height);
   const int room = height - place_.DigitsHeight();
   const long below = std::lround(place_.DigitTop(line));
   // GtkSourceView puts the digits `room` times the alignment down, cut to

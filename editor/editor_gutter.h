@@ -44,7 +44,7 @@ class EditorGutter : public EditorFeature {
                              GtkSourceGutterRendererState, gpointer self);
   static void NumbersActivated(GtkSourceGutterRenderer* numbers, GtkTextIter*, GdkRectangle*,
                                GdkEvent*, gpointer);
-  void ShowNumber(GtkSourceGutterRenderer* numbers, int line);
+  void ShowNumber(GtkSourceGutterRenderer* numbers, const GtkTextIter& start);
   // The background of the whole gutter, below the last line too.
   void PaintBackground();
   int DigitWidth();

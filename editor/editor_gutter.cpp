@@ -50,6 +50,7 @@ EditorGutter::EditorGutter(GtkSourceView* view, GutterSource source)
   g_signal_connect(numbers_, "notify::size", G_CALLBACK(NumbersSizeChanged), this);
   g_signal_connect_after(numbers_, "query-data", G_CALLBACK(NumbersQueried), this);
   g_signal_connect(numbers_, "activate", G_CALLBACK(NumbersActivated), this);
+  g_signal_connect(numbers_, "query-tooltip", G_CALLBACK(NumbersTooltip), this);
   columns_ = {NewGutterColumnRenderer(marks_, kMarksWidth),
               NewGutterColumnRenderer(change_bar_, kChangeBarWidth),
               NewGutterColumnRenderer(folds_, GutterFoldColumn::kWidth)};
@@ -152,6 +153,17 @@ void EditorGutter::ShowNumber(GtkSourceGutterRenderer* numbers, const GtkTextIte
   float xalign = 0, old_yalign = 0;
   gtk_source_gutter_renderer_get_alignment(numbers, &xalign, &old_yalign);
   if (yalign != old_yalign) gtk_source_gutter_renderer_set_alignment(numbers, xalign, yalign);
+}
+
+gboolean EditorGutter::NumbersTooltip(GtkSourceGutterRenderer*, GtkTextIter* iter, GdkRectangle*,
+                                      gint, gint, GtkTooltip* tooltip, gpointer self) {
+  return RunGuarded("tooltip of a line number", gboolean{FALSE}, [&]() -> gboolean {
+    const std::string hint =
+        static_cast<EditorGutter*>(self)->source_.mark_hint(gtk_text_iter_get_line(iter));
+    if (hint.empty()) return FALSE;
+    gtk_tooltip_set_text(tooltip, hint.c_str());
+    return TRUE;
+  });
 }
 
 void EditorGutter::NumbersActivated(GtkSourceGutterRenderer* numbers, GtkTextIter*, GdkRectangle*,

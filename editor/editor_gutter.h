@@ -42,6 +42,8 @@ class EditorGutter : public EditorFeature {
   static void NumbersSizeChanged(GObject*, GParamSpec*, gpointer self);
   static void NumbersQueried(GtkSourceGutterRenderer* numbers, GtkTextIter* start, GtkTextIter*,
                              GtkSourceGutterRendererState, gpointer self);
+  static gboolean NumbersTooltip(GtkSourceGutterRenderer*, GtkTextIter* iter, GdkRectangle*, gint,
+                                 gint, GtkTooltip* tooltip, gpointer self);
   static void NumbersActivated(GtkSourceGutterRenderer* numbers, GtkTextIter*, GdkRectangle*,
                                GdkEvent*, gpointer);
   void ShowNumber(GtkSourceGutterRenderer* numbers, const GtkTextIter& start);

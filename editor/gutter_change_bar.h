@@ -13,6 +13,8 @@ class GutterChangeBar : public GutterColumn {
 
   explicit GutterChangeBar(const GutterSource& source) : source_(source) {}
   void Draw(cairo_t* cr, const GdkRectangle& cell, int line) override;
+  // Anywhere on its line the gutter says what the line's mark means.
+  std::string Tooltip(int line) const override { return source_.mark_hint(line); }
 
  private:
   const GutterSource& source_;

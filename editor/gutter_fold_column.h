@@ -20,6 +20,8 @@ class GutterFoldColumn : public GutterColumn {
       : source_(source), place_(place) {}
   void Draw(cairo_t* cr, const GdkRectangle& cell, int line) override;
   void Clicked(int line) override { source_.fold_clicked(line); }
+  // Anywhere on its line the gutter says what the line's mark means.
+  std::string Tooltip(int line) const override { return source_.mark_hint(line); }
 
  private:
   const GutterSource& source_;

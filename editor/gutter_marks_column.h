@@ -9,6 +9,10 @@ namespace tavuno {
 // The marks column: a blank's tick or cross, the syntax error's stop sign,
 // and the bookmarks, each explained by its tooltip. Drawn as shapes on the
 // gutter itself, so that they stay sharp at any scale of the screen.
+// GtkSourceView's own marks renderer cannot keep the design's column: it
+// pads it by two pixels each side, squeezes an icon wider than the line's
+// height into a square, blends a second mark of the line at 88 percent and
+// sets the icon beside the tooltip's text.
 class GutterMarksColumn : public GutterColumn {
  public:
   static constexpr int kWidth = 24;

@@ -431,11 +431,14 @@ TEST_F(EditorWindowTest, TheGutterDrawsEachColumnAtItsDesignPlace) {
   EXPECT_FALSE(row_has(3, kBar + 6, kBar + 16, 0x808080)) << "no fold in the block";
 
   // The stop sign explains the error, as the ticks and crosses explain
-  // themselves; a bookmark alone has nothing to say.
-  const auto hover_mark = [this](int line) {
+  // themselves, from anywhere on its line in the gutter; a bookmark alone has
+  // nothing to say.
+  const auto hover = [this](int line, int gutter_x) {
     int x = 0, y = 0;
     PointAtMark(line, x, y);
-    MovePointer(x + 40, y);
+    x += gutter_x - 7;
+    // On its way within the gutter, as a hand moves it.
+    MovePointer(x + 1, y + 2);
     PumpEvents(std::chrono::milliseconds(100));
     MovePointer(x, y);
     std::string shown;
@@ -445,8 +448,10 @@ TEST_F(EditorWindowTest, TheGutterDrawsEachColumnAtItsDesignPlace) {
     return shown;
   };
   ASSERT_FALSE(editor.MarkHintOn(5).empty());
-  EXPECT_EQ(hover_mark(5), editor.MarkHintOn(5));
-  EXPECT_EQ(hover_mark(3), "");
+  for (const int gutter_x : {kBar + 2, 7, 24 + 10, kBar + 8}) {
+    EXPECT_EQ(hover(5, gutter_x), editor.MarkHintOn(5)) << gutter_x;
+  }
+  EXPECT_EQ(hover(3, 7), "");
 }
 
 // A click on a fold mark folds or unfolds its block; the other columns take

@@ -1,68 +1,67 @@
 #pragma once
 
-#include <gtk/gtk.h>
+#include <gtksourceview/gtksource.h>
 
-#include <functional>
-#include <optional>
-#include <string>
+#include <array>
 
 #include "editor/editor_feature.h"
-#include "editor/editor_folds.h"
-#include "editor/model/line_marks.h"
+#include "editor/gutter_change_bar.h"
+#include "editor/gutter_fold_column.h"
+#include "editor/gutter_line_place.h"
+#include "editor/gutter_marks_column.h"
+#include "editor/gutter_source.h"
 
 namespace tavuno {
 
-// What the gutter shows of each line, and where a click on a fold mark goes.
-struct GutterSource {
-  std::function<int()> line_count;
-  std::function<LineChange(int line)> change;
-  std::function<std::optional<int>(int line)> bookmark;
-  std::function<FoldMark(int line)> fold;
-  std::function<void(int line)> fold_clicked;
-  std::function<LineCheck(int line)> check;
-  // The line as the view shows it.
-  std::function<std::string(int line)> text;
-};
-
-// The left gutter of the editor, in the left border window of the view:
-// marks, line numbers, change bar, separator and the folding column.
+// The left gutter of the editor, on GtkSourceView's gutter: marks, line
+// numbers (GtkSourceView's own), change bar, separator and the folding
+// column, in the design's widths.
 class EditorGutter : public EditorFeature {
  public:
-  static constexpr int kMarksWidth = 24;
+  static constexpr int kMarksWidth = GutterMarksColumn::kWidth;
   static constexpr int kNumbersWidth = 21;  // two digits
-  static constexpr int kChangeBarWidth = 4;
-  static constexpr int kSeparatorWidth = 2;
-  static constexpr int kFoldingWidth = 10;
+  static constexpr int kChangeBarWidth = GutterChangeBar::kWidth;
+  static constexpr int kSeparatorWidth = GutterFoldColumn::kSeparatorWidth;
+  static constexpr int kFoldingWidth = GutterFoldColumn::kFoldingWidth;
 
-  EditorGutter(GtkTextView* view, GutterSource source);
+  EditorGutter(GtkSourceView* view, GutterSource source);
   ~EditorGutter();
   EditorGutter(const EditorGutter&) = delete;
   EditorGutter& operator=(const EditorGutter&) = delete;
 
-  // Widens or narrows the numbers for the line count; never while drawing.
+  // Widens or narrows the numbers for the line count and the font.
   void UpdateWidth();
   void Refresh() override { UpdateWidth(); }
+  // What it shows changed: the marks, the change bar or the folds.
+  void QueueDraw();
   int Width() const {
     return kMarksWidth + numbers_width_ + kChangeBarWidth + kSeparatorWidth + kFoldingWidth;
   }
 
  private:
-  static gboolean Drawn(GtkWidget*, cairo_t* cr, gpointer self);
-  static gboolean ButtonPress(GtkWidget*, GdkEventButton* event, gpointer self);
-  void Draw(cairo_t* cr, const GdkRectangle& area);
-  PangoLayout* AliasedLayout();
-  // How far below the line's top a digit's box stands in the line.
-  static double DigitTop(PangoLayout* line_layout, std::string text);
-  // `baseline` is where the line's text stands, in the gutter's coordinates.
-  void DrawLine(cairo_t* cr, PangoLayout* layout, int line, int y, int height, double baseline);
-  void DrawCheck(cairo_t* cr, LineCheck check, int middle);
+  static void NumbersSizeChanged(GObject*, GParamSpec*, gpointer self);
+  static void NumbersQueried(GtkSourceGutterRenderer* numbers, GtkTextIter* start, GtkTextIter*,
+                             GtkSourceGutterRendererState, gpointer self);
+  static gboolean NumbersTooltip(GtkSourceGutterRenderer*, GtkTextIter* iter, GdkRectangle*, gint,
+                                 gint, GtkTooltip* tooltip, gpointer self);
+  static void NumbersActivated(GtkSourceGutterRenderer* numbers, GtkTextIter*, GdkRectangle*,
+                               GdkEvent*, gpointer);
+  void ShowNumber(GtkSourceGutterRenderer* numbers, const GtkTextIter& start);
+  // The background of the whole gutter, below the last line too.
+  void PaintBackground();
   int DigitWidth();
 
-  GtkTextView* view_;
+  GtkSourceView* view_;
   GutterSource source_;
+  GutterLinePlace place_;
+  GutterMarksColumn marks_;
+  GutterChangeBar change_bar_;
+  GutterFoldColumn folds_;
+  GtkSourceGutter* gutter_ = nullptr;
+  GtkSourceGutterRenderer* numbers_ = nullptr;
+  std::array<GtkSourceGutterRenderer*, 3> columns_{};
+  GtkCssProvider* background_ = nullptr;
   int numbers_width_ = kNumbersWidth;
-  // How far above a line's baseline the marks have their middle.
-  int mark_rise_ = 5;
 };
 
 }  // namespace tavuno

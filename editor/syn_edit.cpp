@@ -61,12 +61,13 @@ TSynEdit::TSynEdit(std::string name, Bounds bounds)
     return highlighter_ && InsideMultilineString(highlighter_->StartState(line));
   });
   gutter_ = std::make_unique<EditorGutter>(
-      GTK_TEXT_VIEW(view_),
+      GTK_SOURCE_VIEW(view_),
       GutterSource{
           [this] { return lines_.Count(); }, [this](int line) { return changes_.At(line); },
           [this](int line) { return bookmarks_.NumberOn(line); },
           [this](int line) { return folds_->MarkAt(line); }, [this](int line) { ToggleFold(line); },
           [this](int line) { return CheckMarkOn(line); },
+          [this](int line) { return MarkHintOn(line); },
           [this](int line) { return DisplayText(lines_.Get(line)); }});
   blank_checks_ = std::make_unique<EditorBlankChecks>(lines_, [this] { QueueGutterDraw(); });
   bracket_match_ = std::make_unique<EditorBracketMatch>(
@@ -478,10 +479,11 @@ gboolean TSynEdit::ButtonPressed(GtkWidget*, GdkEventButton* event, gpointer sel
     if (event->type != GDK_2BUTTON_PRESS || event->button != 1) return FALSE;
     GtkTextView* view = GTK_TEXT_VIEW(editor->view_);
     const bool in_text = event->window == gtk_text_view_get_window(view, GTK_TEXT_WINDOW_TEXT);
-    if (in_text)
-      editor->SelectDoubleClicked(static_cast<int>(event->x), static_cast<int>(event->y));
+    // The gutter's clicks are its own.
+    if (!in_text) return TRUE;
+    editor->SelectDoubleClicked(static_cast<int>(event->x), static_cast<int>(event->y));
     if (editor->OnDblClick) editor->OnDblClick();
-    return in_text;
+    return TRUE;
   });
 }
 
@@ -594,10 +596,6 @@ gboolean TSynEdit::Refresh(gpointer self) {
   });
 }
 
-void TSynEdit::QueueGutterDraw() {
-  if (GdkWindow* gutter = gtk_text_view_get_window(GTK_TEXT_VIEW(view_), GTK_TEXT_WINDOW_LEFT)) {
-    gdk_window_invalidate_rect(gutter, nullptr, FALSE);
-  }
-}
+void TSynEdit::QueueGutterDraw() { gutter_->QueueDraw(); }
 
 }  // namespace tavuno

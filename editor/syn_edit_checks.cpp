@@ -109,17 +109,8 @@ gboolean TSynEdit::QueryTooltip(GtkWidget*, gint x, gint y, gboolean keyboard, G
     auto* editor = static_cast<TSynEdit*>(self);
     if (keyboard) return FALSE;
     GtkTextView* view = GTK_TEXT_VIEW(editor->view_);
-    // Over the gutter: what the line's mark means.
-    if (x < gtk_text_view_get_border_window_size(view, GTK_TEXT_WINDOW_LEFT)) {
-      int buffer_y = 0;
-      gtk_text_view_window_to_buffer_coords(view, GTK_TEXT_WINDOW_WIDGET, x, y, nullptr, &buffer_y);
-      GtkTextIter line;
-      gtk_text_view_get_line_at_y(view, &line, buffer_y, nullptr);
-      const std::string hint = editor->MarkHintOn(gtk_text_iter_get_line(&line));
-      if (hint.empty()) return FALSE;
-      gtk_tooltip_set_text(tooltip, hint.c_str());
-      return TRUE;
-    }
+    // The gutter's columns give their own tooltips.
+    if (x < gtk_text_view_get_border_window_size(view, GTK_TEXT_WINDOW_LEFT)) return FALSE;
     if (!editor->syntax_check_) return FALSE;
     int buffer_x = 0, buffer_y = 0;
     gtk_text_view_window_to_buffer_coords(view, GTK_TEXT_WINDOW_WIDGET, x, y, &buffer_x, &buffer_y);

@@ -338,6 +338,155 @@ TEST_F(EditorWindowTest, LineNumbersStandOnTheBaselineOfLinesWithChinese) {
   }
 }
 
+// The colour of the pixel at (x, y) of `window`, as 0xRRGGBB.
+std::uint32_t PixelAt(GdkWindow* window, int x, int y) {
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(window, x, y, 1, 1);
+  const guchar* p = gdk_pixbuf_get_pixels(shot);
+  const std::uint32_t color = (p[0] << 16) | (p[1] << 8) | p[2];
+  g_object_unref(shot);
+  return color;
+}
+
+// Every column of the gutter at its design place and in its colours: the
+// marks (tick, cross, syntax error, bookmarks), the numbers, the change bar
+// (modified and saved), the separator and a fold.
+TEST_F(EditorWindowTest, TheGutterDrawsEachColumnAtItsDesignPlace) {
+  AddExercise("sum", "x = 15\ny = 2\nprint(x + y)\n");
+  OpenWindow(std::make_unique<testing::FixedDraws>(std::vector<std::uint32_t>{1, 2, 2, 2, 2}));
+  Load("sum");
+  form().Button4Click();
+  ASSERT_EQ(form().SynEdit1->GetText(), "x = □5\ny = □\nprint(x + y)\n");
+  FocusEditor();
+  Keys("ctrl+Home Right Right Right Right Delete 1 Down End BackSpace 3 Down");
+  TSynEdit& editor = *form().SynEdit1;
+  editor.PutLine(2, "if x > 1:");
+  Keys("ctrl+End Return a Return b Return c");
+  editor.PutLine(3, "    print(x + y)");
+  editor.PutLine(4, "z = 1");
+  editor.PutLine(5, "if y");
+  editor.MarkSaved();
+  editor.PutLine(3, "    print(x + y + 1)");
+  Keys("ctrl+Home");
+  editor.ToggleBookmark(0);
+  Keys("Down Down Down");
+  editor.ToggleBookmark(3);
+  PumpUntil([&] { return editor.CheckMarkOn(5) == LineCheck::SyntaxError; });
+  PumpEvents(std::chrono::milliseconds(300));
+  ASSERT_EQ(editor.CheckMarkOn(0), LineCheck::Right);
+  ASSERT_EQ(editor.CheckMarkOn(1), LineCheck::Wrong);
+  ASSERT_EQ(editor.CheckMarkOn(5), LineCheck::SyntaxError);
+  testing::Xdotool("mousemove --sync 0 0");
+  Screenshot("gutter.png");
+
+  GtkTextView* view = GTK_TEXT_VIEW(editor.Inner());
+  GdkWindow* gutter = gtk_text_view_get_window(view, GTK_TEXT_WINDOW_LEFT);
+  ASSERT_EQ(gtk_text_view_get_border_window_size(view, GTK_TEXT_WINDOW_LEFT), 61);
+  const auto middle_of = [&](int line) {
+    GtkTextIter at;
+    gtk_text_buffer_get_iter_at_line(editor.Buffer(), &at, line);
+    int top = 0, height = 0, y = 0;
+    gtk_text_view_get_line_yrange(view, &at, &top, &height);
+    gtk_text_view_buffer_to_window_coords(view, GTK_TEXT_WINDOW_LEFT, 0, top + height / 2, nullptr,
+                                          &y);
+    return y;
+  };
+  // Whether any pixel of the row in columns [left, right) has `color`.
+  const auto row_has = [&](int line, int left, int right, std::uint32_t color) {
+    for (int dy = -3; dy <= 3; ++dy) {
+      for (int x = left; x < right; ++x) {
+        if (PixelAt(gutter, x, middle_of(line) + dy) == color) return true;
+      }
+    }
+    return false;
+  };
+  constexpr int kBar = 24 + 21;
+  struct Column {
+    const char* what;
+    int line;
+    int x;
+    std::uint32_t color;
+  };
+  for (const Column& c :
+       {Column{"marks face", 2, 1, 0xEDECEB}, Column{"numbers face", 2, 25, 0xEDECEB},
+        Column{"saved", 2, kBar + 1, 0x008000}, Column{"modified", 3, kBar + 2, 0xFCE900},
+        Column{"separator", 0, kBar + 4, 0x808080},
+        Column{"after the separator", 0, kBar + 5, 0xFFFFFF},
+        Column{"folding", 0, kBar + 8, 0xFFFFFF}}) {
+    EXPECT_EQ(PixelAt(gutter, c.x, middle_of(c.line)), c.color) << c.what;
+  }
+  // The columns' colours go on under the last line, to the gutter's end.
+  const int below = middle_of(5) + 60;
+  ASSERT_LT(below, gdk_window_get_height(gutter));
+  EXPECT_EQ(PixelAt(gutter, 1, below), 0xEDECEBu);
+  EXPECT_EQ(PixelAt(gutter, kBar + 1, below), 0xEDECEBu);
+  EXPECT_EQ(PixelAt(gutter, kBar + 4, below), 0x808080u);
+  EXPECT_EQ(PixelAt(gutter, kBar + 5, below), 0xFFFFFFu);
+  EXPECT_EQ(PixelAt(gutter, kBar + 15, below), 0xFFFFFFu);
+  EXPECT_TRUE(row_has(0, 0, 14, 0x00A000)) << "tick";
+  EXPECT_TRUE(row_has(1, 0, 14, 0xE00000)) << "cross";
+  EXPECT_TRUE(row_has(5, 0, 14, 0xE00000)) << "syntax error";
+  EXPECT_TRUE(row_has(0, 12, 24, 0x3C6EB4)) << "bookmark beside the tick";
+  EXPECT_TRUE(row_has(3, 3, 6, 0x3C6EB4)) << "bookmark alone";
+  EXPECT_TRUE(row_has(2, kBar + 6, kBar + 16, 0x808080)) << "fold box";
+  EXPECT_FALSE(row_has(3, kBar + 6, kBar + 16, 0x808080)) << "no fold in the block";
+
+  // The stop sign explains the error, as the ticks and crosses explain
+  // themselves, from anywhere on its line in the gutter; a bookmark alone has
+  // nothing to say.
+  const auto hover = [this](int line, int gutter_x) {
+    int x = 0, y = 0;
+    PointAtMark(line, x, y);
+    x += gutter_x - 7;
+    // On its way within the gutter, as a hand moves it.
+    MovePointer(x + 1, y + 2);
+    PumpEvents(std::chrono::milliseconds(100));
+    MovePointer(x, y);
+    std::string shown;
+    PumpUntil([&] { return !(shown = testing::ShownTooltip()).empty(); }, std::chrono::seconds(2));
+    MovePointer(0, 0);
+    PumpUntil([] { return testing::ShownTooltip().empty(); });
+    return shown;
+  };
+  ASSERT_FALSE(editor.MarkHintOn(5).empty());
+  for (const int gutter_x : {kBar + 2, 7, 24 + 10, kBar + 8}) {
+    EXPECT_EQ(hover(5, gutter_x), editor.MarkHintOn(5)) << gutter_x;
+  }
+  EXPECT_EQ(hover(3, 7), "");
+}
+
+// A click on a fold mark folds or unfolds its block; the other columns take
+// clicks without moving the caret or selecting.
+TEST_F(EditorWindowTest, OnlyTheFoldingColumnAnswersAClickInTheGutter) {
+  OpenWindow();
+  TSynEdit& editor = *form().SynEdit1;
+  editor.SetText("if x:\n    y = 1\nz = 2\n");
+  FocusEditor();
+  Keys("ctrl+End");
+  const auto click = [&](int line, int gutter_x) {
+    int x = 0, y = 0;
+    PointAtMark(line, x, y);
+    MovePointer(x - 7 + gutter_x, y);
+    ASSERT_EQ(testing::Xdotool("click 1"), 0);
+    PumpEvents(std::chrono::milliseconds(200));
+    // Away, so that the next move to the same place is a move.
+    MovePointer(0, 0);
+  };
+  constexpr int kFolds = 24 + 21 + 4 + 2;
+  click(0, kFolds + 5);
+  EXPECT_TRUE(editor.IsFolded(0));
+  click(0, kFolds + 5);
+  EXPECT_FALSE(editor.IsFolded(0));
+  for (const int gutter_x : {7, 24 + 10, 24 + 21 + 2, kFolds + 5}) {
+    click(1, gutter_x);
+    EXPECT_EQ(SelectedText(), "") << gutter_x;
+    GtkTextIter caret;
+    gtk_text_buffer_get_iter_at_mark(editor.Buffer(), &caret,
+                                     gtk_text_buffer_get_insert(editor.Buffer()));
+    EXPECT_EQ(gtk_text_iter_get_line(&caret), 2) << gutter_x;
+  }
+  EXPECT_FALSE(editor.IsFolded(0));
+}
+
 TEST_F(EditorWindowTest, NoCheckingAgainstThePlaceholderReference) {
   OpenWindow(std::make_unique<testing::FixedDraws>(std::vector<std::uint32_t>{1, 1, 1, 1, 1}));
   form().SynEdit1->SetText("x = 1\n");

@@ -14,9 +14,12 @@
 #include "editor/editor_folds.h"
 #include "editor/editor_font.h"
 #include "editor/editor_gutter.h"
-#include "editor/editor_highlighter.h"
+#include "editor/editor_lex_states.h"
+#include "editor/editor_long_line_colours.h"
 #include "editor/editor_punctuation.h"
+#include "editor/editor_source_style.h"
 #include "editor/editor_syntax_check.h"
+#include "editor/editor_undo_manager.h"
 #include "editor/editor_view_lines.h"
 #include "editor/model/block_indent.h"
 
@@ -54,11 +57,16 @@ TSynEdit::TSynEdit(std::string name, Bounds bounds)
   ShowCodeFont();
   KeepTextAliased(GTK_TEXT_VIEW(view_));
   GtkTextBuffer* buffer = Buffer();
+  UseEditorSourceSettings(GTK_SOURCE_VIEW(view_));
   // The undo history is ours: a load starts it afresh, an AI answer is one
   // step, and the blank checks follow its steps.
-  gtk_source_buffer_set_max_undo_levels(GTK_SOURCE_BUFFER(buffer), 0);
+  undo_manager_ =
+      NewUndoManager({[this] { return history_.CanUndo(); }, [this] { return history_.CanRedo(); },
+                      [this] { Undo(); }, [this] { Redo(); }, [this] { ForgetHistory(); }});
+  gtk_source_buffer_set_undo_manager(GTK_SOURCE_BUFFER(buffer), undo_manager_);
+  history_.on_change = [this] { NoteHistoryChanged(undo_manager_); };
   folds_ = std::make_unique<EditorFolds>(GTK_TEXT_VIEW(view_), lines_, [this](int line) {
-    return highlighter_ && InsideMultilineString(highlighter_->StartState(line));
+    return lex_states_ && InsideMultilineString(lex_states_->StartState(line));
   });
   gutter_ = std::make_unique<EditorGutter>(
       GTK_SOURCE_VIEW(view_),
@@ -106,11 +114,15 @@ TSynEdit::~TSynEdit() {
   if (refresh_idle_) g_source_remove(refresh_idle_);
   g_signal_handlers_disconnect_by_data(Buffer(), this);
   g_signal_handlers_disconnect_by_data(view_, this);
+  history_.on_change = nullptr;
+  gtk_source_buffer_set_undo_manager(GTK_SOURCE_BUFFER(Buffer()), nullptr);
+  g_object_unref(undo_manager_);
   blank_checks_.reset();
   bracket_match_.reset();
   syntax_check_.reset();
   punctuation_.reset();
-  highlighter_.reset();
+  long_line_colours_.reset();
+  lex_states_.reset();
   gutter_.reset();
   folds_.reset();
   g_object_unref(view_);
@@ -140,15 +152,18 @@ std::vector<int> TSynEdit::LinesKept() const {
 GtkTextBuffer* TSynEdit::Buffer() const { return gtk_text_view_get_buffer(GTK_TEXT_VIEW(view_)); }
 
 void TSynEdit::UsePythonHighlighter() {
-  if (highlighter_) return;
-  highlighter_ =
-      std::make_unique<EditorHighlighter>(GTK_TEXT_VIEW(view_), lines_, folds_->HiddenTag());
-  Attach(*highlighter_);
-  gtk_widget_queue_draw(view_);
+  if (lex_states_) return;
+  lex_states_ =
+      std::make_unique<EditorLexStates>(GTK_TEXT_VIEW(view_), lines_, folds_->HiddenTag());
+  Attach(*lex_states_);
+  ColourAsPython(GTK_SOURCE_BUFFER(Buffer()));
+  long_line_colours_ = std::make_unique<EditorLongLineColours>(GTK_SOURCE_VIEW(view_), lines_,
+                                                               folds_->HiddenTag(), *lex_states_);
+  Attach(*long_line_colours_);
 }
 
 PythonLexState TSynEdit::StartStateOf(int line) {
-  return highlighter_ ? highlighter_->StateAt(line) : PythonLexState::Code;
+  return lex_states_ ? lex_states_->StateAt(line) : PythonLexState::Code;
 }
 
 void TSynEdit::SetText(std::string_view text) {
@@ -169,6 +184,10 @@ void TSynEdit::LoadFromFile(const std::string& path) {
   TakeWholeText(std::move(fresh));
   // Another exercise: undo must not bring the last one's text back under
   // this one's title, where Save would store it.
+  ForgetHistory();
+}
+
+void TSynEdit::ForgetHistory() {
   history_.Clear();
   emptying_steps_.clear();
 }

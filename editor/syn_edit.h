@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtksourceview/gtksource.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,7 +25,8 @@ class EditorBracketMatch;
 class EditorFeature;
 class EditorFolds;
 class EditorGutter;
-class EditorHighlighter;
+class EditorLexStates;
+class EditorLongLineColours;
 class EditorPunctuation;
 class EditorSyntaxCheck;
 
@@ -43,6 +46,8 @@ class TSynEdit : public TControl {
   void Clear();
   // A loaded file starts a fresh undo history.
   void LoadFromFile(const std::string& path);
+  // Nothing done so far can be undone.
+  void ForgetHistory();
   // Empties the editor while the window waits and gives the lines back
   // after, with no undo step either way: the history, the change bar and
   // the bookmarks are as before once the lines are back.
@@ -197,14 +202,17 @@ class TSynEdit : public TControl {
   GtkWidget* view_;
   TextLines lines_;
   EditHistory history_;
+  // GtkSourceView's own undo and redo run history_.
+  GtkSourceUndoManager* undo_manager_ = nullptr;
   ChangeMarks changes_;
   Bookmarks bookmarks_;
   std::unique_ptr<EditorFolds> folds_;
   std::unique_ptr<EditorGutter> gutter_;
-  std::unique_ptr<EditorHighlighter> highlighter_;
+  std::unique_ptr<EditorLexStates> lex_states_;
+  std::unique_ptr<EditorLongLineColours> long_line_colours_;
   std::unique_ptr<EditorBlankChecks> blank_checks_;
   std::unique_ptr<EditorBracketMatch> bracket_match_;
-  // The visible editor's Python checks, along with its highlighter.
+  // The visible editor's Python checks, along with its lexer states.
   std::unique_ptr<EditorPunctuation> punctuation_;
   std::unique_ptr<EditorSyntaxCheck> syntax_check_;
   // Every feature above that follows the lines, in the order attached.

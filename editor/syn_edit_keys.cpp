@@ -3,7 +3,7 @@
 #include <gdk/gdkkeysyms.h>
 
 #include "base/callback_guard.h"
-#include "editor/editor_highlighter.h"
+#include "editor/editor_lex_states.h"
 #include "editor/model/python_indent.h"
 #include "editor/syn_edit.h"
 
@@ -125,7 +125,7 @@ void TSynEdit::TypeAtCaret(const std::string& text, int erase_before) {
 
 void TSynEdit::BreakLineKeepingIndent() {
   const PythonLexState start =
-      highlighter_ ? highlighter_->StartState(Caret().line) : PythonLexState::Code;
+      lex_states_ ? lex_states_->StartState(Caret().line) : PythonLexState::Code;
   TypeAtCaret("\n" + IndentAfterBreak(ViewTextBeforeCaret(), start), 0);
 }
 

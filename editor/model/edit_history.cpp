@@ -35,12 +35,14 @@ void EditHistory::Record(EditStep step) {
     EditStep& last = done_.back();
     last.edits[0].inserted = std::move(step.edits[0].inserted);
     last.after = step.after;
+    Changed();
     return;
   }
   step.id = next_id_++;
   done_.push_back(std::move(step));
   if (done_.size() > kMaxSteps) done_.pop_front();
   run_open_ = true;
+  Changed();
 }
 
 std::optional<EditStep> EditHistory::Undo(const std::vector<std::string>& current) {
@@ -50,6 +52,7 @@ std::optional<EditStep> EditHistory::Undo(const std::vector<std::string>& curren
   if (step.kind == EditKind::WholeText) step.edits.at(0).inserted = current;
   undone_.push_back(step);
   run_open_ = false;
+  Changed();
   return step;
 }
 
@@ -59,6 +62,7 @@ std::optional<EditStep> EditHistory::Redo() {
   undone_.pop_back();
   done_.push_back(step);
   run_open_ = false;
+  Changed();
   return step;
 }
 
@@ -66,6 +70,7 @@ void EditHistory::Clear() {
   done_.clear();
   undone_.clear();
   run_open_ = false;
+  Changed();
 }
 
 }  // namespace tavuno

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,8 +63,15 @@ class EditHistory {
   // The step an undo would take back, if any.
   const EditStep* LastStep() const { return done_.empty() ? nullptr : &done_.back(); }
 
+  // After every change of the history, whether or not CanUndo or CanRedo
+  // changed with it.
+  std::function<void()> on_change;
+
  private:
   bool ContinuesRun(const EditStep& step) const;
+  void Changed() const {
+    if (on_change) on_change();
+  }
 
   static constexpr std::size_t kMaxSteps = 1000;
   std::deque<EditStep> done_;

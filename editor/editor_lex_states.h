@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include <array>
+#include <functional>
 #include <vector>
 
 #include "base/text_lines.h"
@@ -12,15 +12,17 @@
 
 namespace tavuno {
 
-// Colours the Python code of a text view whose lines mirror `lines`. The
-// start states follow the edits; colours go on lazily, only on lines that
-// are about to be shown, and the rest of a large text is lexed in idle time.
-class EditorHighlighter : public EditorFeature {
+// The state each Python line of a text view mirroring `lines` starts in
+// (code, or inside a string), which the folds, the bracket pair, the
+// punctuation underline and Enter go by. The states follow the edits; the
+// lines in sight are lexed before they are drawn, the rest of a large text
+// in idle time. The colours are GtkSourceView's.
+class EditorLexStates : public EditorFeature {
  public:
-  EditorHighlighter(GtkTextView* view, const TextLines& lines, GtkTextTag* hidden);
-  ~EditorHighlighter() override;
-  EditorHighlighter(const EditorHighlighter&) = delete;
-  EditorHighlighter& operator=(const EditorHighlighter&) = delete;
+  EditorLexStates(GtkTextView* view, const TextLines& lines, GtkTextTag* hidden);
+  ~EditorLexStates() override;
+  EditorLexStates(const EditorLexStates&) = delete;
+  EditorLexStates& operator=(const EditorLexStates&) = delete;
 
   void Reset();
   void TextReplaced() override { Reset(); }
@@ -32,14 +34,11 @@ class EditorHighlighter : public EditorFeature {
   // back, and then all of them are lexed anew.
   void SetAside() override;
   void PutBack() override { Reset(); }
-  void Refresh() override { ShowVisibleLines(); }
-  void BeforeDraw() override { ShowVisibleLines(); }
-  std::vector<int> LinesKept() const override {
-    return {states_.LineCount(), static_cast<int>(coloured_.size())};
-  }
+  void Refresh() override { LexVisibleLines(); }
+  void BeforeDraw() override { LexVisibleLines(); }
+  std::vector<int> LinesKept() const override { return {states_.LineCount()}; }
   void Replace(int first, int removed, int inserted);
-  // Brings the visible lines' states and colours up to date.
-  void ShowVisibleLines();
+  void LexVisibleLines();
 
   // What `line` starts in as lexed so far, or at once, lexing the lines
   // before it that are not yet known.
@@ -47,23 +46,22 @@ class EditorHighlighter : public EditorFeature {
   PythonLexState StateAt(int line);
   bool Settled() const { return states_.Settled(); }
 
+  // Lines whose start state was found to differ from what it was taken to
+  // be, once they are lexed.
+  std::function<void(LineRange)> on_states_changed;
+
  private:
   static gboolean LexInIdle(gpointer self);
   bool LexSlice();
   void ScheduleIdle();
   void LexUpTo(int line);
-  void ColourLine(int line);
-  void MarkChanged(LineRange changed);
+  void StatesChanged(LineRange changed) const;
   LineSource Source() const;
 
   GtkTextView* view_;
-  GtkTextBuffer* buffer_;
   const TextLines& lines_;
   GtkTextTag* hidden_;
-  std::array<GtkTextTag*, 6> tags_{};
   HighlightStates states_;
-  // Lines whose colours match their text and start state.
-  std::vector<bool> coloured_;
   guint idle_ = 0;
   bool first_idle_slice_ = true;
 };

@@ -1,0 +1,113 @@
+#include "editor/editor_long_line_colours.h"
+
+#include <algorithm>
+
+#include "base/display_text.h"
+#include "editor/editor_source_style.h"
+#include "editor/editor_view_lines.h"
+
+namespace tavuno {
+namespace {
+
+// The scheme's style for each PythonToken, as GtkSourceView's Python
+// colours the same words.
+constexpr std::array<const char*, 6> kStyles = {
+    "python:keyword", "python:builtin-function", "python:decimal", "python:string",
+    "def:comment",    "python:decorator",
+};
+
+bool IsLong(const std::string& line) { return line.size() > kLongestDecoratedLine; }
+
+int CountLong(const std::vector<std::string>& lines) {
+  return static_cast<int>(std::count_if(lines.begin(), lines.end(), IsLong));
+}
+
+}  // namespace
+
+EditorLongLineColours::EditorLongLineColours(GtkSourceView* view, const TextLines& lines,
+                                             GtkTextTag* hidden, EditorLexStates& states)
+    : view_(GTK_TEXT_VIEW(view)),
+      buffer_(gtk_text_view_get_buffer(view_)),
+      lines_(lines),
+      hidden_(hidden),
+      states_(states) {
+  GtkSourceStyleScheme* scheme = TavunoStyleScheme();
+  for (std::size_t i = 0; i < kStyles.size(); ++i) {
+    tags_[i] = gtk_text_buffer_create_tag(buffer_, nullptr, nullptr);
+    GtkSourceStyle* style =
+        scheme ? gtk_source_style_scheme_get_style(scheme, kStyles[i]) : nullptr;
+    if (style) gtk_source_style_apply(style, tags_[i]);
+  }
+  states_.on_states_changed = [this](LineRange changed) {
+    changed.end = std::min(changed.end, static_cast<int>(coloured_.size()));
+    for (int line = changed.first; line < changed.end; ++line) {
+      coloured_[static_cast<std::size_t>(line)] = false;
+    }
+  };
+  Recount();
+}
+
+void EditorLongLineColours::Recount() {
+  long_lines_ = CountLong(lines_.Lines());
+  coloured_.assign(static_cast<std::size_t>(lines_.Count()), false);
+  ColourOurselves(long_lines_ > 0);
+}
+
+void EditorLongLineColours::SetAside() {
+  long_lines_ = 0;
+  coloured_.clear();
+}
+
+void EditorLongLineColours::LinesEdited(const LineEdit& edit) {
+  long_lines_ += CountLong(edit.inserted) - CountLong(edit.removed);
+  auto at = coloured_.begin() + edit.first;
+  coloured_.erase(at, at + static_cast<std::ptrdiff_t>(edit.removed.size()));
+  coloured_.insert(coloured_.begin() + edit.first, edit.inserted.size(), false);
+  if (edit.first < static_cast<int>(coloured_.size()))
+    coloured_[static_cast<std::size_t>(edit.first)] = false;
+  ColourOurselves(long_lines_ > 0);
+}
+
+void EditorLongLineColours::ColourOurselves(bool colour) {
+  if (colour == colouring_) return;
+  colouring_ = colour;
+  if (!colour) {
+    GtkTextIter start, end;
+    gtk_text_buffer_get_bounds(buffer_, &start, &end);
+    for (GtkTextTag* tag : tags_) RemoveTagWherePresent(buffer_, tag, start, end);
+  }
+  std::fill(coloured_.begin(), coloured_.end(), false);
+  gtk_source_buffer_set_highlight_syntax(GTK_SOURCE_BUFFER(buffer_), !colour);
+}
+
+void EditorLongLineColours::ShowVisibleLines() {
+  if (!colouring_) return;
+  LineRange visible = VisibleLines(view_, hidden_);
+  visible.end = std::min({visible.end, lines_.Count(), static_cast<int>(coloured_.size())});
+  if (visible.end <= visible.first) return;
+  states_.StateAt(visible.end - 1);
+  for (int line = visible.first; line < visible.end; ++line) {
+    if (!coloured_[static_cast<std::size_t>(line)]) ColourLine(line);
+  }
+}
+
+void EditorLongLineColours::ColourLine(int line) {
+  coloured_[static_cast<std::size_t>(line)] = true;
+  GtkTextIter start, end;
+  LineBounds(buffer_, line, &start, &end);
+  for (GtkTextTag* tag : tags_) RemoveTagWherePresent(buffer_, tag, start, end);
+  if (IsLong(lines_.Lines()[static_cast<std::size_t>(line)])) return;
+  // The view shows a line that is not UTF-8 with replacement marks; the
+  // colours go by what it shows.
+  const std::string shown = DisplayText(lines_.Get(line));
+  std::vector<TokenSpan> spans;
+  LexPythonLine(shown, states_.StartState(line), &spans);
+  for (const TokenSpan& span : spans) {
+    GtkTextIter from, to;
+    gtk_text_buffer_get_iter_at_line_index(buffer_, &from, line, span.start);
+    gtk_text_buffer_get_iter_at_line_index(buffer_, &to, line, span.start + span.length);
+    gtk_text_buffer_apply_tag(buffer_, tags_[static_cast<std::size_t>(span.kind)], &from, &to);
+  }
+}
+
+}  // namespace tavuno

@@ -1,0 +1,91 @@
+#include "editor/editor_source_style.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "editor/model/block_indent.h"
+
+namespace tavuno {
+namespace {
+
+// The same tab stops as the plain text view's.
+constexpr guint kTabWidth = 8;
+
+// Moving lines and words, changing case and numbers, completion: none is
+// the editor's, and each would be a key the pupil hits by chance.
+void KeepOnlyUndoKeyBindings(GtkSourceView* view) {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  GtkBindingSet* bindings = gtk_binding_set_by_class(GTK_SOURCE_VIEW_GET_CLASS(view));
+  std::vector<std::pair<guint, GdkModifierType>> others;
+  for (GtkBindingEntry* entry = bindings->entries; entry; entry = entry->set_next) {
+    const std::string signal = entry->signals ? entry->signals->signal_name : "";
+    if (signal != "undo" && signal != "redo") others.emplace_back(entry->keyval, entry->modifiers);
+  }
+  for (auto [key, modifiers] : others) gtk_binding_entry_remove(bindings, key, modifiers);
+}
+
+std::vector<std::string> StyleFolders() {
+  std::vector<std::string> folders;
+  gchar* self = g_file_read_link("/proc/self/exe", nullptr);
+  if (!self) return folders;
+  gchar* folder = g_path_get_dirname(self);
+  g_free(self);
+  for (int up = 0; up < 3; ++up) {
+    gchar* styles = g_build_filename(folder, "share", "tavuno", "styles", nullptr);
+    folders.emplace_back(styles);
+    g_free(styles);
+    gchar* parent = g_path_get_dirname(folder);
+    g_free(folder);
+    folder = parent;
+  }
+  g_free(folder);
+  return folders;
+}
+
+}  // namespace
+
+void UseEditorSourceSettings(GtkSourceView* view) {
+  gtk_source_view_set_highlight_current_line(view, FALSE);
+  gtk_source_view_set_auto_indent(view, FALSE);
+  gtk_source_view_set_indent_on_tab(view, FALSE);
+  gtk_source_view_set_insert_spaces_instead_of_tabs(view, TRUE);
+  gtk_source_view_set_indent_width(view, kBlockIndentWidth);
+  gtk_source_view_set_tab_width(view, kTabWidth);
+  gtk_source_view_set_smart_backspace(view, FALSE);
+  gtk_source_view_set_smart_home_end(view, GTK_SOURCE_SMART_HOME_END_DISABLED);
+  GtkSourceBuffer* buffer = GTK_SOURCE_BUFFER(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)));
+  gtk_source_buffer_set_highlight_matching_brackets(buffer, FALSE);
+  KeepOnlyUndoKeyBindings(view);
+}
+
+GtkSourceStyleScheme* TavunoStyleScheme() {
+  // The program's own manager: a scheme of the same name in the user's
+  // folders must not change the design.
+  static GtkSourceStyleSchemeManager* manager = [] {
+    GtkSourceStyleSchemeManager* made = gtk_source_style_scheme_manager_new();
+    std::vector<std::string> folders = StyleFolders();
+    std::vector<const gchar*> path;
+    for (const std::string& folder : folders) path.push_back(folder.c_str());
+    path.push_back(nullptr);
+    gtk_source_style_scheme_manager_set_search_path(made, const_cast<gchar**>(path.data()));
+    return made;
+  }();
+  return gtk_source_style_scheme_manager_get_scheme(manager, "tavuno");
+}
+
+void ColourAsPython(GtkSourceBuffer* buffer) {
+  GtkSourceStyleScheme* scheme = TavunoStyleScheme();
+  if (!scheme) {
+    g_warning("the editor's style scheme tavuno.xml is not in share/tavuno/styles");
+    return;
+  }
+  gtk_source_buffer_set_style_scheme(buffer, scheme);
+  gtk_source_buffer_set_language(buffer, gtk_source_language_manager_get_language(
+                                             gtk_source_language_manager_get_default(), "python3"));
+  gtk_source_buffer_set_highlight_syntax(buffer, TRUE);
+}
+
+}  // namespace tavuno

@@ -15,8 +15,8 @@
 #include "editor/editor_font.h"
 #include "editor/editor_gutter.h"
 #include "editor/editor_lex_states.h"
-#include "editor/editor_long_line_colours.h"
 #include "editor/editor_punctuation.h"
+#include "editor/editor_python_colours.h"
 #include "editor/editor_source_style.h"
 #include "editor/editor_syntax_check.h"
 #include "editor/editor_undo_manager.h"
@@ -121,7 +121,7 @@ TSynEdit::~TSynEdit() {
   bracket_match_.reset();
   syntax_check_.reset();
   punctuation_.reset();
-  long_line_colours_.reset();
+  python_colours_.reset();
   lex_states_.reset();
   gutter_.reset();
   folds_.reset();
@@ -156,10 +156,9 @@ void TSynEdit::UsePythonHighlighter() {
   lex_states_ =
       std::make_unique<EditorLexStates>(GTK_TEXT_VIEW(view_), lines_, folds_->HiddenTag());
   Attach(*lex_states_);
-  ColourAsPython(GTK_SOURCE_BUFFER(Buffer()));
-  long_line_colours_ = std::make_unique<EditorLongLineColours>(GTK_SOURCE_VIEW(view_), lines_,
-                                                               folds_->HiddenTag(), *lex_states_);
-  Attach(*long_line_colours_);
+  python_colours_ = std::make_unique<EditorPythonColours>(GTK_SOURCE_VIEW(view_), lines_,
+                                                          folds_->HiddenTag(), *lex_states_);
+  Attach(*python_colours_);
 }
 
 PythonLexState TSynEdit::StartStateOf(int line) {

@@ -26,7 +26,7 @@ class EditorFeature;
 class EditorFolds;
 class EditorGutter;
 class EditorLexStates;
-class EditorLongLineColours;
+class EditorPythonColours;
 class EditorPunctuation;
 class EditorSyntaxCheck;
 
@@ -209,7 +209,7 @@ class TSynEdit : public TControl {
   std::unique_ptr<EditorFolds> folds_;
   std::unique_ptr<EditorGutter> gutter_;
   std::unique_ptr<EditorLexStates> lex_states_;
-  std::unique_ptr<EditorLongLineColours> long_line_colours_;
+  std::unique_ptr<EditorPythonColours> python_colours_;
   std::unique_ptr<EditorBlankChecks> blank_checks_;
   std::unique_ptr<EditorBracketMatch> bracket_match_;
   // The visible editor's Python checks, along with its lexer states.

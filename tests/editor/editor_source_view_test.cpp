@@ -162,8 +162,7 @@ TEST_F(EditorSourceView, EachKindOfWordHasTheDesignsColourAndWeightInBothColouri
     gtk_text_buffer_get_bounds(editor_->Buffer(), &start, &end);
     gtk_source_buffer_ensure_highlight(Buffer(), &start, &end);
     PumpEvents(std::chrono::milliseconds(200));
-    ASSERT_NE(gtk_source_buffer_get_language(Buffer()), nullptr);
-    EXPECT_EQ(gtk_source_buffer_get_highlight_syntax(Buffer()), !with_long_line);
+    EXPECT_EQ(gtk_source_buffer_get_language(Buffer()) != nullptr, !with_long_line);
     if (!with_long_line) tags_at_def = TagCount(editor_->Buffer(), 3, 0);
     for (const Word& word : kWords) {
       EXPECT_EQ(LookAt(editor_->Buffer(), word.line, word.column), word.look) << word.what;
@@ -174,7 +173,7 @@ TEST_F(EditorSourceView, EachKindOfWordHasTheDesignsColourAndWeightInBothColouri
   // own tags are gone.
   editor_->DeleteLine(8);
   PumpEvents(std::chrono::milliseconds(200));
-  EXPECT_TRUE(gtk_source_buffer_get_highlight_syntax(Buffer()));
+  EXPECT_NE(gtk_source_buffer_get_language(Buffer()), nullptr);
   EXPECT_EQ(LookAt(editor_->Buffer(), 3, 0), kKeyword);
   EXPECT_EQ(TagCount(editor_->Buffer(), 3, 0), tags_at_def);
 }

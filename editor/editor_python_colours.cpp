@@ -1,4 +1,4 @@
-#include "editor/editor_long_line_colours.h"
+#include "editor/editor_python_colours.h"
 
 #include <algorithm>
 
@@ -24,8 +24,8 @@ int CountLong(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-EditorLongLineColours::EditorLongLineColours(GtkSourceView* view, const TextLines& lines,
-                                             GtkTextTag* hidden, EditorLexStates& states)
+EditorPythonColours::EditorPythonColours(GtkSourceView* view, const TextLines& lines,
+                                         GtkTextTag* hidden, EditorLexStates& states)
     : view_(GTK_TEXT_VIEW(view)),
       buffer_(gtk_text_view_get_buffer(view_)),
       lines_(lines),
@@ -47,18 +47,18 @@ EditorLongLineColours::EditorLongLineColours(GtkSourceView* view, const TextLine
   Recount();
 }
 
-void EditorLongLineColours::Recount() {
+void EditorPythonColours::Recount() {
   long_lines_ = CountLong(lines_.Lines());
   coloured_.assign(static_cast<std::size_t>(lines_.Count()), false);
   ColourOurselves(long_lines_ > 0);
 }
 
-void EditorLongLineColours::SetAside() {
+void EditorPythonColours::SetAside() {
   long_lines_ = 0;
   coloured_.clear();
 }
 
-void EditorLongLineColours::LinesEdited(const LineEdit& edit) {
+void EditorPythonColours::LinesEdited(const LineEdit& edit) {
   long_lines_ += CountLong(edit.inserted) - CountLong(edit.removed);
   auto at = coloured_.begin() + edit.first;
   coloured_.erase(at, at + static_cast<std::ptrdiff_t>(edit.removed.size()));
@@ -68,20 +68,25 @@ void EditorLongLineColours::LinesEdited(const LineEdit& edit) {
   ColourOurselves(long_lines_ > 0);
 }
 
-void EditorLongLineColours::ColourOurselves(bool colour) {
+void EditorPythonColours::ColourOurselves(bool colour) {
   if (colour == colouring_) return;
+  const bool tags_on = colouring_.value_or(false);
   colouring_ = colour;
-  if (!colour) {
+  if (tags_on) {
     GtkTextIter start, end;
     gtk_text_buffer_get_bounds(buffer_, &start, &end);
     for (GtkTextTag* tag : tags_) RemoveTagWherePresent(buffer_, tag, start, end);
   }
   std::fill(coloured_.begin(), coloured_.end(), false);
-  gtk_source_buffer_set_highlight_syntax(GTK_SOURCE_BUFFER(buffer_), !colour);
+  if (colour) {
+    gtk_source_buffer_set_language(GTK_SOURCE_BUFFER(buffer_), nullptr);
+  } else {
+    ColourAsPython(GTK_SOURCE_BUFFER(buffer_));
+  }
 }
 
-void EditorLongLineColours::ShowVisibleLines() {
-  if (!colouring_) return;
+void EditorPythonColours::ShowVisibleLines() {
+  if (!colouring_.value_or(false)) return;
   LineRange visible = VisibleLines(view_, hidden_);
   visible.end = std::min({visible.end, lines_.Count(), static_cast<int>(coloured_.size())});
   if (visible.end <= visible.first) return;
@@ -91,7 +96,7 @@ void EditorLongLineColours::ShowVisibleLines() {
   }
 }
 
-void EditorLongLineColours::ColourLine(int line) {
+void EditorPythonColours::ColourLine(int line) {
   coloured_[static_cast<std::size_t>(line)] = true;
   GtkTextIter start, end;
   LineBounds(buffer_, line, &start, &end);

@@ -56,6 +56,8 @@ class MakeInstallTest(unittest.TestCase):
                                  "/proc/self/cwd/ruvocode")
                 self.assertTrue(os.access(os.path.join(prefix, "bin/tavuno"), os.X_OK))
                 self.assertTrue(os.path.isfile(os.path.join(prefix, "share/tavuno/starters/猜数字")))
+                # The editor's colours, found from lib/tavuno.
+                self.assertTrue(os.path.isfile(os.path.join(prefix, "share/tavuno/styles/tavuno.xml")))
 
     def test_uninstall_removes_what_was_installed_and_nothing_else(self):
         prefix = os.path.join(self.tmp.name, "home", ".local")

@@ -286,6 +286,15 @@ TEST_F(EditorSourceView, TheViewsUndoAndRedoSignalsRunTheEditorsHistory) {
          editor.StartBlankCheck({"x = 15"});
        },
        {{"undo", "x = 15\n", false}, {"redo", "x = □5\n", true}}},
+      {"a change GtkSourceView makes as not undoable starts a fresh history, as a load",
+       [this](TSynEdit& editor, const testing::TempDir&) {
+         editor.SetText("a\n");
+         PlaceCaretAtStart();
+         gtk_source_buffer_begin_not_undoable_action(Buffer());
+         Type("b");
+         gtk_source_buffer_end_not_undoable_action(Buffer());
+       },
+       {{"undo", "ba\n"}}},
   };
   for (const UndoCase& undo_case : cases) {
     SCOPED_TRACE(undo_case.name);

@@ -46,8 +46,6 @@ class TSynEdit : public TControl {
   void Clear();
   // A loaded file starts a fresh undo history.
   void LoadFromFile(const std::string& path);
-  // Nothing done so far can be undone.
-  void ForgetHistory();
   // Empties the editor while the window waits and gives the lines back
   // after, with no undo step either way: the history, the change bar and
   // the bookmarks are as before once the lines are back.
@@ -156,6 +154,8 @@ class TSynEdit : public TControl {
 
   // A new whole text: one undo step, nothing changed in the change bar.
   void TakeWholeText(TextLines fresh);
+  // Nothing done so far can be undone.
+  void ForgetHistory();
   static void ViewMapped(GtkWidget*, gpointer self);
   void FillView();
   // Shows the model anew in the view.

@@ -27,22 +27,46 @@ void KeepOnlyUndoKeyBindings(GtkSourceView* view) {
   for (auto [key, modifiers] : others) gtk_binding_entry_remove(bindings, key, modifiers);
 }
 
-std::vector<std::string> StyleFolders() {
+// share/tavuno/`name` in the program's folder and the two above it.
+std::vector<std::string> DataFolders(const char* name) {
   std::vector<std::string> folders;
   gchar* self = g_file_read_link("/proc/self/exe", nullptr);
   if (!self) return folders;
   gchar* folder = g_path_get_dirname(self);
   g_free(self);
   for (int up = 0; up < 3; ++up) {
-    gchar* styles = g_build_filename(folder, "share", "tavuno", "styles", nullptr);
-    folders.emplace_back(styles);
-    g_free(styles);
+    gchar* data = g_build_filename(folder, "share", "tavuno", name, nullptr);
+    folders.emplace_back(data);
+    g_free(data);
     gchar* parent = g_path_get_dirname(folder);
     g_free(folder);
     folder = parent;
   }
   g_free(folder);
   return folders;
+}
+
+// A null-terminated list of the strings, alive as long as `strings`.
+std::vector<gchar*> SearchPath(std::vector<std::string>& strings) {
+  std::vector<gchar*> path;
+  for (std::string& folder : strings) path.push_back(folder.data());
+  path.push_back(nullptr);
+  return path;
+}
+
+GtkSourceLanguage* TavunoPython() {
+  // Our language refers to GtkSourceView's Python 3, found where
+  // GtkSourceView looks by default.
+  static GtkSourceLanguageManager* manager = [] {
+    GtkSourceLanguageManager* made = gtk_source_language_manager_new();
+    std::vector<std::string> folders = DataFolders("language-specs");
+    const gchar* const* system =
+        gtk_source_language_manager_get_search_path(gtk_source_language_manager_get_default());
+    for (int i = 0; system && system[i]; ++i) folders.emplace_back(system[i]);
+    gtk_source_language_manager_set_search_path(made, SearchPath(folders).data());
+    return made;
+  }();
+  return gtk_source_language_manager_get_language(manager, "tavuno-python");
 }
 
 }  // namespace
@@ -66,11 +90,8 @@ GtkSourceStyleScheme* TavunoStyleScheme() {
   // folders must not change the design.
   static GtkSourceStyleSchemeManager* manager = [] {
     GtkSourceStyleSchemeManager* made = gtk_source_style_scheme_manager_new();
-    std::vector<std::string> folders = StyleFolders();
-    std::vector<const gchar*> path;
-    for (const std::string& folder : folders) path.push_back(folder.c_str());
-    path.push_back(nullptr);
-    gtk_source_style_scheme_manager_set_search_path(made, const_cast<gchar**>(path.data()));
+    std::vector<std::string> folders = DataFolders("styles");
+    gtk_source_style_scheme_manager_set_search_path(made, SearchPath(folders).data());
     return made;
   }();
   return gtk_source_style_scheme_manager_get_scheme(manager, "tavuno");
@@ -78,13 +99,15 @@ GtkSourceStyleScheme* TavunoStyleScheme() {
 
 void ColourAsPython(GtkSourceBuffer* buffer) {
   GtkSourceStyleScheme* scheme = TavunoStyleScheme();
-  if (!scheme) {
-    g_warning("the editor's style scheme tavuno.xml is not in share/tavuno/styles");
+  GtkSourceLanguage* python = TavunoPython();
+  if (!scheme || !python) {
+    g_warning(
+        "the editor's colours are not in share/tavuno (styles/tavuno.xml, "
+        "language-specs/tavuno-python.lang)");
     return;
   }
   gtk_source_buffer_set_style_scheme(buffer, scheme);
-  gtk_source_buffer_set_language(buffer, gtk_source_language_manager_get_language(
-                                             gtk_source_language_manager_get_default(), "python3"));
+  gtk_source_buffer_set_language(buffer, python);
   gtk_source_buffer_set_highlight_syntax(buffer, TRUE);
 }
 

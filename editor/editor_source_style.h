@@ -10,13 +10,15 @@ namespace tavuno {
 // redo (which the buffer's undo manager turns into the editor's history).
 void UseEditorSourceSettings(GtkSourceView* view);
 
-// Colours the buffer as Python 3 in Tavuno's style scheme, or leaves it plain
-// when the scheme is not installed beside the program.
+// Colours the buffer as Python 3 (GtkSourceView's, with the few words more
+// that the editor's lexer colours) in Tavuno's style scheme, or leaves it
+// plain when they are not installed beside the program.
 void ColourAsPython(GtkSourceBuffer* buffer);
 
-// Where the style scheme is looked for: share/tavuno/styles in the
-// program's folder or the two above it, which holds in the build tree
-// (the program, its tests, its benchmarks) as where it is installed.
+// GtkSourceView 4 reads languages and schemes only from folders. Ours are
+// looked for in share/tavuno/language-specs and share/tavuno/styles in the
+// program's folder or the two above it, which holds in the build tree (the
+// program, its tests, its benchmarks) as where it is installed.
 GtkSourceStyleScheme* TavunoStyleScheme();
 
 }  // namespace tavuno

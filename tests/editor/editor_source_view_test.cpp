@@ -24,7 +24,8 @@ const char* const kProgram =
     "    '''Guess.\n"
     "    Up to limit.'''\n"
     "    x = int(input(f\"try {limit}: \\n\"))  # ask\n"
-    "    return x == None or True, 0x1F, 3.5e-2, ValueError\n";
+    "    return x == None or True, 0x1F, 3.5e-2, ValueError\n"
+    "print(u'a', rf'b', 1_000, help)\n";
 
 class EditorSourceView : public ::testing::Test {
  protected:
@@ -135,7 +136,7 @@ const std::vector<Word> kWords = {
     {"x", 6, 4, kPlain},
     {"int", 6, 8, kBuiltin},
     {"input", 6, 12, kBuiltin},
-    {"\" of the f-string", 6, 19, kString},
+    {"f of f\"", 6, 18, kString},
     {"{limit} in the f-string", 6, 25, kString},
     {"\\n in the string", 6, 33, kString},
     {"# ask", 6, 40, kComment},
@@ -147,6 +148,10 @@ const std::vector<Word> kWords = {
     {"3.5e-2", 7, 36, kNumber},
     {"ValueError", 7, 44, kBuiltin},
     {"==", 7, 13, kPlain},
+    {"u of u'a'", 8, 6, kString},
+    {"rf of rf'b'", 8, 12, kString},
+    {"1_000", 8, 19, kNumber},
+    {"help", 8, 26, kBuiltin},
 };
 
 // GtkSourceView colours the text; beside a line too long for it the
@@ -167,11 +172,11 @@ TEST_F(EditorSourceView, EachKindOfWordHasTheDesignsColourAndWeightInBothColouri
     for (const Word& word : kWords) {
       EXPECT_EQ(LookAt(editor_->Buffer(), word.line, word.column), word.look) << word.what;
     }
-    if (with_long_line) EXPECT_EQ(LookAt(editor_->Buffer(), 8, 6), kPlain);
+    if (with_long_line) EXPECT_EQ(LookAt(editor_->Buffer(), 9, 6), kPlain);
   }
   // Once the long line goes, GtkSourceView colours again and the editor's
   // own tags are gone.
-  editor_->DeleteLine(8);
+  editor_->DeleteLine(9);
   PumpEvents(std::chrono::milliseconds(200));
   EXPECT_NE(gtk_source_buffer_get_language(Buffer()), nullptr);
   EXPECT_EQ(LookAt(editor_->Buffer(), 3, 0), kKeyword);

@@ -57,7 +57,8 @@ class MakeInstallTest(unittest.TestCase):
                 self.assertTrue(os.access(os.path.join(prefix, "bin/tavuno"), os.X_OK))
                 self.assertTrue(os.path.isfile(os.path.join(prefix, "share/tavuno/starters/猜数字")))
                 # The editor's colours, found from lib/tavuno.
-                self.assertTrue(os.path.isfile(os.path.join(prefix, "share/tavuno/styles/tavuno.xml")))
+                for colours in ("styles/tavuno.xml", "language-specs/tavuno-python.lang"):
+                    self.assertTrue(os.path.isfile(os.path.join(prefix, "share/tavuno", colours)))
 
     def test_uninstall_removes_what_was_installed_and_nothing_else(self):
         prefix = os.path.join(self.tmp.name, "home", ".local")

@@ -84,7 +84,8 @@ class PackageContentsTest(unittest.TestCase):
                     "usr/share/applications/tavuno-class-report.desktop",
                     "usr/share/man/man1/tavuno.1.gz",
                     "usr/share/doc/tavuno/copyright", "usr/share/doc/tavuno/changelog.gz",
-                    "usr/share/tavuno/styles/tavuno.xml"}
+                    "usr/share/tavuno/styles/tavuno.xml",
+                    "usr/share/tavuno/language-specs/tavuno-python.lang"}
         expected.update(ICONS)
         expected.update("usr/share/tavuno/starters/" + name for name in STARTERS)
         files = {name for name, m in PACKAGE.members.items() if not m.isdir()}

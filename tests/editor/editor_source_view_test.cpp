@@ -321,5 +321,37 @@ TEST_F(EditorSourceView, TheViewsUndoAndRedoSignalsRunTheEditorsHistory) {
   }
 }
 
+// The items GtkSourceView adds to the view's menu, by their labels.
+GtkWidget* MenuItem(GtkWidget* menu, const std::string& label) {
+  GtkWidget* found = nullptr;
+  GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+  for (GList* item = items; item; item = item->next) {
+    if (!GTK_IS_MENU_ITEM(item->data)) continue;
+    const gchar* text = gtk_menu_item_get_label(GTK_MENU_ITEM(item->data));
+    if (text && text == label) found = GTK_WIDGET(item->data);
+  }
+  g_list_free(items);
+  return found;
+}
+
+TEST_F(EditorSourceView, TheMenusUndoAndRedoRunTheEditorsHistory) {
+  editor_->SetText("mine\n");
+  editor_->SetLines({"print('ai')"});
+  GtkWidget* menu = gtk_menu_new();
+  g_object_ref_sink(menu);
+  g_signal_emit_by_name(editor_->Inner(), "populate-popup", menu);
+  GtkWidget* undo = MenuItem(menu, "_Undo");
+  GtkWidget* redo = MenuItem(menu, "_Redo");
+  ASSERT_NE(undo, nullptr);
+  ASSERT_NE(redo, nullptr);
+  EXPECT_TRUE(gtk_widget_get_sensitive(undo));
+  EXPECT_FALSE(gtk_widget_get_sensitive(redo));
+  gtk_menu_item_activate(GTK_MENU_ITEM(undo));
+  EXPECT_EQ(editor_->GetText(), "mine\n");
+  gtk_menu_item_activate(GTK_MENU_ITEM(redo));
+  EXPECT_EQ(editor_->GetText(), "print('ai')\n");
+  g_object_unref(menu);
+}
+
 }  // namespace
 }  // namespace tavuno

@@ -172,7 +172,9 @@ TEST_F(EditorSourceView, EachKindOfWordHasTheDesignsColourAndWeightInBothColouri
     for (const Word& word : kWords) {
       EXPECT_EQ(LookAt(editor_->Buffer(), word.line, word.column), word.look) << word.what;
     }
-    if (with_long_line) EXPECT_EQ(LookAt(editor_->Buffer(), 9, 6), kPlain);
+    if (with_long_line) {
+      EXPECT_EQ(LookAt(editor_->Buffer(), 9, 6), kPlain);
+    }
   }
   // Once the long line goes, GtkSourceView colours again and the editor's
   // own tags are gone.

@@ -17,9 +17,8 @@ inline constexpr const char* kBareStyleScheme = "classic";
 inline GtkWidget* BareSourceView() {
   GtkSourceBuffer* buffer = gtk_source_buffer_new(nullptr);
   gtk_source_buffer_set_language(
-      buffer,
-      gtk_source_language_manager_get_language(gtk_source_language_manager_get_default(),
-                                               kBareLanguage));
+      buffer, gtk_source_language_manager_get_language(gtk_source_language_manager_get_default(),
+                                                       kBareLanguage));
   gtk_source_buffer_set_style_scheme(
       buffer, gtk_source_style_scheme_manager_get_scheme(
                   gtk_source_style_scheme_manager_get_default(), kBareStyleScheme));

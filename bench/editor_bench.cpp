@@ -132,6 +132,10 @@ void SendKey(GtkWidget* view, guint keyval) {
   event->key.keyval = keyval;
   event->key.hardware_keycode = count > 0 ? static_cast<guint16>(keys[0].keycode) : 0;
   event->key.time = GDK_CURRENT_TIME;
+  // A key without a keyboard makes GDK warn on every key, which would time
+  // the warning.
+  gdk_event_set_device(
+      event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
   g_free(keys);
   gtk_widget_event(view, event);
   gdk_event_free(event);

@@ -100,8 +100,9 @@ struct Timings {
   std::vector<double> settled;
   bool missed_a_frame = false;
 
-  void Measure(GtkWidget* view, const std::function<void()>& change,
-               const std::function<void()>& after_the_frame = [] {}) {
+  void Measure(
+      GtkWidget* view, const std::function<void()>& change,
+      const std::function<void()>& after_the_frame = [] {}) {
     testing::LetFrameClockRest();
     const auto start = std::chrono::steady_clock::now();
     change();

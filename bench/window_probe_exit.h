@@ -30,8 +30,8 @@ inline void ReportDrawnAndExit(GdkFrameClock*, gpointer) {
 inline gboolean ReportAtTheEndOfThisFrame(GtkWidget* toplevel, cairo_t*, gpointer) {
   g_signal_connect(gtk_widget_get_frame_clock(toplevel), "after-paint",
                    G_CALLBACK(ReportDrawnAndExit), nullptr);
-  g_signal_handlers_disconnect_by_func(toplevel, reinterpret_cast<gpointer>(ReportAtTheEndOfThisFrame),
-                                       nullptr);
+  g_signal_handlers_disconnect_by_func(
+      toplevel, reinterpret_cast<gpointer>(ReportAtTheEndOfThisFrame), nullptr);
   return FALSE;
 }
 

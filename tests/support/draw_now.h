@@ -27,17 +27,16 @@ inline bool DrawnInNextFrame(GtkWidget* widget) {
   } seen;
   GdkFrameClock* clock = gtk_widget_get_frame_clock(widget);
   if (!clock) return false;
-  const gulong draw = g_signal_connect(widget, "draw",
-                                       G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer data) {
-                                         static_cast<Seen*>(data)->drawn = true;
-                                         return FALSE;
-                                       }),
-                                       &seen);
-  const gulong paint = g_signal_connect(clock, "after-paint",
-                                        G_CALLBACK(+[](GdkFrameClock*, gpointer data) {
-                                          static_cast<Seen*>(data)->painted = true;
-                                        }),
-                                        &seen);
+  const gulong draw =
+      g_signal_connect(widget, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer data) {
+                         static_cast<Seen*>(data)->drawn = true;
+                         return FALSE;
+                       }),
+                       &seen);
+  const gulong paint = g_signal_connect(
+      clock, "after-paint",
+      G_CALLBACK(+[](GdkFrameClock*, gpointer data) { static_cast<Seen*>(data)->painted = true; }),
+      &seen);
   gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_PAINT);
   while (!seen.painted) g_main_context_iteration(nullptr, TRUE);
   g_signal_handler_disconnect(clock, paint);

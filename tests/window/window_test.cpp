@@ -9,6 +9,7 @@
 #include "base/window_placement.h"
 #include "blanks/keyword_blanks.h"
 #include "tests/support/gui_helpers.h"
+#include "widgets/font.h"
 #include "window/design_texts.h"
 #include "window/dispatch.h"
 #include "window/unit1.h"
@@ -68,6 +69,40 @@ TEST_F(WindowTest, FixedClientAreaAndCaption) {
   height = gdk_window_get_height(window);
   EXPECT_EQ(width, 1204);
   EXPECT_EQ(height, 606);
+}
+
+std::string StringSetting(GtkSettings* settings, const char* name) {
+  gchar* value = nullptr;
+  g_object_get(settings, name, &value, nullptr);
+  std::string copy = value ? value : "";
+  g_free(value);
+  return copy;
+}
+
+// The design is drawn over GTK's own light theme, in the design's default
+// font; a desktop that switches theme, font or dark variant while the window
+// is open changes none of them.
+TEST_F(WindowTest, KeepsGtkOwnThemeWhenTheDesktopChangesIt) {
+  GtkSettings* settings = gtk_settings_get_default();
+  const std::string design_font = StringSetting(settings, "gtk-font-name");
+  EXPECT_EQ(design_font, kDefaultFontName);
+  EXPECT_EQ(StringSetting(settings, "gtk-theme-name"), "Adwaita");
+  const struct {
+    const char* property;
+    const char* desktop_value;
+  } changes[] = {{"gtk-theme-name", "HighContrast"}, {"gtk-font-name", "Serif 20"}};
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.property);
+    g_object_set(settings, change.property, change.desktop_value, nullptr);
+    PumpEvents();
+    EXPECT_EQ(StringSetting(settings, "gtk-theme-name"), "Adwaita");
+    EXPECT_EQ(StringSetting(settings, "gtk-font-name"), design_font);
+  }
+  g_object_set(settings, "gtk-application-prefer-dark-theme", TRUE, nullptr);
+  PumpEvents();
+  gboolean dark = TRUE;
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
+  EXPECT_FALSE(dark);
 }
 
 TEST_F(WindowTest, ControlsStandWhereTheDesignPutsThem) {

@@ -80,8 +80,8 @@ std::string StringSetting(GtkSettings* settings, const char* name) {
 }
 
 // The design is drawn over GTK's own light theme, in the design's default
-// font; a desktop that switches theme, font or dark variant while the window
-// is open changes none of them.
+// font and without animations; a desktop that switches any of them while the
+// window is open changes none of them.
 TEST_F(WindowTest, KeepsGtkOwnThemeWhenTheDesktopChangesIt) {
   GtkSettings* settings = gtk_settings_get_default();
   const std::string design_font = StringSetting(settings, "gtk-font-name");
@@ -98,11 +98,14 @@ TEST_F(WindowTest, KeepsGtkOwnThemeWhenTheDesktopChangesIt) {
     EXPECT_EQ(StringSetting(settings, "gtk-theme-name"), "Adwaita");
     EXPECT_EQ(StringSetting(settings, "gtk-font-name"), design_font);
   }
-  g_object_set(settings, "gtk-application-prefer-dark-theme", TRUE, nullptr);
-  PumpEvents();
-  gboolean dark = TRUE;
-  g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
-  EXPECT_FALSE(dark);
+  for (const char* unwanted : {"gtk-application-prefer-dark-theme", "gtk-enable-animations"}) {
+    SCOPED_TRACE(unwanted);
+    g_object_set(settings, unwanted, TRUE, nullptr);
+    PumpEvents();
+    gboolean on = TRUE;
+    g_object_get(settings, unwanted, &on, nullptr);
+    EXPECT_FALSE(on);
+  }
 }
 
 TEST_F(WindowTest, ControlsStandWhereTheDesignPutsThem) {

@@ -80,23 +80,25 @@ std::string StringSetting(GtkSettings* settings, const char* name) {
 }
 
 // The design is drawn over GTK's own light theme, in the design's default
-// font and without animations; a desktop that switches any of them while the
-// window is open changes none of them.
+// font, without animations, and a title bar GTK draws offers only closing; a
+// desktop that switches any of them while the window is open changes none.
 TEST_F(WindowTest, KeepsGtkOwnThemeWhenTheDesktopChangesIt) {
   GtkSettings* settings = gtk_settings_get_default();
-  const std::string design_font = StringSetting(settings, "gtk-font-name");
-  EXPECT_EQ(design_font, kDefaultFontName);
-  EXPECT_EQ(StringSetting(settings, "gtk-theme-name"), "Adwaita");
   const struct {
     const char* property;
+    std::string design_value;
     const char* desktop_value;
-  } changes[] = {{"gtk-theme-name", "HighContrast"}, {"gtk-font-name", "Serif 20"}};
-  for (const auto& change : changes) {
+  } strings[] = {{"gtk-theme-name", "Adwaita", "HighContrast"},
+                 {"gtk-font-name", kDefaultFontName, "Serif 20"},
+                 {"gtk-decoration-layout", ":close", "menu:minimize,maximize,close"}};
+  for (const auto& change : strings) {
     SCOPED_TRACE(change.property);
+    EXPECT_EQ(StringSetting(settings, change.property), change.design_value);
     g_object_set(settings, change.property, change.desktop_value, nullptr);
     PumpEvents();
-    EXPECT_EQ(StringSetting(settings, "gtk-theme-name"), "Adwaita");
-    EXPECT_EQ(StringSetting(settings, "gtk-font-name"), design_font);
+    for (const auto& setting : strings) {
+      EXPECT_EQ(StringSetting(settings, setting.property), setting.design_value);
+    }
   }
   for (const char* unwanted : {"gtk-application-prefer-dark-theme", "gtk-enable-animations"}) {
     SCOPED_TRACE(unwanted);

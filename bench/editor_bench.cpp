@@ -132,6 +132,10 @@ void SendKey(GtkWidget* view, guint keyval) {
   event->key.keyval = keyval;
   event->key.hardware_keycode = count > 0 ? static_cast<guint16>(keys[0].keycode) : 0;
   event->key.time = GDK_CURRENT_TIME;
+  // A key without a keyboard makes GDK warn on every key, which would time
+  // the warning.
+  gdk_event_set_device(
+      event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
   g_free(keys);
   gtk_widget_event(view, event);
   gdk_event_free(event);
@@ -201,6 +205,11 @@ void PlaceInBlankedLine(TSynEdit& editor) {
   for (int i = 0; i < 50; ++i) Pump();
 }
 
+gboolean CountDraw(GtkWidget*, cairo_t*, gpointer count) {
+  ++*static_cast<int*>(count);
+  return FALSE;
+}
+
 // A letter typed and erased, until the main loop is idle again; in seconds.
 double TimeKey(GtkWidget* view) {
   gtk_widget_grab_focus(view);
@@ -232,12 +241,20 @@ void BM_KeyWithChecksOnAgainstOff(benchmark::State& state) {
   on->SetText(BlankedSample());
   on->StartBlankCheck(reference.Lines());
   PlaceInBlankedLine(*on);
+  // Each key must have been drawn, or the figure would time no drawing.
+  int on_draws = 0;
+  int off_draws = 0;
+  g_signal_connect(on->Inner(), "draw", G_CALLBACK(CountDraw), &on_draws);
+  g_signal_connect(off->Inner(), "draw", G_CALLBACK(CountDraw), &off_draws);
   double on_seconds = 0;
   double off_seconds = 0;
   for (auto _ : state) {
     off_seconds += TimeKey(off->Inner());
     on_seconds += TimeKey(on->Inner());
   }
+  const auto keys = 2.0 * static_cast<double>(state.iterations());
+  state.counters["on_draws_per_key"] = on_draws / keys;
+  state.counters["off_draws_per_key"] = off_draws / keys;
   state.counters["off_us"] = off_seconds / static_cast<double>(state.iterations()) * 1e6;
   state.counters["on_us"] = on_seconds / static_cast<double>(state.iterations()) * 1e6;
   state.counters["on_to_off"] = on_seconds / off_seconds;

@@ -1,13 +1,14 @@
 // A program that is one 1 MB line (a list of numbers, as an AI answer may
-// give), loaded into the editor and drawn, against a bare GtkTextView in the
-// editor's font taking the same text and drawing it. Both sides settle
-// everything they left pending, the editor's lexing too; they take turns,
-// round by round, so a noisy machine slows both. The counter `ratio` is the
-// editor's median over the bare view's. The syntax check stays off: it
-// starts only after a pause, in python3 beside the window, and would only
-// take the CPU from whichever side runs then (bench_editor times it).
-// Then a key typed into that line against the same key in the bare view,
-// and the scan for Chinese punctuation on a line and one four times longer.
+// give), loaded into the editor and drawn, against a bare GtkSourceView
+// colouring Python 3 in the editor's font, taking the same text and drawing
+// it. Each side is timed to the frame that shows the change and on until it
+// has settled everything it left pending, the editor's lexing too; they take
+// turns, round by round, so a noisy machine slows both. The syntax check
+// stays off: it starts only after a pause, in python3 beside the window, and
+// would only take the CPU from whichever side runs then (bench_editor times
+// it). Then a key typed into that line against the same key in the bare
+// view, and the scan for Chinese punctuation on a line and one four times
+// longer.
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bare_source_view.h"
 #include "bench/window_display.h"
 #include "editor/editor_font.h"
 #include "editor/model/chinese_punctuation.h"
@@ -68,13 +70,8 @@ struct Stage {
 };
 
 GtkWidget* BareView(Stage& stage) {
-  GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
-  gtk_widget_set_size_request(scrolled, 811, 491);
-  GtkWidget* view = gtk_text_view_new();
-  StyleWidget(view, "font", FontDeclarations(FontSpec{"DejaVu Sans Mono, Noto Sans CJK SC", 16}));
-  KeepTextAliased(GTK_TEXT_VIEW(view));
-  gtk_container_add(GTK_CONTAINER(scrolled), view);
-  gtk_container_add(GTK_CONTAINER(stage.window), scrolled);
+  GtkWidget* view = BareSourceView();
+  gtk_container_add(GTK_CONTAINER(stage.window), InScrolledEditorBox(view));
   return view;
 }
 
@@ -83,7 +80,8 @@ struct SideBySide {
   Stage editor_stage;
   TSynEdit editor{"SynEdit1", Bounds{0, 0, 811, 491}};
   Stage bare_stage;
-  GtkTextBuffer* bare_buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(BareView(bare_stage)));
+  GtkWidget* bare_view = BareView(bare_stage);
+  GtkTextBuffer* bare_buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(bare_view));
 
   SideBySide() {
     editor.UsePythonHighlighter();
@@ -91,11 +89,45 @@ struct SideBySide {
   }
 };
 
-double SecondsToSettle(const std::function<void()>& action) {
-  const auto start = std::chrono::steady_clock::now();
-  action();
-  Settle();
+double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One side's rounds: until the next frame has drawn `view` with the change,
+// and until everything the change left pending is done as well.
+struct Timings {
+  std::vector<double> drawn;
+  std::vector<double> settled;
+  bool missed_a_frame = false;
+
+  void Measure(
+      GtkWidget* view, const std::function<void()>& change,
+      const std::function<void()>& after_the_frame = [] {}) {
+    testing::LetFrameClockRest();
+    const auto start = std::chrono::steady_clock::now();
+    change();
+    if (!testing::DrawnInNextFrame(view)) missed_a_frame = true;
+    drawn.push_back(SecondsSince(start));
+    Settle();
+    after_the_frame();
+    settled.push_back(SecondsSince(start));
+  }
+};
+
+// `drawn_ratio` is the figure: the change on the screen. `ratio`
+// is the editor's settled median over the bare view's, as GTK 2's
+// benchmark gave it.
+void Report(benchmark::State& state, const std::string& bare_name, const Timings& editor,
+            const Timings& bare) {
+  state.counters["editor_ms"] = Median(editor.settled) * 1e3;
+  state.counters[bare_name + "_ms"] = Median(bare.settled) * 1e3;
+  state.counters["ratio"] = Median(editor.settled) / Median(bare.settled);
+  state.counters["editor_drawn_ms"] = Median(editor.drawn) * 1e3;
+  state.counters[bare_name + "_drawn_ms"] = Median(bare.drawn) * 1e3;
+  state.counters["drawn_ratio"] = Median(editor.drawn) / Median(bare.drawn);
+  if (editor.missed_a_frame || bare.missed_a_frame) {
+    state.SkipWithError("a side was not drawn in the frame after its change");
+  }
 }
 
 void BM_OneMegabyteLineAgainstBareTextView(benchmark::State& state) {
@@ -108,14 +140,14 @@ void BM_OneMegabyteLineAgainstBareTextView(benchmark::State& state) {
   TSynEdit& editor = sides.editor;
   GtkTextBuffer* bare_buffer = sides.bare_buffer;
 
-  std::vector<double> editor_seconds;
-  std::vector<double> bare_seconds;
+  Timings editor_side;
+  Timings bare_side;
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round) {
       sides.editor_stage.Show();
       editor.Clear();
       Settle();
-      editor_seconds.push_back(SecondsToSettle([&] { editor.LoadFromFile(file); }));
+      editor_side.Measure(editor.Inner(), [&] { editor.LoadFromFile(file); });
       if (editor.LineCount() != 1) {
         state.SkipWithError("the editor did not load the line");
         return;
@@ -125,57 +157,65 @@ void BM_OneMegabyteLineAgainstBareTextView(benchmark::State& state) {
       sides.bare_stage.Show();
       gtk_text_buffer_set_text(bare_buffer, "", 0);
       Settle();
-      bare_seconds.push_back(SecondsToSettle([&] {
+      bare_side.Measure(sides.bare_view, [&] {
         gtk_text_buffer_set_text(bare_buffer, text.data(), static_cast<gint>(text.size()));
-      }));
+      });
       sides.bare_stage.Hide();
     }
-    state.SetIterationTime(Median(editor_seconds));
+    state.SetIterationTime(Median(editor_side.drawn));
   }
-  state.counters["editor_ms"] = Median(editor_seconds) * 1e3;
-  state.counters["bare_set_text_ms"] = Median(bare_seconds) * 1e3;
-  state.counters["ratio"] = Median(editor_seconds) / Median(bare_seconds);
+  Report(state, "bare_set_text", editor_side, bare_side);
 }
 
-// Types a letter in the middle of the buffer's one line and erases it, as
-// the text view does for the keys; a round is both, each settled.
-double TypeAndEraseInTheMiddle(GtkTextBuffer* buffer) {
+void PlaceCursorInTheMiddle(GtkTextBuffer* buffer) {
   GtkTextIter middle;
   gtk_text_buffer_get_start_iter(buffer, &middle);
   gtk_text_iter_set_line_offset(&middle, gtk_text_iter_get_chars_in_line(&middle) / 2);
   gtk_text_buffer_place_cursor(buffer, &middle);
   Settle();
-  return SecondsToSettle([&] {
-    gtk_text_buffer_begin_user_action(buffer);
-    gtk_text_buffer_insert_interactive_at_cursor(buffer, "7", 1, TRUE);
-    gtk_text_buffer_end_user_action(buffer);
-    Settle();
-    GtkTextIter caret, before;
-    gtk_text_buffer_get_iter_at_mark(buffer, &caret, gtk_text_buffer_get_insert(buffer));
-    before = caret;
-    gtk_text_iter_backward_char(&before);
-    gtk_text_buffer_begin_user_action(buffer);
-    gtk_text_buffer_delete_interactive(buffer, &before, &caret, TRUE);
-    gtk_text_buffer_end_user_action(buffer);
-  });
 }
 
-// The same 1 MB line, a digit typed into its middle and erased again, in the
-// editor against the bare view. GTK lays the whole line out again for each
-// key; the editor must add no more than a pass or two over its bytes.
+// A letter typed in the middle of the buffer's one line, as the text view
+// does for a key, and then erased again.
+void TypeAtCursor(GtkTextBuffer* buffer) {
+  gtk_text_buffer_begin_user_action(buffer);
+  gtk_text_buffer_insert_interactive_at_cursor(buffer, "7", 1, TRUE);
+  gtk_text_buffer_end_user_action(buffer);
+}
+
+void EraseBeforeCursor(GtkTextBuffer* buffer) {
+  GtkTextIter caret, before;
+  gtk_text_buffer_get_iter_at_mark(buffer, &caret, gtk_text_buffer_get_insert(buffer));
+  before = caret;
+  gtk_text_iter_backward_char(&before);
+  gtk_text_buffer_begin_user_action(buffer);
+  gtk_text_buffer_delete_interactive(buffer, &before, &caret, TRUE);
+  gtk_text_buffer_end_user_action(buffer);
+  Settle();
+}
+
+// The same 1 MB line, a digit typed into its middle, in the editor against
+// the bare view: drawn is the key on the screen, settled the key and its
+// erasing, each with all it left pending. GTK lays the whole line out again
+// for each key; the editor must add no more than a pass or two over its
+// bytes.
 void BM_KeyInTheOneMegabyteLineAgainstBareTextView(benchmark::State& state) {
   const std::string text = OneLongLine();
   SideBySide sides;
   TSynEdit& editor = sides.editor;
   GtkTextBuffer* bare_buffer = sides.bare_buffer;
 
-  std::vector<double> editor_seconds;
-  std::vector<double> bare_seconds;
+  Timings editor_side;
+  Timings bare_side;
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round) {
       sides.editor_stage.Show();
       if (round == 0) editor.SetText(text);
-      editor_seconds.push_back(TypeAndEraseInTheMiddle(editor.Buffer()));
+      GtkTextBuffer* editor_buffer = editor.Buffer();
+      PlaceCursorInTheMiddle(editor_buffer);
+      editor_side.Measure(
+          editor.Inner(), [&] { TypeAtCursor(editor_buffer); },
+          [&] { EraseBeforeCursor(editor_buffer); });
       if (editor.GetText() != text) {
         state.SkipWithError("the editor did not take the key back");
         return;
@@ -186,14 +226,15 @@ void BM_KeyInTheOneMegabyteLineAgainstBareTextView(benchmark::State& state) {
       if (round == 0) {
         gtk_text_buffer_set_text(bare_buffer, text.data(), static_cast<gint>(text.size()));
       }
-      bare_seconds.push_back(TypeAndEraseInTheMiddle(bare_buffer));
+      PlaceCursorInTheMiddle(bare_buffer);
+      bare_side.Measure(
+          sides.bare_view, [&] { TypeAtCursor(bare_buffer); },
+          [&] { EraseBeforeCursor(bare_buffer); });
       sides.bare_stage.Hide();
     }
-    state.SetIterationTime(Median(editor_seconds));
+    state.SetIterationTime(Median(editor_side.drawn));
   }
-  state.counters["editor_ms"] = Median(editor_seconds) * 1e3;
-  state.counters["bare_ms"] = Median(bare_seconds) * 1e3;
-  state.counters["ratio"] = Median(editor_seconds) / Median(bare_seconds);
+  Report(state, "bare", editor_side, bare_side);
 }
 
 // Chinese quotes that each close at the next opening one: the scan for

@@ -1,7 +1,8 @@
 // The window's clicks on a 1 MB exercise, each beside what GTK itself takes
 // for the same text: a click on the list that loads the exercise against a
 // bare GtkTextView taking the text, and the three blank clicks on the working
-// copy against one set text of that text into the editor. The sides take
+// copy against one set text of that text into the editor. The bare view is
+// GtkSourceView colouring the same language. The sides take
 // turns, round by round, so a noisy machine slows both.
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
@@ -14,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/bare_source_view.h"
 #include "bench/window_display.h"
 #include "bench/window_process.h"
+#include "tests/support/draw_now.h"
 #include "tests/support/temp_dir.h"
 #include "window/unit1.h"
 
@@ -64,10 +67,10 @@ gboolean MarkReached(gpointer reached) {
   return FALSE;
 }
 
-// Handles what is more urgent than ordinary idle work: events, the text
-// view's layout of the new lines and the redraw. The editor's lexing waits
+// Handles everything more urgent than ordinary idle work: events, frames
+// and the text view's layout of all the new lines. The editor's lexing waits
 // at a lower priority and is left for later, as the event loop would.
-void DrawPending() {
+void SettlePending() {
   bool reached = false;
   g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, MarkReached, &reached, nullptr);
   while (!reached) g_main_context_iteration(nullptr, TRUE);
@@ -78,21 +81,30 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// One measured side: how long until its action returns, and until what it
-// left pending is drawn.
+// One measured side: how long until its action returns, until the next
+// frame has drawn `view` with the change, and until the text view has laid
+// out all the lines as well.
 struct Timings {
   std::vector<double> returned;
   std::vector<double> drawn;
+  std::vector<double> settled;
+  bool missed_a_frame = false;
 
-  void Measure(const std::function<void()>& action) {
+  void Measure(GtkWidget* view, const std::function<void()>& action) {
+    testing::LetFrameClockRest();
     const auto start = std::chrono::steady_clock::now();
     action();
     returned.push_back(SecondsSince(start));
-    DrawPending();
+    if (!testing::DrawnInNextFrame(view)) missed_a_frame = true;
     drawn.push_back(SecondsSince(start));
+    SettlePending();
+    settled.push_back(SecondsSince(start));
   }
 };
 
+// `ratio` compares the returns, `drawn_ratio` the next frames, as the
+// issue's limits mean; `settled_ratio` compares what GTK 2's benchmark
+// called drawn, the text view's layout of every line included.
 void Report(benchmark::State& state, const std::string& name, const Timings& subject,
             const std::string& base_name, const Timings& base) {
   state.counters[name + "_ms"] = Median(subject.returned) * 1e3;
@@ -101,6 +113,12 @@ void Report(benchmark::State& state, const std::string& name, const Timings& sub
   state.counters[name + "_drawn_ms"] = Median(subject.drawn) * 1e3;
   state.counters[base_name + "_drawn_ms"] = Median(base.drawn) * 1e3;
   state.counters["drawn_ratio"] = Median(subject.drawn) / Median(base.drawn);
+  state.counters[name + "_settled_ms"] = Median(subject.settled) * 1e3;
+  state.counters[base_name + "_settled_ms"] = Median(base.settled) * 1e3;
+  state.counters["settled_ratio"] = Median(subject.settled) / Median(base.settled);
+  if (subject.missed_a_frame || base.missed_a_frame) {
+    state.SkipWithError("a side was not drawn in the frame after its change");
+  }
 }
 
 // The trainer's window with the 1 MB exercise in its library, started from
@@ -136,15 +154,11 @@ struct WindowStage {
   std::unique_ptr<TForm1> form;
 };
 
-// A bare GtkTextView the size of the trainer's editor, in the same font.
+// A bare GtkSourceView the size of the trainer's editor, in the same font.
 struct BareViewStage {
   BareViewStage() {
     gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
-    GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
-    gtk_widget_set_size_request(scrolled, 811, 491);
-    tavuno::StyleWidgetFont(view, "DejaVu Sans Mono 10");
-    gtk_container_add(GTK_CONTAINER(scrolled), view);
-    gtk_container_add(GTK_CONTAINER(window), scrolled);
+    gtk_container_add(GTK_CONTAINER(window), InScrolledEditorBox(view));
   }
   ~BareViewStage() {
     gtk_widget_destroy(window);
@@ -164,7 +178,7 @@ struct BareViewStage {
   }
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  GtkWidget* view = gtk_text_view_new();
+  GtkWidget* view = BareSourceView();
 };
 
 // A click on the list that loads the 1 MB exercise into the empty editors,
@@ -185,7 +199,7 @@ void BM_LoadClickAgainstBareTextView(benchmark::State& state) {
       form.SynEdit2->Clear();
       form.lst1->SelectAndShow(0);
       Settle();
-      click.Measure([&] { form.lst1Click(); });
+      click.Measure(form.SynEdit1->Inner(), [&] { form.lst1Click(); });
       if (form.SynEdit1->LineCount() < 20000) {
         state.SkipWithError("the click did not load the exercise");
         return;
@@ -195,7 +209,7 @@ void BM_LoadClickAgainstBareTextView(benchmark::State& state) {
       bare.Show();
       bare.SetText("");
       Settle();
-      set_text.Measure([&] { bare.SetText(text); });
+      set_text.Measure(bare.view, [&] { bare.SetText(text); });
       bare.Hide();
     }
     state.SetIterationTime(Median(click.returned));
@@ -220,14 +234,14 @@ void BlankClickAgainstSetText(benchmark::State& state, void (TForm1::*click)()) 
     for (int round = 0; round < 10; ++round) {
       form.SynEdit1->SetText(text);
       Settle();
-      blank.Measure([&] { (form.*click)(); });
+      blank.Measure(form.SynEdit1->Inner(), [&] { (form.*click)(); });
       if (form.SynEdit1->GetText() == text) {
         state.SkipWithError("the click blanked nothing");
         return;
       }
       form.SynEdit1->SetText(text);
       Settle();
-      set_text.Measure([&] { form.SynEdit1->SetText(text); });
+      set_text.Measure(form.SynEdit1->Inner(), [&] { form.SynEdit1->SetText(text); });
     }
     state.SetIterationTime(Median(blank.returned));
   }

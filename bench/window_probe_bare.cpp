@@ -1,4 +1,4 @@
-// The yardstick of the start-up figure: a bare GTK 2 window of the trainer's
+// The yardstick of the start-up figure: a bare GTK 3 window of the trainer's
 // size with a list of the same folder's entries and a text view, ended the
 // same way once it has been drawn. With a second argument "--guide" the text
 // view shows the installation guide that the trainer's editor starts with,
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
     gtk_box_pack_start(GTK_BOX(row), Scrolled(text, 811, 491), TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(window), row);
   }
-  tavuno::bench::ExitAfterFirstDrawn();
+  tavuno::bench::ExitAfterFirstFrame(window);
   gtk_widget_show_all(window);
   gtk_main();
   return 0;

@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
   tavuno::FormServices services = tavuno::FormServices::Defaults();
   if (argc > 1) services.program_folder = argv[1];
   tavuno::TForm1 form1(std::move(services));
-  tavuno::bench::ExitAfterFirstDrawn();
+  tavuno::bench::ExitAfterFirstFrame(GTK_WIDGET(form1.Window()));
   form1.Show();
   gtk_main();
   return 0;

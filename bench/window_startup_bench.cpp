@@ -1,4 +1,4 @@
-// Start-up of the trainer's window as whole processes, against a bare GTK 2
+// Start-up of the trainer's window as whole processes, against a bare GTK 3
 // window and against itself with an empty library. The two sides of each
 // figure run in turn under the same Xvfb, so a noisy machine slows both.
 #include <benchmark/benchmark.h>

@@ -69,6 +69,9 @@ gboolean PressEscape(gpointer window) {
   GdkEvent* key = gdk_event_new(GDK_KEY_PRESS);
   key->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(window))));
   key->key.keyval = GDK_KEY_Escape;
+  // A key without a keyboard makes GDK warn.
+  gdk_event_set_device(
+      key, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
   gtk_main_do_event(key);
   gdk_event_free(key);
   return FALSE;

@@ -4,6 +4,7 @@
 #include <map>
 #include <sstream>
 
+#include "widgets/gtk_theme.h"
 #include "widgets/stepper_arrows.h"
 
 namespace tavuno {
@@ -80,16 +81,15 @@ void UseDesignStyle() {
   // GTK's own theme, whatever the desktop's: the design's sheet is drawn
   // over it and must not meet another theme's paddings and colours. GTK
   // takes the theme from GTK_THEME before any setting, so that goes first;
-  // setting the name again makes GTK load the theme anew.
+  // only then must the theme be loaded anew.
+  const bool theme_from_environment = g_getenv("GTK_THEME") != nullptr;
   g_unsetenv("GTK_THEME");
   // Controls without a font of their own, and the message boxes, show
   // Chinese too: name the Simplified Chinese face before the generic one.
   // Nothing moves by animation: the list stands at a found item at once, as
   // drawn. Where GTK draws the title bar itself (Wayland), it offers what
   // the window manager offers on X11: closing, no minimising.
-  g_object_set(gtk_settings_get_default(), "gtk-font-name", kDefaultFontName, "gtk-theme-name",
-               "Adwaita", "gtk-application-prefer-dark-theme", FALSE, "gtk-enable-animations",
-               FALSE, "gtk-decoration-layout", ":close", nullptr);
+  KeepGtkOwnTheme(gtk_settings_get_default(), theme_from_environment);
   gtk_style_context_add_provider_for_screen(
       screen, GTK_STYLE_PROVIDER(ProviderFor(DesignStyleSheet())), kSheetPriority);
   DrawDesignStepperArrows();

@@ -9,6 +9,7 @@
 #include "base/window_placement.h"
 #include "blanks/keyword_blanks.h"
 #include "tests/support/gui_helpers.h"
+#include "widgets/font.h"
 #include "window/design_texts.h"
 #include "window/dispatch.h"
 #include "window/unit1.h"
@@ -68,6 +69,45 @@ TEST_F(WindowTest, FixedClientAreaAndCaption) {
   height = gdk_window_get_height(window);
   EXPECT_EQ(width, 1204);
   EXPECT_EQ(height, 606);
+}
+
+std::string StringSetting(GtkSettings* settings, const char* name) {
+  gchar* value = nullptr;
+  g_object_get(settings, name, &value, nullptr);
+  std::string copy = value ? value : "";
+  g_free(value);
+  return copy;
+}
+
+// The design is drawn over GTK's own light theme, in the design's default
+// font, without animations, and a title bar GTK draws offers only closing; a
+// desktop that switches any of them while the window is open changes none.
+TEST_F(WindowTest, KeepsGtkOwnThemeWhenTheDesktopChangesIt) {
+  GtkSettings* settings = gtk_settings_get_default();
+  const struct {
+    const char* property;
+    std::string design_value;
+    const char* desktop_value;
+  } strings[] = {{"gtk-theme-name", "Adwaita", "HighContrast"},
+                 {"gtk-font-name", kDefaultFontName, "Serif 20"},
+                 {"gtk-decoration-layout", ":close", "menu:minimize,maximize,close"}};
+  for (const auto& change : strings) {
+    SCOPED_TRACE(change.property);
+    EXPECT_EQ(StringSetting(settings, change.property), change.design_value);
+    g_object_set(settings, change.property, change.desktop_value, nullptr);
+    PumpEvents();
+    for (const auto& setting : strings) {
+      EXPECT_EQ(StringSetting(settings, setting.property), setting.design_value);
+    }
+  }
+  for (const char* unwanted : {"gtk-application-prefer-dark-theme", "gtk-enable-animations"}) {
+    SCOPED_TRACE(unwanted);
+    g_object_set(settings, unwanted, TRUE, nullptr);
+    PumpEvents();
+    gboolean on = TRUE;
+    g_object_get(settings, unwanted, &on, nullptr);
+    EXPECT_FALSE(on);
+  }
 }
 
 TEST_F(WindowTest, ControlsStandWhereTheDesignPutsThem) {

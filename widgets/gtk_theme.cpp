@@ -1,0 +1,61 @@
+#include "widgets/gtk_theme.h"
+
+#include <initializer_list>
+
+#include "widgets/font.h"
+
+namespace tavuno {
+namespace {
+
+constexpr const char* kThemeName = "Adwaita";
+constexpr const char* kTitleBarButtons = ":close";
+
+bool StringSettingIs(GtkSettings* settings, const char* name, const char* value) {
+  gchar* current = nullptr;
+  g_object_get(settings, name, &current, nullptr);
+  const bool same = g_strcmp0(current, value) == 0;
+  g_free(current);
+  return same;
+}
+
+// Every set of a theme property makes GTK parse the whole theme again, even
+// to the value it already has, and the first window has parsed it once
+// already: only what differs is set, one property at a time.
+void SetWhatDiffers(GtkSettings* settings, bool reload_theme = false) {
+  const struct {
+    const char* name;
+    const char* value;
+  } wanted[] = {{"gtk-font-name", kDefaultFontName},
+                {"gtk-theme-name", kThemeName},
+                {"gtk-decoration-layout", kTitleBarButtons}};
+  for (const auto& setting : wanted) {
+    const bool theme = g_strcmp0(setting.name, "gtk-theme-name") == 0;
+    if ((theme && reload_theme) || !StringSettingIs(settings, setting.name, setting.value)) {
+      g_object_set(settings, setting.name, setting.value, nullptr);
+    }
+  }
+  for (const char* unwanted : {"gtk-application-prefer-dark-theme", "gtk-enable-animations"}) {
+    gboolean on = FALSE;
+    g_object_get(settings, unwanted, &on, nullptr);
+    if (on) g_object_set(settings, unwanted, FALSE, nullptr);
+  }
+}
+
+void OnSettingChanged(GtkSettings* settings, GParamSpec*, gpointer) { SetWhatDiffers(settings); }
+
+}  // namespace
+
+void KeepGtkOwnTheme(GtkSettings* settings, bool reload_theme) {
+  if (!settings) return;
+  static const char* const kWatched = "tavuno-keeps-gtk-own-theme";
+  SetWhatDiffers(settings, reload_theme);
+  if (g_object_get_data(G_OBJECT(settings), kWatched)) return;
+  g_object_set_data(G_OBJECT(settings), kWatched, GINT_TO_POINTER(1));
+  for (const char* signal : {"notify::gtk-font-name", "notify::gtk-theme-name",
+                             "notify::gtk-application-prefer-dark-theme",
+                             "notify::gtk-enable-animations", "notify::gtk-decoration-layout"}) {
+    g_signal_connect(settings, signal, G_CALLBACK(OnSettingChanged), nullptr);
+  }
+}
+
+}  // namespace tavuno

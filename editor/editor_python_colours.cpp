@@ -32,6 +32,8 @@ EditorPythonColours::EditorPythonColours(GtkSourceView* view, const TextLines& l
       hidden_(hidden),
       states_(states) {
   GtkSourceStyleScheme* scheme = TavunoStyleScheme();
+  // The scheme's colours of the text itself hold from the first frame on.
+  if (scheme) gtk_source_buffer_set_style_scheme(GTK_SOURCE_BUFFER(buffer_), scheme);
   for (std::size_t i = 0; i < kStyles.size(); ++i) {
     tags_[i] = gtk_text_buffer_create_tag(buffer_, nullptr, nullptr);
     GtkSourceStyle* style =
@@ -80,9 +82,35 @@ void EditorPythonColours::ColourOurselves(bool colour) {
   std::fill(coloured_.begin(), coloured_.end(), false);
   if (colour) {
     gtk_source_buffer_set_language(GTK_SOURCE_BUFFER(buffer_), nullptr);
-  } else {
+  } else if (drawn_) {
     ColourAsPython(GTK_SOURCE_BUFFER(buffer_));
+  } else if (!first_draw_handler_) {
+    // GtkSourceView compiles the language's rules when a buffer first takes
+    // it, some 15 ms: the window's first frame comes first, and the colours
+    // one frame later; a view never shown never pays for them.
+    first_draw_handler_ = g_signal_connect_after(view_, "draw", G_CALLBACK(FirstDrawn), this);
   }
+}
+
+gboolean EditorPythonColours::FirstDrawn(GtkWidget*, cairo_t*, gpointer self) {
+  auto* colours = static_cast<EditorPythonColours*>(self);
+  g_signal_handler_disconnect(colours->view_, colours->first_draw_handler_);
+  colours->first_draw_handler_ = 0;
+  colours->drawn_ = true;
+  colours->language_idle_ = g_idle_add(&EditorPythonColours::TakeLanguage, self);
+  return FALSE;
+}
+
+gboolean EditorPythonColours::TakeLanguage(gpointer self) {
+  auto* colours = static_cast<EditorPythonColours*>(self);
+  colours->language_idle_ = 0;
+  if (!colours->colouring_.value_or(true)) ColourAsPython(GTK_SOURCE_BUFFER(colours->buffer_));
+  return G_SOURCE_REMOVE;
+}
+
+EditorPythonColours::~EditorPythonColours() {
+  if (first_draw_handler_) g_signal_handler_disconnect(view_, first_draw_handler_);
+  if (language_idle_) g_source_remove(language_idle_);
 }
 
 void EditorPythonColours::ShowVisibleLines() {

@@ -25,6 +25,7 @@ class EditorPythonColours : public EditorFeature {
  public:
   EditorPythonColours(GtkSourceView* view, const TextLines& lines, GtkTextTag* hidden,
                       EditorLexStates& states);
+  ~EditorPythonColours() override;
   EditorPythonColours(const EditorPythonColours&) = delete;
   EditorPythonColours& operator=(const EditorPythonColours&) = delete;
 
@@ -41,6 +42,8 @@ class EditorPythonColours : public EditorFeature {
   void ColourOurselves(bool colour);
   void ShowVisibleLines();
   void ColourLine(int line);
+  static gboolean FirstDrawn(GtkWidget*, cairo_t*, gpointer self);
+  static gboolean TakeLanguage(gpointer self);
 
   GtkTextView* view_;
   GtkTextBuffer* buffer_;
@@ -55,6 +58,10 @@ class EditorPythonColours : public EditorFeature {
   std::optional<bool> colouring_;
   // Lines whose colours match their text and start state.
   std::vector<bool> coloured_;
+  // The language waits for the view's first frame.
+  bool drawn_ = false;
+  gulong first_draw_handler_ = 0;
+  guint language_idle_ = 0;
 };
 
 }  // namespace tavuno

@@ -1,5 +1,8 @@
 #include "editor/editor_source_style.h"
 
+#include <glib/gstdio.h>
+#include <unistd.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +57,44 @@ std::vector<gchar*> SearchPath(std::vector<std::string>& strings) {
   return path;
 }
 
+// The files of GtkSourceView's own that our language builds on, and the
+// schema it checks every language against.
+constexpr const char* kSystemLanguageFiles[] = {"python3.lang", "python.lang", "def.lang",
+                                                "language2.rng"};
+
+// A folder in the account's cache with links to just those files, made
+// once. A manager reads the head of every language file in its folders at
+// its first lookup: GtkSourceView's own folder holds some 150, which cost
+// the start several milliseconds. Empty when the folder cannot be made.
+std::string FewSystemLanguages(const gchar* const* system) {
+  gchar* made = g_build_filename(g_get_user_cache_dir(), "tavuno", "gtksourceview-4", nullptr);
+  std::string folder = made;
+  g_free(made);
+  if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) return "";
+  for (const char* name : kSystemLanguageFiles) {
+    std::string found;
+    for (int i = 0; system && system[i] && found.empty(); ++i) {
+      gchar* path = g_build_filename(system[i], name, nullptr);
+      if (g_file_test(path, G_FILE_TEST_IS_REGULAR)) found = path;
+      g_free(path);
+    }
+    if (found.empty()) return "";
+    gchar* link = g_build_filename(folder.c_str(), name, nullptr);
+    gchar* target = g_file_read_link(link, nullptr);
+    const bool current = target && found == target;
+    g_free(target);
+    if (!current) {
+      g_unlink(link);
+      if (symlink(found.c_str(), link) != 0) {
+        g_free(link);
+        return "";
+      }
+    }
+    g_free(link);
+  }
+  return folder;
+}
+
 GtkSourceLanguage* TavunoPython() {
   // Our language refers to GtkSourceView's Python 3, found where
   // GtkSourceView looks by default.
@@ -62,7 +103,12 @@ GtkSourceLanguage* TavunoPython() {
     std::vector<std::string> folders = DataFolders("language-specs");
     const gchar* const* system =
         gtk_source_language_manager_get_search_path(gtk_source_language_manager_get_default());
-    for (int i = 0; system && system[i]; ++i) folders.emplace_back(system[i]);
+    const std::string few = FewSystemLanguages(system);
+    if (!few.empty()) {
+      folders.push_back(few);
+    } else {
+      for (int i = 0; system && system[i]; ++i) folders.emplace_back(system[i]);
+    }
     gtk_source_language_manager_set_search_path(made, SearchPath(folders).data());
     return made;
   }();

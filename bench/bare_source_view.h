@@ -2,26 +2,33 @@
 
 #include <gtksourceview/gtksource.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "editor/editor_font.h"
+#include "editor/editor_source_style.h"
 #include "widgets/widget_style.h"
 
 namespace tavuno::bench {
 
 // The yardstick of the editor's loads and keys: GtkSourceView as it comes,
-// colouring Python 3 with a style scheme of its own, in the editor's font
+// colouring Python 3 in the editor's style scheme, in the editor's font
 // drawn without anti-aliasing, inside a scrolled window the size of
 // SynEdit1. Nothing of ours runs in it.
 inline constexpr const char* kBareLanguage = "python3";
-inline constexpr const char* kBareStyleScheme = "classic";
 
 inline GtkWidget* BareSourceView() {
   GtkSourceBuffer* buffer = gtk_source_buffer_new(nullptr);
   gtk_source_buffer_set_language(
       buffer, gtk_source_language_manager_get_language(gtk_source_language_manager_get_default(),
                                                        kBareLanguage));
-  gtk_source_buffer_set_style_scheme(
-      buffer, gtk_source_style_scheme_manager_get_scheme(
-                  gtk_source_style_scheme_manager_get_default(), kBareStyleScheme));
+  // Without the editor's scheme the two sides would colour differently.
+  GtkSourceStyleScheme* scheme = TavunoStyleScheme();
+  if (!scheme) {
+    std::fprintf(stderr, "the editor's style scheme is not beside the benchmark\n");
+    std::exit(1);
+  }
+  gtk_source_buffer_set_style_scheme(buffer, scheme);
   gtk_source_buffer_set_highlight_syntax(buffer, TRUE);
   GtkWidget* view = gtk_source_view_new_with_buffer(buffer);
   g_object_unref(buffer);

@@ -87,18 +87,6 @@ void KeepWithinWidth(GtkWidget* box, GtkLabel* label, int width) {
   }
 }
 
-// The box's text is the first label of its message area.
-GtkLabel* MessageLabel(GtkMessageDialog* box) {
-  GList* children =
-      gtk_container_get_children(GTK_CONTAINER(gtk_message_dialog_get_message_area(box)));
-  GtkLabel* label = nullptr;
-  for (GList* child = children; child && !label; child = child->next) {
-    if (GTK_IS_LABEL(child->data)) label = GTK_LABEL(child->data);
-  }
-  g_list_free(children);
-  return label;
-}
-
 const char* IconName(GtkMessageType type) {
   switch (type) {
     case GTK_MESSAGE_WARNING:
@@ -165,6 +153,17 @@ GtkWidget* NewBox(GtkWindow* parent, GtkMessageType type, const std::string& tit
 }
 
 }  // namespace
+
+GtkLabel* MessageLabel(GtkMessageDialog* box) {
+  GList* children =
+      gtk_container_get_children(GTK_CONTAINER(gtk_message_dialog_get_message_area(box)));
+  GtkLabel* label = nullptr;
+  for (GList* child = children; child && !label; child = child->next) {
+    if (GTK_IS_LABEL(child->data)) label = GTK_LABEL(child->data);
+  }
+  g_list_free(children);
+  return label;
+}
 
 MessageBoxes::MessageBoxes(std::string application_title)
     : OnAbort([] { std::_Exit(1); }), application_title_(std::move(application_title)) {}

@@ -26,6 +26,9 @@ struct ShownBox {
 // Every message box of the window goes through here. A test can script the
 // answers of the next boxes; a scripted box is recorded but never shown, so
 // nothing modal blocks the test.
+// The box's text: the first label of its message area.
+GtkLabel* MessageLabel(GtkMessageDialog* box);
+
 class MessageBoxes {
  public:
   explicit MessageBoxes(std::string application_title);

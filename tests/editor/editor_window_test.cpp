@@ -351,13 +351,7 @@ std::uint32_t PixelAt(GdkWindow* window, int x, int y) {
 // marks (tick, cross, syntax error, bookmarks), the numbers, the change bar
 // (modified and saved), the separator and a fold.
 TEST_F(EditorWindowTest, TheGutterDrawsEachColumnAtItsDesignPlace) {
-  AddExercise("sum", "x = 15\ny = 2\nprint(x + y)\n");
-  OpenWindow(std::make_unique<testing::FixedDraws>(std::vector<std::uint32_t>{1, 2, 2, 2, 2}));
-  Load("sum");
-  form().Button4Click();
-  ASSERT_EQ(form().SynEdit1->GetText(), "x = □5\ny = □\nprint(x + y)\n");
-  FocusEditor();
-  Keys("ctrl+Home Right Right Right Right Delete 1 Down End BackSpace 3 Down");
+  ShowTickAndCross("Down");
   TSynEdit& editor = *form().SynEdit1;
   editor.PutLine(2, "if x > 1:");
   Keys("ctrl+End Return a Return b Return c");

@@ -62,18 +62,6 @@ inline GdkWindow* InputWindowOf(GtkWidget* widget) {
   return window;
 }
 
-// The box's text: the first label of its message area.
-inline GtkLabel* MessageDialogLabel(GtkMessageDialog* box) {
-  GList* children =
-      gtk_container_get_children(GTK_CONTAINER(gtk_message_dialog_get_message_area(box)));
-  GtkLabel* label = nullptr;
-  for (GList* child = children; child && !label; child = child->next) {
-    if (GTK_IS_LABEL(child->data)) label = GTK_LABEL(child->data);
-  }
-  g_list_free(children);
-  return label;
-}
-
 // Gives the window the keyboard focus, as a click on its title bar would.
 // Where character `index` (bytes) of `line` of a text view stands on the X
 // screen: the middle of its box.

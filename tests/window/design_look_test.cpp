@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/gui_helpers.h"
+#include "tests/window/shown_form_fixture.h"
 #include "window/unit1.h"
 
 namespace tavuno {
@@ -22,21 +23,7 @@ constexpr std::uint32_t kShadow = 0x9e9a91;
 constexpr std::uint32_t kWhite = 0xffffff;
 constexpr std::uint32_t kBlack = 0x000000;
 
-class DesignLookTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    form_ = std::make_unique<TForm1>();
-    form_->Show();
-    PumpEvents(std::chrono::milliseconds(150));
-  }
-  void TearDown() override {
-    form_.reset();
-    PumpEvents();
-  }
-  TForm1& form() { return *form_; }
-
-  std::unique_ptr<TForm1> form_;
-};
+class DesignLookTest : public testing::ShownFormFixture {};
 
 // The client area drawn into an image, as it would show on the screen.
 class DrawnClientArea {

@@ -49,14 +49,7 @@ TEST_F(FillInWindowTest, DoubleClickSelectsOneRunOfBlanksAndTypingFillsItIn) {
 // The pointer resting on a mark in the gutter says what the mark means, and
 // never shows the reference line.
 TEST_F(FillInWindowTest, TicksAndCrossesExplainThemselvesUnderThePointer) {
-  AddExercise("sum", "x = 15\ny = 2\nprint(x + y)\n");
-  // The digits 1 and 2 are drawn.
-  OpenWindow(std::make_unique<testing::FixedDraws>(std::vector<std::uint32_t>{1, 2, 2, 2, 2}));
-  Load("sum");
-  form().Button4Click();
-  ASSERT_EQ(form().SynEdit1->GetText(), "x = □5\ny = □\nprint(x + y)\n");
-  FocusEditor();
-  Keys("ctrl+Home Right Right Right Right Delete 1 Down End BackSpace 3 Down");
+  ShowTickAndCross("Down");
   ASSERT_EQ(form().SynEdit1->CheckMarkOn(0), LineCheck::Right);
   ASSERT_EQ(form().SynEdit1->CheckMarkOn(1), LineCheck::Wrong);
   PumpEvents(std::chrono::milliseconds(2000));

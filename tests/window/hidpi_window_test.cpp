@@ -139,14 +139,8 @@ class HiDpiWindowTest : public testing::PupilWindowFixture {
     bottom = top + height * kScale;
   }
   // A loaded exercise with blanks, one filled in right and one wrong.
-  void ShowTickAndCross() {
-    AddExercise("sum", "x = 15\ny = 2\nprint(x + y)\n");
-    OpenWindow(std::make_unique<testing::FixedDraws>(std::vector<std::uint32_t>{1, 2, 2, 2, 2}));
-    Load("sum");
-    form().Button4Click();
-    ASSERT_EQ(form().SynEdit1->GetText(), "x = □5\ny = □\nprint(x + y)\n");
-    FocusEditor();
-    Keys("ctrl+Home Right Right Right Right Delete 1 Down End BackSpace 3 ctrl+Home");
+  void ShowTickAndCrossAtTheTop() {
+    ShowTickAndCross("ctrl+Home");
     ASSERT_EQ(form().SynEdit1->CheckMarkOn(0), LineCheck::Right);
     ASSERT_EQ(form().SynEdit1->CheckMarkOn(1), LineCheck::Wrong);
     // The caret leaves the editor, so that it and a bold bracket pair are
@@ -157,7 +151,7 @@ class HiDpiWindowTest : public testing::PupilWindowFixture {
 };
 
 TEST_F(HiDpiWindowTest, TheWindowTakesTwiceTheDevicePixelsAndStaysSharp) {
-  ShowTickAndCross();
+  ShowTickAndCrossAtTheTop();
   ASSERT_EQ(gdk_window_get_scale_factor(FormWindow()), kScale);
 
   // The client area of the design, 1204 × 606, in the X server's pixels.

@@ -15,6 +15,18 @@ namespace tavuno::testing {
 // pointer and what the toolkit shows in answer.
 class PupilWindowFixture : public WindowFixture {
  protected:
+  // The exercise "sum" loaded and blanked to "x = □5", "y = □"; the first
+  // blank filled in right, the second wrong, and then `then` pressed.
+  void ShowTickAndCross(const std::string& then) {
+    AddExercise("sum", "x = 15\ny = 2\nprint(x + y)\n");
+    // The digits 1 and 2 are drawn.
+    OpenWindow(std::make_unique<FixedDraws>(std::vector<std::uint32_t>{1, 2, 2, 2, 2}));
+    Load("sum");
+    form().Button4Click();
+    ASSERT_EQ(form().SynEdit1->GetText(), "x = □5\ny = □\nprint(x + y)\n");
+    FocusEditor();
+    Keys("ctrl+Home Right Right Right Right Delete 1 Down End BackSpace 3 " + then);
+  }
   void FocusEditor() {
     FocusWindow(form().Window());
     form().SynEdit1->GrabFocus();

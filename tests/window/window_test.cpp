@@ -9,9 +9,11 @@
 #include "base/window_placement.h"
 #include "blanks/keyword_blanks.h"
 #include "tests/support/gui_helpers.h"
+#include "tests/window/shown_form_fixture.h"
 #include "widgets/font.h"
 #include "window/design_texts.h"
 #include "window/dispatch.h"
+#include "window/message_boxes.h"
 #include "window/unit1.h"
 
 namespace tavuno {
@@ -19,21 +21,7 @@ namespace {
 
 using testing::PumpEvents;
 
-class WindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    form_ = std::make_unique<TForm1>();
-    form_->Show();
-    PumpEvents(std::chrono::milliseconds(150));
-  }
-  void TearDown() override {
-    form_.reset();
-    PumpEvents();
-  }
-  TForm1& form() { return *form_; }
-
-  std::unique_ptr<TForm1> form_;
-};
+class WindowTest : public testing::ShownFormFixture {};
 
 // The whole X screen, which spans every monitor.
 int ScreenWidth(GdkScreen* screen) {
@@ -560,8 +548,7 @@ TEST_F(WindowTest, MessageBoxKeepsAPathOnOneLine) {
         for (GList* item = windows; item; item = item->next) {
           if (!GTK_IS_MESSAGE_DIALOG(item->data) || !gtk_widget_get_visible(GTK_WIDGET(item->data)))
             continue;
-          GtkLabel* label =
-              GTK_LABEL(GTK_WIDGET(testing::MessageDialogLabel(GTK_MESSAGE_DIALOG(item->data))));
+          GtkLabel* label = GTK_LABEL(GTK_WIDGET(MessageLabel(GTK_MESSAGE_DIALOG(item->data))));
           PangoLayout* layout = gtk_label_get_layout(label);
           seen->lines = pango_layout_get_line_count(layout);
           for (const auto& [begin, end] : PathRuns(gtk_label_get_text(label))) {
@@ -640,7 +627,7 @@ TEST_F(WindowTest, MessageBoxFitsOnTheScreen) {
             gdk_window_get_origin(gtk_widget_get_window(ok), &seen->ok.x, &seen->ok.y);
             seen->ok.x += testing::GtkAllocationOf(ok).x;
             seen->ok.width = testing::GtkAllocationOf(ok).width;
-            GtkWidget* label = GTK_WIDGET(testing::MessageDialogLabel(GTK_MESSAGE_DIALOG(box)));
+            GtkWidget* label = GTK_WIDGET(MessageLabel(GTK_MESSAGE_DIALOG(box)));
             PangoLayout* layout = gtk_label_get_layout(GTK_LABEL(label));
             seen->lines = pango_layout_get_line_count(layout);
             PangoRectangle text;

@@ -12,22 +12,20 @@
 namespace tavuno::bench {
 
 // The yardstick of the editor's loads and keys: GtkSourceView as it comes,
-// colouring Python 3 in the editor's style scheme, in the editor's font
-// drawn without anti-aliasing, inside a scrolled window the size of
-// SynEdit1. Nothing of ours runs in it.
-inline constexpr const char* kBareLanguage = "python3";
-
+// colouring the editor's Python in the editor's style scheme, in the
+// editor's font drawn without anti-aliasing, inside a scrolled window the
+// size of SynEdit1. Nothing of ours runs in it.
 inline GtkWidget* BareSourceView() {
   GtkSourceBuffer* buffer = gtk_source_buffer_new(nullptr);
-  gtk_source_buffer_set_language(
-      buffer, gtk_source_language_manager_get_language(gtk_source_language_manager_get_default(),
-                                                       kBareLanguage));
-  // Without the editor's scheme the two sides would colour differently.
+  // Without the editor's language and scheme the two sides would colour
+  // differently.
+  GtkSourceLanguage* language = TavunoPython();
   GtkSourceStyleScheme* scheme = TavunoStyleScheme();
-  if (!scheme) {
-    std::fprintf(stderr, "the editor's style scheme is not beside the benchmark\n");
+  if (!scheme || !language) {
+    std::fprintf(stderr, "the editor's language and style scheme are not beside the benchmark\n");
     std::exit(1);
   }
+  gtk_source_buffer_set_language(buffer, language);
   gtk_source_buffer_set_style_scheme(buffer, scheme);
   gtk_source_buffer_set_highlight_syntax(buffer, TRUE);
   GtkWidget* view = gtk_source_view_new_with_buffer(buffer);

@@ -95,6 +95,8 @@ std::string FewSystemLanguages(const gchar* const* system) {
   return folder;
 }
 
+}  // namespace
+
 GtkSourceLanguage* TavunoPython() {
   // Our language refers to GtkSourceView's Python 3, found where
   // GtkSourceView looks by default.
@@ -114,8 +116,6 @@ GtkSourceLanguage* TavunoPython() {
   }();
   return gtk_source_language_manager_get_language(manager, "tavuno-python");
 }
-
-}  // namespace
 
 void UseEditorSourceSettings(GtkSourceView* view) {
   gtk_source_view_set_highlight_current_line(view, FALSE);

@@ -20,5 +20,8 @@ void ColourAsPython(GtkSourceBuffer* buffer);
 // program's folder or the two above it, which holds in the build tree (the
 // program, its tests, its benchmarks) as where it is installed.
 GtkSourceStyleScheme* TavunoStyleScheme();
+// The editor's Python: GtkSourceView's Python 3 with the words our own
+// lexer knows besides; null when its file is not in share/tavuno.
+GtkSourceLanguage* TavunoPython();
 
 }  // namespace tavuno

@@ -202,7 +202,9 @@ TEST_F(DesignLookTest, GtksOwnThemeLiesUnderTheSheet) {
   gtk_style_context_get(gtk_widget_get_style_context(probe), GTK_STATE_FLAG_NORMAL, "border-color",
                         &border, nullptr);
   ASSERT_NE(border, nullptr);
-  EXPECT_EQ(gdk_rgba_to_string(border), std::string("rgb(205,199,194)"));
+  gchar* shown = gdk_rgba_to_string(border);
+  EXPECT_EQ(std::string(shown), "rgb(205,199,194)");
+  g_free(shown);
   gdk_rgba_free(border);
   g_object_unref(probe);
 }

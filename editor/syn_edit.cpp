@@ -43,13 +43,8 @@ class ChangingLines {
 }  // namespace
 
 TSynEdit::TSynEdit(std::string name, Bounds bounds)
-    : TControl(std::move(name), gtk_scrolled_window_new(nullptr, nullptr), bounds),
+    : TControl(std::move(name), NewDesignScrolledWindow(GTK_POLICY_AUTOMATIC), bounds),
       view_(gtk_source_view_new()) {
-  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(Outer()), GTK_POLICY_AUTOMATIC,
-                                 GTK_POLICY_AUTOMATIC);
-  gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(Outer()), GTK_SHADOW_IN);
-  // Scroll bars that always take their room, as the design draws them.
-  gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(Outer()), FALSE);
   // Held until the editor's own handlers are gone, whoever destroys the
   // widget tree first.
   g_object_ref(view_);

@@ -2,12 +2,7 @@
 
 namespace tavuno {
 
-namespace {
-
-// The input windows GTK gives a widget without a window of its own (a
-// button's event window, an entry's text area) hang below its parent's
-// window; a cursor set there shows over the widget alone.
-GdkWindow* PointerWindowOf(GtkWidget* widget) {
+GdkWindow* InputWindowOf(GtkWidget* widget) {
   GdkWindow* window = gtk_widget_get_window(widget);
   if (!window) return nullptr;
   if (gtk_widget_get_has_window(widget)) return window;
@@ -17,28 +12,6 @@ GdkWindow* PointerWindowOf(GtkWidget* widget) {
     if (owner == widget) return GDK_WINDOW(child->data);
   }
   return nullptr;
-}
-
-}  // namespace
-
-PangoFontDescription* MakeFontDescription(const FontSpec& font) {
-  PangoFontDescription* description = pango_font_description_new();
-  pango_font_description_set_family(description,
-                                    font.family.empty() ? kChineseFamilies : font.family.c_str());
-  if (font.height < 0) {
-    pango_font_description_set_absolute_size(description, -font.height * PANGO_SCALE);
-  } else if (font.height > 0) {
-    // A cell height holds the character height and the internal leading,
-    // which is about a sixth of it for the fonts we use.
-    pango_font_description_set_absolute_size(description, font.height * PANGO_SCALE * 6 / 7);
-  } else {
-    pango_font_description_set_size(description, 10 * PANGO_SCALE);
-  }
-  pango_font_description_set_weight(description,
-                                    font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-  pango_font_description_set_style(description,
-                                   font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-  return description;
 }
 
 TControl::TControl(std::string name, GtkWidget* outer, Bounds bounds)
@@ -90,7 +63,7 @@ void TControl::OnRealize(GtkWidget*, gpointer self) { static_cast<TControl*>(sel
 void TControl::ApplyCursor() {
   if (cursor_ == PointerShape::Default) return;
   GtkWidget* widget = GTK_IS_BUTTON(outer_) ? outer_ : Inner();
-  GdkWindow* target = PointerWindowOf(widget);
+  GdkWindow* target = InputWindowOf(widget);
   if (!target) return;
   // GDK finds these in the cursor theme on X11 and Wayland alike.
   GdkCursor* cursor =

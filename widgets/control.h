@@ -66,6 +66,9 @@ class TControl {
   PointerShape cursor_ = PointerShape::Default;
 };
 
-PangoFontDescription* MakeFontDescription(const FontSpec& font);
+// The window where `widget`'s pointer events arrive: its own, or for a
+// widget without one (a button, an entry) the input window GTK gives it
+// below its parent's window; null before it is realized.
+GdkWindow* InputWindowOf(GtkWidget* widget);
 
 }  // namespace tavuno

@@ -8,14 +8,9 @@
 namespace tavuno {
 
 TListBox::TListBox(std::string name, Bounds bounds, const FontSpec& font, int item_height)
-    : TControl(std::move(name), gtk_scrolled_window_new(nullptr, nullptr), bounds),
+    : TControl(std::move(name), NewDesignScrolledWindow(GTK_POLICY_AUTOMATIC), bounds),
       view_(gtk_tree_view_new()),
       store_(gtk_list_store_new(1, G_TYPE_STRING)) {
-  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(Outer()), GTK_POLICY_AUTOMATIC,
-                                 GTK_POLICY_AUTOMATIC);
-  gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(Outer()), GTK_SHADOW_IN);
-  // Scroll bars that always take their room, as the design draws them.
-  gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(Outer()), FALSE);
   GtkCellRenderer* renderer = gtk_cell_renderer_text_new();
   gtk_cell_renderer_set_fixed_size(renderer, -1, item_height);
   GtkTreeViewColumn* column =

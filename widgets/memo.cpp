@@ -5,13 +5,8 @@
 namespace tavuno {
 
 TMemo::TMemo(std::string name, Bounds bounds, const std::vector<std::string>& lines, bool word_wrap)
-    : TControl(std::move(name), gtk_scrolled_window_new(nullptr, nullptr), bounds),
+    : TControl(std::move(name), NewDesignScrolledWindow(GTK_POLICY_ALWAYS), bounds),
       view_(gtk_text_view_new()) {
-  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(Outer()), GTK_POLICY_ALWAYS,
-                                 GTK_POLICY_ALWAYS);
-  gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(Outer()), GTK_SHADOW_IN);
-  // Scroll bars that always take their room, as the design draws them.
-  gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(Outer()), FALSE);
   gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view_), word_wrap ? GTK_WRAP_WORD : GTK_WRAP_NONE);
   gtk_container_add(GTK_CONTAINER(Outer()), view_);
   SetLines(lines);

@@ -123,6 +123,14 @@ void StyleWidgetFont(GtkWidget* widget, const char* pango_description) {
   StyleWidget(widget, "font", css);
 }
 
+GtkWidget* NewDesignScrolledWindow(GtkPolicyType policy) {
+  GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), policy, policy);
+  gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scrolled), GTK_SHADOW_IN);
+  gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(scrolled), FALSE);
+  return scrolled;
+}
+
 void SetSourceColor(cairo_t* cr, Color color) {
   cairo_set_source_rgb(cr, ((color.rgb >> 16) & 0xFF) / 255.0, ((color.rgb >> 8) & 0xFF) / 255.0,
                        (color.rgb & 0xFF) / 255.0);

@@ -31,4 +31,8 @@ void StyleWidgetFont(GtkWidget* widget, const char* pango_description);
 
 void SetSourceColor(cairo_t* cr, Color color);
 
+// A scrolled window in the design's sunken frame, with scroll bars that
+// take their room rather than float over the content.
+GtkWidget* NewDesignScrolledWindow(GtkPolicyType policy);
+
 }  // namespace tavuno

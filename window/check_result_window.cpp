@@ -37,12 +37,7 @@ GtkWidget* TextView() {
 }
 
 GtkWidget* Scrolled(GtkWidget* view) {
-  GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
-  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_AUTOMATIC,
-                                 GTK_POLICY_AUTOMATIC);
-  gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scrolled), GTK_SHADOW_IN);
-  // Scroll bars that always take their room, as the design draws them.
-  gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(scrolled), FALSE);
+  GtkWidget* scrolled = NewDesignScrolledWindow(GTK_POLICY_AUTOMATIC);
   gtk_container_add(GTK_CONTAINER(scrolled), view);
   return scrolled;
 }

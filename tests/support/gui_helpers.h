@@ -49,19 +49,6 @@ inline GtkAllocation GtkAllocationOf(GtkWidget* widget) {
   return allocation;
 }
 
-// The input window GTK gives a widget that draws on its parent's window (a
-// button's event window), where its pointer events arrive.
-inline GdkWindow* InputWindowOf(GtkWidget* widget) {
-  GdkWindow* window = gtk_widget_get_window(widget);
-  if (!window || gtk_widget_get_has_window(widget)) return window;
-  for (GList* child = gdk_window_peek_children(window); child; child = child->next) {
-    gpointer owner = nullptr;
-    gdk_window_get_user_data(GDK_WINDOW(child->data), &owner);
-    if (owner == widget) return GDK_WINDOW(child->data);
-  }
-  return window;
-}
-
 // Gives the window the keyboard focus, as a click on its title bar would.
 // Where character `index` (bytes) of `line` of a text view stands on the X
 // screen: the middle of its box.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/support/gui_helpers.h"
+#include "widgets/control.h"
 
 namespace tavuno::testing {
 

@@ -278,7 +278,7 @@ class RandomPupil {
   void TypeTitle() {
     static const std::vector<std::string> kTexts = {"a", "s", "1", "中", "x"};
     GtkWidget* entry = form_.edt1->Outer();
-    SendClick(testing::InputWindowOf(entry), 5, 5);
+    SendClick(InputWindowOf(entry), 5, 5);
     for (int i = 1 + Below(3); i > 0; --i) {
       if (Below(4) == 0) {
         SendKey(Toplevel(), GDK_KEY_BackSpace);

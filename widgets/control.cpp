@@ -1,5 +1,7 @@
 #include "widgets/control.h"
 
+#include <stdexcept>
+
 namespace tavuno {
 
 GdkWindow* InputWindowOf(GtkWidget* widget) {
@@ -15,13 +17,29 @@ GdkWindow* InputWindowOf(GtkWidget* widget) {
 }
 
 TControl::TControl(std::string name, GtkWidget* outer, Bounds bounds)
-    : name_(std::move(name)), outer_(outer), bounds_(bounds) {
+    : name_(std::move(name)), outer_(nullptr), bounds_(bounds) {
+  TakeOuter(outer);
+}
+
+TControl::TControl(std::string name, Bounds bounds)
+    : name_(std::move(name)), outer_(nullptr), bounds_(bounds) {}
+
+void TControl::TakeOuter(GtkWidget* outer) const {
+  outer_ = outer;
   gtk_widget_set_name(outer_, name_.c_str());
   gtk_widget_set_size_request(outer_, bounds_.width, bounds_.height);
 }
 
+void TControl::Build() const {
+  GtkWidget* outer = BuildOuter();
+  if (!outer) throw std::logic_error("the control " + name_ + " has no widgets to make");
+  TakeOuter(outer);
+  if (when_built_) when_built_(const_cast<TControl&>(*this));
+}
+
 void TControl::SetVisible(bool visible) {
   visible_ = visible;
+  if (!Built()) return;
   if (visible) {
     gtk_widget_show_all(outer_);
   } else {
@@ -29,16 +47,16 @@ void TControl::SetVisible(bool visible) {
   }
 }
 
-bool TControl::Enabled() const { return gtk_widget_is_sensitive(outer_); }
+bool TControl::Enabled() const { return gtk_widget_is_sensitive(Outer()); }
 
-void TControl::SetEnabled(bool enabled) { gtk_widget_set_sensitive(outer_, enabled); }
+void TControl::SetEnabled(bool enabled) { gtk_widget_set_sensitive(Outer(), enabled); }
 
 void TControl::SetHint(const std::string& text) {
-  gtk_widget_set_tooltip_text(outer_, text.empty() ? nullptr : text.c_str());
+  gtk_widget_set_tooltip_text(Outer(), text.empty() ? nullptr : text.c_str());
 }
 
 std::string TControl::Hint() const {
-  gchar* text = gtk_widget_get_tooltip_text(outer_);
+  gchar* text = gtk_widget_get_tooltip_text(Outer());
   std::string hint = text ? text : "";
   g_free(text);
   return hint;
@@ -50,7 +68,7 @@ bool TControl::HasFocus() const { return gtk_widget_has_focus(Inner()); }
 
 void TControl::SetCursor(PointerShape shape) {
   cursor_ = shape;
-  GtkWidget* target = GTK_IS_BUTTON(outer_) ? outer_ : Inner();
+  GtkWidget* target = GTK_IS_BUTTON(Outer()) ? Outer() : Inner();
   if (gtk_widget_get_realized(target)) {
     ApplyCursor();
   } else {
@@ -62,7 +80,7 @@ void TControl::OnRealize(GtkWidget*, gpointer self) { static_cast<TControl*>(sel
 
 void TControl::ApplyCursor() {
   if (cursor_ == PointerShape::Default) return;
-  GtkWidget* widget = GTK_IS_BUTTON(outer_) ? outer_ : Inner();
+  GtkWidget* widget = GTK_IS_BUTTON(Outer()) ? Outer() : Inner();
   GdkWindow* target = InputWindowOf(widget);
   if (!target) return;
   // GDK finds these in the cursor theme on X11 and Wayland alike.

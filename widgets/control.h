@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -31,7 +32,16 @@ class TControl {
 
   const std::string& Name() const { return name_; }
   const Bounds& BoundsRect() const { return bounds_; }
-  GtkWidget* Outer() const { return outer_; }
+  GtkWidget* Outer() const {
+    if (!outer_) Build();
+    return outer_;
+  }
+  // Whether its widgets are made yet: a control made on first need has
+  // none until then.
+  bool Built() const { return outer_ != nullptr; }
+  // Called once a control made on first need has its widgets, before
+  // anything else uses them.
+  void WhenBuilt(std::function<void(TControl&)> placed) { when_built_ = std::move(placed); }
 
   bool Visible() const { return visible_; }
   void SetVisible(bool visible);
@@ -51,15 +61,24 @@ class TControl {
   virtual GtkWidget* Inner() const { return outer_; }
 
  protected:
+  // A control made on first need: `BuildOuter` makes its widgets when
+  // something first asks for them. For controls the pupil cannot see at
+  // start, whose widgets would only slow the first frame.
+  TControl(std::string name, Bounds bounds);
+  virtual GtkWidget* BuildOuter() const { return nullptr; }
+
   void ApplyFont(GtkWidget* widget, const FontSpec& font);
   void SetAccessibleName(const std::string& text);
 
  private:
   static void OnRealize(GtkWidget* widget, gpointer self);
   void ApplyCursor();
+  void Build() const;
+  void TakeOuter(GtkWidget* outer) const;
 
   std::string name_;
-  GtkWidget* outer_;
+  mutable GtkWidget* outer_;
+  std::function<void(TControl&)> when_built_;
   Bounds bounds_;
   bool visible_ = true;
   int tab_order_ = -1;

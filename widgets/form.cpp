@@ -30,6 +30,7 @@ TForm::TForm(const std::string& caption, Bounds bounds)
   g_signal_connect(window_, "destroy", G_CALLBACK(OnDestroy), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
   g_signal_connect(window_, "map-event", G_CALLBACK(OnFirstMap), this);
+  g_signal_connect_after(window_, "draw", G_CALLBACK(OnFirstDraw), this);
   // Connected to the window itself, these run before the window hands a key
   // to the control that has the focus.
   g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKey), this);
@@ -39,6 +40,7 @@ TForm::TForm(const std::string& caption, Bounds bounds)
 TForm::~TForm() {
   if (busy_cover_) gdk_window_destroy(busy_cover_);
   if (close_after_wait_) g_source_remove(close_after_wait_);
+  if (build_rest_) g_source_remove(build_rest_);
   g_signal_handlers_disconnect_by_data(window_, this);
   if (!destroyed_) gtk_widget_destroy(window_);
   g_object_unref(window_);
@@ -69,19 +71,62 @@ void TForm::SetCaption(const std::string& caption) {
 }
 
 void TForm::Place(TControl& control, bool visible) {
+  controls_.push_back(&control);
+  if (!visible) control.SetVisible(false);
+  const Bounds& bounds = control.BoundsRect();
+  const bool out_of_sight = !visible || bounds.left >= design_bounds_.width ||
+                            bounds.top >= design_bounds_.height ||
+                            bounds.left + bounds.width <= 0 || bounds.top + bounds.height <= 0;
+  if (!control.Built() && out_of_sight) {
+    // Made once the first frame is drawn, or when something needs it first.
+    control.WhenBuilt([this](TControl& built) {
+      PutOnClient(built);
+      FinishFocusOrder();
+    });
+    return;
+  }
+  PutOnClient(control);
+}
+
+void TForm::PutOnClient(TControl& control) {
   const Bounds& bounds = control.BoundsRect();
   gtk_layout_put(GTK_LAYOUT(client_), control.Outer(), bounds.left, bounds.top);
-  if (!visible) {
+  if (!control.Visible()) {
     gtk_widget_set_no_show_all(control.Outer(), TRUE);
-    control.SetVisible(false);
+    gtk_widget_hide(control.Outer());
+  } else if (gtk_widget_get_visible(window_)) {
+    gtk_widget_show_all(control.Outer());
   }
-  controls_.push_back(&control);
+}
+
+// The controls out of sight cost the first frame nothing: they are made
+// when the window has nothing else to do after it.
+gboolean TForm::OnFirstDraw(GtkWidget* widget, cairo_t*, gpointer self) {
+  return RunGuarded("on first draw in the window", gboolean{FALSE}, [&]() -> gboolean {
+    auto* form = static_cast<TForm*>(self);
+    g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(&TForm::OnFirstDraw),
+                                         self);
+    if (!form->build_rest_) {
+      form->build_rest_ = g_idle_add_full(G_PRIORITY_LOW, &TForm::BuildControlsOutOfSight, self,
+                                          nullptr);
+    }
+    return FALSE;
+  });
+}
+
+gboolean TForm::BuildControlsOutOfSight(gpointer self) {
+  RunGuarded("making the controls out of sight", [&] {
+    auto* form = static_cast<TForm*>(self);
+    form->build_rest_ = 0;
+    for (TControl* control : form->controls_) control->Outer();
+  });
+  return G_SOURCE_REMOVE;
 }
 
 void TForm::FinishFocusOrder() {
   std::vector<TControl*> ordered;
   for (TControl* control : controls_) {
-    if (control->TabOrder() >= 0) ordered.push_back(control);
+    if (control->TabOrder() >= 0 && control->Built()) ordered.push_back(control);
   }
   std::stable_sort(ordered.begin(), ordered.end(),
                    [](TControl* a, TControl* b) { return a->TabOrder() < b->TabOrder(); });

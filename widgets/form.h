@@ -38,7 +38,8 @@ class TForm {
 
  protected:
   // Puts the control on the window. Controls that take focus are reached in
-  // the order of their tab orders.
+  // the order of their tab orders. A control made on first need that is
+  // hidden or outside the client area is made after the first frame.
   void Place(TControl& control, bool visible);
   void FinishFocusOrder();
 
@@ -49,6 +50,9 @@ class TForm {
   static gboolean OnKey(GtkWidget* widget, GdkEventKey* event, gpointer self);
   static gboolean CloseAfterWait(gpointer self);
   static gboolean OnFirstMap(GtkWidget* widget, GdkEvent*, gpointer self);
+  static gboolean OnFirstDraw(GtkWidget* widget, cairo_t*, gpointer self);
+  static gboolean BuildControlsOutOfSight(gpointer self);
+  void PutOnClient(TControl& control);
   // Moves the window, whose frame is `size`, to where it lies wholly on the
   // screen, as near its designed place as it can.
   void PlaceOnScreen(int width, int height);
@@ -63,6 +67,7 @@ class TForm {
   bool close_asked_while_busy_ = false;
   // Closes the window once the handler that waited has returned.
   guint close_after_wait_ = 0;
+  guint build_rest_ = 0;
   std::function<void()> on_escape_;
   std::function<void()> on_close_;
   // An input-only window over the whole client area: it shows the busy

@@ -9,7 +9,8 @@
 namespace tavuno {
 
 // A plain multi-line text box. Its lines are kept as bytes; the view shows
-// them when the memo is visible.
+// them when the memo is visible. The design's memos are all out of sight,
+// so the view is made on first need.
 class TMemo : public TControl {
  public:
   TMemo(std::string name, Bounds bounds, const std::vector<std::string>& lines, bool word_wrap);
@@ -18,10 +19,19 @@ class TMemo : public TControl {
   void SetLines(std::vector<std::string> lines);
   std::string GetText() const { return lines_.GetText(); }
   void Clear() { SetLines({}); }
-  GtkWidget* Inner() const override { return view_; }
+  GtkWidget* Inner() const override {
+    Outer();
+    return view_;
+  }
+
+ protected:
+  GtkWidget* BuildOuter() const override;
 
  private:
-  GtkWidget* view_;
+  void ShowLines() const;
+
+  bool word_wrap_;
+  mutable GtkWidget* view_ = nullptr;
   TextLines lines_;
 };
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/display_text.h"
 #include "base/errors.h"
 #include "base/line_breaks.h"
 #include "base/path_runs.h"
@@ -195,6 +196,51 @@ TEST_F(WindowTest, InstallationGuideIsByteExact) {
     }
     EXPECT_EQ(columns, 22) << line;
   }
+}
+
+// What the pupil cannot see at start (the hidden keyword list, the memos
+// below the client area) costs the first frame nothing: it is made right
+// after it, where the design puts it, in its place in the tab order, and
+// its lines are the same before and after.
+TEST(OutOfSightControlsTest, AreMadeAfterTheFirstFrame) {
+  TForm1 form;
+  const std::vector<TMemo*> out_of_sight = {form.guanjianzi.get(), form.Memo3.get(),
+                                            form.Memo4.get(), form.Memo5.get(),
+                                            form.Memo6.get()};
+  for (const TMemo* memo : out_of_sight) EXPECT_FALSE(memo->Built()) << memo->Name();
+  EXPECT_TRUE(form.SynEdit1->Built());
+  EXPECT_TRUE(form.Button10->Built());
+  EXPECT_EQ(form.Memo3->Lines().Count(), 13);
+  form.Memo5->SetLines({"while it is not made"});
+
+  form.Show();
+  PumpEvents(std::chrono::milliseconds(150));
+  for (const TMemo* memo : out_of_sight) {
+    SCOPED_TRACE(memo->Name());
+    ASSERT_TRUE(memo->Built());
+    if (memo != form.guanjianzi.get()) {
+      const GtkAllocation a = testing::GtkAllocationOf(memo->Outer());
+      EXPECT_EQ(a.x, memo->BoundsRect().left);
+      EXPECT_EQ(a.y, memo->BoundsRect().top);
+      EXPECT_EQ(a.width, memo->BoundsRect().width);
+      EXPECT_EQ(a.height, memo->BoundsRect().height);
+    }
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(memo->Inner()));
+    GtkTextIter start;
+    GtkTextIter end;
+    gtk_text_buffer_get_bounds(buffer, &start, &end);
+    gchar* shown = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
+    EXPECT_EQ(shown, ViewText(memo->Lines().Lines()));
+    g_free(shown);
+  }
+  EXPECT_FALSE(gtk_widget_get_visible(form.guanjianzi->Outer()));
+  EXPECT_TRUE(gtk_widget_get_visible(form.Memo3->Outer()));
+  EXPECT_EQ(form.Memo5->GetText(), "while it is not made\n");
+
+  // From 云代码, whose tab order comes just before the first memo's.
+  form.Button9->GrabFocus();
+  gtk_widget_child_focus(GTK_WIDGET(form.Window()), GTK_DIR_TAB_FORWARD);
+  EXPECT_TRUE(form.Memo3->HasFocus());
 }
 
 TEST_F(WindowTest, FocusMovesInTabOrder) {

@@ -7,15 +7,26 @@
 #include "base/callback_guard.h"
 #include "base/misuse.h"
 #include "base/window_placement.h"
+#include "widgets/gtk_theme.h"
 #include "widgets/work_area.h"
 
 namespace tavuno {
 
+namespace {
+
+// The style comes before the first window, which would make GTK's
+// settings, and load a theme, of its own.
+GtkWidget* NewStyledWindow() {
+  UseDesignStyle();
+  return gtk_window_new(GTK_WINDOW_TOPLEVEL);
+}
+
+}  // namespace
+
 TForm::TForm(const std::string& caption, Bounds bounds)
-    : window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
+    : window_(NewStyledWindow()),
       client_(gtk_layout_new(nullptr, nullptr)),
       design_bounds_(bounds) {
-  UseDesignStyle();
   gtk_window_set_title(GTK_WINDOW(window_), caption.c_str());
   gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
   PlaceOnScreen(bounds.width, bounds.height);
@@ -99,16 +110,16 @@ void TForm::PutOnClient(TControl& control) {
   }
 }
 
-// The controls out of sight cost the first frame nothing: they are made
-// when the window has nothing else to do after it.
+// The controls out of sight and GTK's own theme cost the first frame
+// nothing: they come when the window has nothing else to do after it.
 gboolean TForm::OnFirstDraw(GtkWidget* widget, cairo_t*, gpointer self) {
   return RunGuarded("on first draw in the window", gboolean{FALSE}, [&]() -> gboolean {
     auto* form = static_cast<TForm*>(self);
     g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(&TForm::OnFirstDraw),
                                          self);
     if (!form->build_rest_) {
-      form->build_rest_ = g_idle_add_full(G_PRIORITY_LOW, &TForm::BuildControlsOutOfSight, self,
-                                          nullptr);
+      form->build_rest_ =
+          g_idle_add_full(G_PRIORITY_LOW, &TForm::BuildControlsOutOfSight, self, nullptr);
     }
     return FALSE;
   });
@@ -118,6 +129,8 @@ gboolean TForm::BuildControlsOutOfSight(gpointer self) {
   RunGuarded("making the controls out of sight", [&] {
     auto* form = static_cast<TForm*>(self);
     form->build_rest_ = 0;
+    // First, so that the controls made now take their style once.
+    LoadGtkOwnTheme();
     for (TControl* control : form->controls_) control->Outer();
   });
   return G_SOURCE_REMOVE;

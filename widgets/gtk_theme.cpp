@@ -9,6 +9,10 @@ namespace {
 
 constexpr const char* kThemeName = "Adwaita";
 constexpr const char* kTitleBarButtons = ":close";
+constexpr const char* kStartThemeName = "TavunoStart";
+
+// Whether GTK's own theme still waits for the first frame.
+bool theme_waits = false;
 
 bool StringSettingIs(GtkSettings* settings, const char* name, const char* value) {
   gchar* current = nullptr;
@@ -30,6 +34,7 @@ void SetWhatDiffers(GtkSettings* settings, bool reload_theme = false) {
                 {"gtk-decoration-layout", kTitleBarButtons}};
   for (const auto& setting : wanted) {
     const bool theme = g_strcmp0(setting.name, "gtk-theme-name") == 0;
+    if (theme && theme_waits) continue;
     if ((theme && reload_theme) || !StringSettingIs(settings, setting.name, setting.value)) {
       g_object_set(settings, setting.name, setting.value, nullptr);
     }
@@ -44,6 +49,36 @@ void SetWhatDiffers(GtkSettings* settings, bool reload_theme = false) {
 void OnSettingChanged(GtkSettings* settings, GParamSpec*, gpointer) { SetWhatDiffers(settings); }
 
 }  // namespace
+
+}  // namespace tavuno
+
+// Made by glib-compile-resources, compiled as C++.
+void tavuno_start_theme_register_resource();
+
+namespace tavuno {
+
+GtkSettings* SettingsUnderStartTheme() {
+  static GtkSettings* const settings = [] {
+    tavuno_start_theme_register_resource();
+    // GTK takes a theme named by GTK_THEME before its settings; this one it
+    // finds among the program's resources. Nothing else of ours ever sees
+    // the variable, nor the programs we start.
+    g_setenv("GTK_THEME", kStartThemeName, TRUE);
+    GtkSettings* made = gtk_settings_get_default();
+    g_unsetenv("GTK_THEME");
+    theme_waits = true;
+    return made;
+  }();
+  return settings;
+}
+
+void LoadGtkOwnTheme() {
+  if (!theme_waits) return;
+  theme_waits = false;
+  KeepGtkOwnTheme(gtk_settings_get_default(), true);
+}
+
+bool GtksOwnThemeIsLoaded() { return !theme_waits; }
 
 void KeepGtkOwnTheme(GtkSettings* settings, bool reload_theme) {
   if (!settings) return;

@@ -11,4 +11,14 @@ namespace tavuno {
 // must be when GTK took another one from the environment.
 void KeepGtkOwnTheme(GtkSettings* settings, bool reload_theme);
 
+// The toolkit's settings, made under an empty theme: GTK's own theme costs
+// the start a fifth of its work to parse, and the design's sheet alone
+// decides the main window's look. Until `LoadGtkOwnTheme`, KeepGtkOwnTheme
+// keeps the empty one.
+GtkSettings* SettingsUnderStartTheme();
+// GTK's own theme, for what the sheet leaves to it: message boxes, menus,
+// title bars drawn by GTK. Loaded once; later calls do nothing.
+void LoadGtkOwnTheme();
+bool GtksOwnThemeIsLoaded();
+
 }  // namespace tavuno

@@ -79,17 +79,14 @@ void UseDesignStyle() {
   if (!screen) return;
   loaded = true;
   // GTK's own theme, whatever the desktop's: the design's sheet is drawn
-  // over it and must not meet another theme's paddings and colours. GTK
-  // takes the theme from GTK_THEME before any setting, so that goes first;
-  // only then must the theme be loaded anew.
-  const bool theme_from_environment = g_getenv("GTK_THEME") != nullptr;
-  g_unsetenv("GTK_THEME");
+  // over it and must not meet another theme's paddings and colours. It
+  // comes once the main window's first frame is drawn (LoadGtkOwnTheme).
   // Controls without a font of their own, and the message boxes, show
   // Chinese too: name the Simplified Chinese face before the generic one.
   // Nothing moves by animation: the list stands at a found item at once, as
   // drawn. Where GTK draws the title bar itself (Wayland), it offers what
   // the window manager offers on X11: closing, no minimising.
-  KeepGtkOwnTheme(gtk_settings_get_default(), theme_from_environment);
+  KeepGtkOwnTheme(SettingsUnderStartTheme(), false);
   gtk_style_context_add_provider_for_screen(
       screen, GTK_STYLE_PROVIDER(ProviderFor(DesignStyleSheet())), kSheetPriority);
   DrawDesignStepperArrows();

@@ -6,6 +6,7 @@
 #include "check/drawing_compare.h"
 #include "check/drawing_fit.h"
 #include "check/output_compare.h"
+#include "widgets/gtk_theme.h"
 #include "widgets/widget_style.h"
 
 namespace tavuno {
@@ -188,6 +189,7 @@ ColumnText RunsColumn(const std::vector<RunOutcome>& runs,
 }
 
 CheckResultWindow::CheckResultWindow(GtkWindow* parent) {
+  LoadGtkOwnTheme();
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   g_object_ref_sink(window_);
   gtk_window_set_title(GTK_WINDOW(window_), "检查结果");

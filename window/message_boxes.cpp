@@ -5,6 +5,7 @@
 
 #include "base/display_text.h"
 #include "base/path_runs.h"
+#include "widgets/gtk_theme.h"
 #include "widgets/work_area.h"
 
 namespace tavuno {
@@ -139,6 +140,9 @@ void AddButton(GtkWidget* box, const char* text, gint response) {
 
 GtkWidget* NewBox(GtkWindow* parent, GtkMessageType type, const std::string& title,
                   const std::string& text) {
+  // A box can come before the main window's first frame has brought the
+  // theme that dialogs are drawn in.
+  LoadGtkOwnTheme();
   // Plain text: the message is shown as it stands, markup characters included.
   GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s",
                                           DisplayText(text).c_str());

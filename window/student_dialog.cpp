@@ -2,6 +2,7 @@
 
 #include "base/callback_guard.h"
 #include "classroom/pupil_record.h"
+#include "widgets/gtk_theme.h"
 #include "widgets/widget_style.h"
 
 namespace tavuno {
@@ -55,6 +56,7 @@ std::string StudentIdHint(const std::string& student_id) {
 }
 
 std::optional<StudentEntry> AskStudent(GtkWindow* parent) {
+  LoadGtkOwnTheme();
   GtkWidget* dialog = gtk_dialog_new_with_buttons(
       "你是谁？", parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), "取消",
       GTK_RESPONSE_CANCEL, "确定", GTK_RESPONSE_OK, nullptr);

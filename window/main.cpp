@@ -3,9 +3,9 @@
 #include "base/folder_lock.h"
 #include "process/exit_on_signals.h"
 #include "process/process_signals.h"
+#include "teacher/class_commands.h"
 #include "widgets/display_loss.h"
 #include "widgets/widget_style.h"
-#include "window/class_commands.h"
 #include "window/message_boxes.h"
 #include "window/unit1.h"
 

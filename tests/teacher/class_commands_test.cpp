@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -26,7 +27,7 @@ std::string SanitizerSettings() {
 
 struct Outcome {
   int status = -1;
-  std::string output;  // standard output and error together
+  std::string output;  // standard output, and error too unless asked apart
 };
 
 class ClassCommandsTest : public ::testing::Test {
@@ -35,10 +36,23 @@ class ClassCommandsTest : public ::testing::Test {
   // an xdg-open that notes what it was asked to open.
   Outcome Tavuno(const std::string& arguments, const std::string& environment = "",
                  const std::string& wrapper = "") {
+    return Run(arguments + " 2>&1", environment, wrapper);
+  }
+
+  // The same with standard error apart.
+  Outcome Tavuno(const std::string& arguments, std::string& errors) {
+    const std::string errors_file = dir_ / "stderr";
+    Outcome outcome = Run(arguments + " 2>'" + errors_file + "'", "", "");
+    errors = testing::ReadFile(errors_file);
+    return outcome;
+  }
+
+  Outcome Run(const std::string& arguments, const std::string& environment,
+              const std::string& wrapper) {
     const std::string line = "cd '" + dir_.path().string() + "' && env -i PATH='" + (dir_ / "bin") +
                              ":/usr/bin:/bin' HOME='" + (dir_ / "home") + "' " +
                              SanitizerSettings() + environment + " " + wrapper +
-                             " '" TAVUNO_BINARY_DIR "/tavuno' " + arguments + " 2>&1";
+                             " '" TAVUNO_BINARY_DIR "/tavuno' " + arguments;
     Outcome outcome;
     FILE* pipe = ::popen(line.c_str(), "r");
     char buffer[4096];
@@ -140,6 +154,72 @@ TEST_F(ClassCommandsTest, HelpNamesEveryCommand) {
           "--class-report [班级文件夹] [--output 报告.html] [--open]", "--class-folder", "--help"})
       EXPECT_NE(help.output.find(command), std::string::npos) << command;
   }
+}
+
+constexpr char kSetupUsage[] = "用法：tavuno --setup-class 班级文件夹 [--group 教师用户组]\n";
+constexpr char kReportUsage[] =
+    "用法：tavuno --class-report [班级文件夹] [--output 报告.html] [--open]\n";
+
+// Each command's options as GLib reads them: help on standard output, and a
+// command used wrongly does nothing, says why and how it is used, and ends
+// with 2.
+TEST_F(ClassCommandsTest, CommandsUsedWronglyDoNothingAndSayHow) {
+  const struct {
+    const char* arguments;
+    int status;
+    const char* usage;  // the line standard error ends with; none: help on standard output
+    const char* named;  // what GLib's reason names, on standard error; none: no reason
+  } rows[] = {
+      {"--help", 0, nullptr, nullptr},
+      {"--setup-class --help", 0, nullptr, nullptr},
+      {"--class-report 7b -h", 0, nullptr, nullptr},
+      {"--class-folder --help", 0, nullptr, nullptr},
+      {"--setup-class", 2, kSetupUsage, nullptr},
+      {"--setup-class 7b 8c", 2, kSetupUsage, nullptr},
+      {"--setup-class 7b --group", 2, kSetupUsage, "--group"},
+      {"--setup-class 7b --grup teachers", 2, kSetupUsage, "--grup"},
+      {"--class-report 7b --output", 2, kReportUsage, "--output"},
+      {"--class-report 7b --opne", 2, kReportUsage, "--opne"},
+      {"--class-report 7b 8c", 2, kReportUsage, nullptr},
+      {"--class-folder 7b", 2, "用法：tavuno --class-folder\n", nullptr},
+  };
+  std::filesystem::create_directories(dir_ / "home");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.arguments);
+    std::string errors;
+    const Outcome outcome = Tavuno(row.arguments, errors);
+    EXPECT_EQ(outcome.status, row.status);
+    if (!row.usage) {
+      EXPECT_TRUE(outcome.output.starts_with("用法：\n  tavuno\n")) << outcome.output;
+      EXPECT_EQ(errors, "");
+    } else {
+      EXPECT_EQ(outcome.output, "");
+      EXPECT_TRUE(errors.ends_with(row.usage)) << errors;
+      const std::string reason = errors.substr(0, errors.size() - std::strlen(row.usage));
+      if (row.named) {
+        EXPECT_TRUE(reason.starts_with("tavuno: ")) << errors;
+        EXPECT_NE(reason.find(row.named), std::string::npos) << errors;
+      } else {
+        EXPECT_EQ(reason, "");
+      }
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "7b"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "班级报告.html"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "home/班级报告.html"));
+  }
+}
+
+// What other GLib programs take: a value after "=", and "--" before a folder
+// whose name begins with a dash.
+TEST_F(ClassCommandsTest, OptionsTakeGLibsForms) {
+  EXPECT_EQ(Tavuno("--setup-class --group=no-such-group-here /x").output,
+            "班级文件夹没有设置好：找不到用户组 no-such-group-here。\n");
+  const Outcome setup = Tavuno("--setup-class -- -7b");
+  EXPECT_EQ(setup.status, 0) << setup.output;
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ / "-7b/progress"));
+  const Outcome report = Tavuno("--class-report --output=r.html -- -7b");
+  EXPECT_EQ(report.status, 0) << report.output;
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "r.html"));
 }
 
 }  // namespace

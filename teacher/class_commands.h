@@ -12,7 +12,7 @@ namespace tavuno {
 // and the window's own ways to hand the record in and read it back
 // (RunHandInCommand, RunReadBackCommand).
 // Returns the exit status when argv asks for one of them, and nothing when
-// the window is to open.
+// the window is to open: every other argument is left to GTK.
 std::optional<int> RunClassCommand(int argc, char** argv);
 
 }  // namespace tavuno

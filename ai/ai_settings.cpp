@@ -1,27 +1,23 @@
 #include "ai/ai_settings.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <string_view>
 
 #include "base/account_config.h"
-#include "base/line_breaks.h"
-#include "base/text_lines.h"
+#include "base/settings_file.h"
 
 namespace tavuno {
 namespace {
 
 constexpr std::string_view kEndpointVariable = "TAVUNO_AI_ENDPOINT_URL";
-constexpr std::string_view kEndpointEntry = "AiEndpointUrl=";
-constexpr std::string_view kKeyEntry = "AiApiKey=";
+constexpr std::string_view kEndpointEntry = "AiEndpointUrl";
+constexpr std::string_view kKeyEntry = "AiApiKey";
 constexpr std::string_view kModelVariable = "TAVUNO_AI_MODEL";
-constexpr std::string_view kModelEntry = "AiModel=";
+constexpr std::string_view kModelEntry = "AiModel";
 constexpr std::string_view kSystemPromptVariable = "TAVUNO_AI_SYSTEM_PROMPT";
-constexpr std::string_view kSystemPromptEntry = "AiSystemPrompt=";
+constexpr std::string_view kSystemPromptEntry = "AiSystemPrompt";
 
 std::optional<std::string> NonEmptyVariable(std::string_view name) {
   const char* value = std::getenv(std::string(name).c_str());
@@ -40,78 +36,38 @@ struct FoundSetting {
   std::string place;
 };
 
-struct SettingsFile {
-  enum class State { kAbsent, kRead, kUnreadable, kTooOpen, kOtherOwner } state = State::kAbsent;
+// What the settings file says, each setting empty when it gives none.
+struct FileSettings {
+  SettingsFileState state = SettingsFileState::kAbsent;
   std::optional<std::string> endpoint_url;
   std::optional<std::string> api_key;
   std::optional<std::string> model;
   std::optional<std::string> system_prompt;
 };
 
-// Whoever owns the file may rewrite it, and with it the address the key is
-// sent to.
-bool OwnedByAnother(const struct stat& status) { return status.st_uid != ::geteuid(); }
-
-SettingsFile ReadSettingsFile(const std::string& path) {
-  SettingsFile file;
-  if (path.empty()) return file;
-  // Without O_NONBLOCK a FIFO under this name would hold the window until
-  // someone writes to it; only a regular file is read after the open.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return file;
-    // Another account's private file cannot be opened; saying whose it is
-    // tells the pupil more than "cannot read".
-    struct stat status {};
-    const bool foreign = errno == EACCES && ::stat(path.c_str(), &status) == 0 &&
-                         S_ISREG(status.st_mode) && OwnedByAnother(status);
-    file.state = foreign ? SettingsFile::State::kOtherOwner : SettingsFile::State::kUnreadable;
-    return file;
-  }
-  // Type, owner and mode are checked on the open file, so the file read is
-  // the file checked.
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(fd);
-    file.state = SettingsFile::State::kUnreadable;
-    return file;
-  }
-  if (OwnedByAnother(status)) {
-    ::close(fd);
-    file.state = SettingsFile::State::kOtherOwner;
-    return file;
-  }
-  // Whoever may write the file may add an address of their own and so
-  // receive the key with the next request.
-  if (status.st_mode & (S_IRGRP | S_IROTH | S_IWGRP | S_IWOTH)) {
-    ::close(fd);
-    file.state = SettingsFile::State::kTooOpen;
-    return file;
-  }
-  std::string contents;
-  const bool read = ReadAll(fd, contents);
-  ::close(fd);
-  if (!read) {
-    file.state = SettingsFile::State::kUnreadable;
-    return file;
-  }
-  file.state = SettingsFile::State::kRead;
-  for (const std::string& line : SplitFileText(contents)) {
-    std::string_view entry = line;
-    if (entry.starts_with(kEndpointEntry)) {
-      file.endpoint_url = std::string(entry.substr(kEndpointEntry.size()));
-    } else if (entry.starts_with(kKeyEntry)) {
-      file.api_key = std::string(entry.substr(kKeyEntry.size()));
-    } else if (entry.starts_with(kModelEntry)) {
-      file.model = std::string(entry.substr(kModelEntry.size()));
-    } else if (entry.starts_with(kSystemPromptEntry)) {
-      file.system_prompt = std::string(entry.substr(kSystemPromptEntry.size()));
+FileSettings ReadAiSettingsFile(const std::string& path) {
+  // Whoever may read the file has the key; whoever may write it may add an
+  // address of their own and so receive the key with the next request.
+  SettingsFile file =
+      ReadSettingsFile(path, {.refused_mode_bits = S_IRGRP | S_IROTH | S_IWGRP | S_IWOTH});
+  FileSettings settings;
+  settings.state = file.state;
+  for (SettingsEntry& entry : file.entries) {
+    if (entry.key == kEndpointEntry) {
+      settings.endpoint_url = std::move(entry.value);
+    } else if (entry.key == kKeyEntry) {
+      settings.api_key = std::move(entry.value);
+    } else if (entry.key == kModelEntry) {
+      settings.model = std::move(entry.value);
+    } else if (entry.key == kSystemPromptEntry) {
+      settings.system_prompt = std::move(entry.value);
     }
   }
-  for (auto* value : {&file.endpoint_url, &file.api_key, &file.model, &file.system_prompt}) {
+  for (auto* value :
+       {&settings.endpoint_url, &settings.api_key, &settings.model, &settings.system_prompt}) {
     if (*value && (*value)->empty()) value->reset();
   }
-  return file;
+  return settings;
 }
 
 // Single quotes, white space and control bytes would end or break the
@@ -165,25 +121,25 @@ AiSettingsResult LoadAiSettings() {
   const bool file_needed = !url.value || !key.value || !model.value;
   if (file_needed || !system_prompt) {
     const std::string shown = ShownPath(path);
-    SettingsFile file = ReadSettingsFile(path);
-    if (!file_needed && file.state != SettingsFile::State::kRead) file = {};
+    FileSettings file = ReadAiSettingsFile(path);
+    if (!file_needed && file.state != SettingsFileState::kRead) file = {};
     switch (file.state) {
-      case SettingsFile::State::kTooOpen:
+      case SettingsFileState::kTooOpen:
         return Refused("设置文件 " + shown +
                        " 可以被其他用户读取或修改，为了保护密钥，程序不使用它。请执行 chmod 600 " +
                        shown + " 后再试。");
-      case SettingsFile::State::kOtherOwner:
+      case SettingsFileState::kOtherOwner:
         return Refused(
             "设置文件 " + shown +
             " 属于另一个用户，那个用户可以改动它，为了保护密钥，程序不使用它。请用你自己的"
             "用户重新创建这个文件（或者执行 chown 把它改为属于你），再执行 chmod 600 " +
             shown + " 后再试。");
-      case SettingsFile::State::kUnreadable:
+      case SettingsFileState::kUnreadable:
         return Refused("无法读取设置文件 " + shown +
                        "。请检查这个文件，或者改用环境变量 TAVUNO_AI_ENDPOINT_URL、"
                        "TAVUNO_AI_API_KEY 和 TAVUNO_AI_MODEL。");
-      case SettingsFile::State::kAbsent:
-      case SettingsFile::State::kRead:
+      case SettingsFileState::kAbsent:
+      case SettingsFileState::kRead:
         break;
     }
     if (!url.value && file.endpoint_url) url = {file.endpoint_url, "文件 " + shown};

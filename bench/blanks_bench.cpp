@@ -84,18 +84,6 @@ BENCHMARK_CAPTURE(BM_ReplaceAllIgnoreCase, common_letter_e, std::string("e"));
 // The commonest letter of this text: about one byte in twenty.
 BENCHMARK_CAPTURE(BM_ReplaceAllIgnoreCase, commonest_letter_t, std::string("t"));
 
-// The commonest letter again with the 16-byte shuffles that processors
-// without AVX2 take.
-void BM_ReplaceAllIgnoreCaseSsse3(benchmark::State& state) {
-  const std::string& text = PythonText();
-  for (auto _ : state) {
-    std::string result = ReplaceAllIgnoreCase(text, "t", kBlankMark, ReplaceInstructions::kSsse3);
-    benchmark::DoNotOptimize(result.data());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-}
-BENCHMARK(BM_ReplaceAllIgnoreCaseSsse3);
-
 BENCHMARK_CAPTURE(BM_ReplaceAllIgnoreCase, keyword_print, std::string("print"));
 BENCHMARK_CAPTURE(BM_ReplaceAllIgnoreCase, keyword_nt, std::string("nt"));
 BENCHMARK_CAPTURE(BM_ReplaceAllIgnoreCase, keyword_for, std::string("for"));

@@ -5,13 +5,6 @@
 
 namespace tavuno {
 
-// The instructions a replacement is made with. Callers leave it to the
-// fastest the processor has; the tests name each in turn so that every path
-// is checked on one machine. A set the processor lacks falls back to the
-// baseline, which gives the same result. kScalar compares byte by byte, as
-// a build for a processor without vector instructions does.
-enum class ReplaceInstructions { kFastest, kSsse3, kBaseline, kScalar };
-
 // Replaces every occurrence of `pattern` in `text`, leftmost first and never
 // overlapping, and never looks into an inserted replacement again. ASCII
 // letters match in either case; every other byte (digits, punctuation, line
@@ -19,15 +12,13 @@ enum class ReplaceInstructions { kFastest, kSsse3, kBaseline, kScalar };
 // multi-byte characters come through untouched. An empty pattern matches
 // nothing. Runs in time linear in the length of `text` for any pattern.
 std::string ReplaceAllIgnoreCase(std::string_view text, std::string_view pattern,
-                                 std::string_view replacement,
-                                 ReplaceInstructions instructions = ReplaceInstructions::kFastest);
+                                 std::string_view replacement);
 
 // Replaces every byte of `text` that equals one of `bytes`, ASCII letters in
 // either case, by `replacement`. When `replacement` holds none of `bytes`
 // (such as the blank mark, which holds no ASCII), this is what replacing each
 // of `bytes` in turn with ReplaceAllIgnoreCase gives, in one pass.
-std::string ReplaceEachByteIgnoreCase(
-    std::string_view text, std::string_view bytes, std::string_view replacement,
-    ReplaceInstructions instructions = ReplaceInstructions::kFastest);
+std::string ReplaceEachByteIgnoreCase(std::string_view text, std::string_view bytes,
+                                      std::string_view replacement);
 
 }  // namespace tavuno

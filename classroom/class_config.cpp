@@ -1,22 +1,17 @@
 #include "classroom/class_config.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string_view>
 
 #include "base/account_config.h"
-#include "base/line_breaks.h"
 #include "base/line_trim.h"
-#include "base/text_lines.h"
+#include "base/settings_file.h"
 
 namespace tavuno {
 namespace {
 
-constexpr std::string_view kFolderEntry = "ClassFolder=";
-constexpr std::string_view kSharedAccountEntry = "SharedAccount=";
+constexpr std::string_view kFolderEntry = "ClassFolder";
+constexpr std::string_view kSharedAccountEntry = "SharedAccount";
 
 // What one class.conf says; a setting it does not give stays empty.
 struct FileSettings {
@@ -40,33 +35,16 @@ std::optional<bool> YesOrNo(std::string_view value) {
   return std::nullopt;
 }
 
-bool MayBeTrusted(const struct stat& status) {
-  if (!S_ISREG(status.st_mode)) return false;
-  if (status.st_uid != ::geteuid() && status.st_uid != 0) return false;
-  return (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
-FileSettings ReadSettingsFile(const std::string& path) {
+FileSettings ReadClassSettingsFile(const std::string& path) {
+  // Root may own the PC's file; whoever else may write it decides where the
+  // pupil's record goes and which programs arrive in the exercise list.
+  const SettingsFile file = ReadSettingsFile(path, {.root_may_own = true});
   FileSettings settings;
-  if (path.empty()) return settings;
-  // A FIFO under this name must not hold the start; only a regular file is
-  // read after the open.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return settings;
-  // Checked on the open file, so the file read is the file checked.
-  struct stat status {};
-  std::string contents;
-  const bool usable = ::fstat(fd, &status) == 0 && MayBeTrusted(status) && ReadAll(fd, contents);
-  ::close(fd);
-  if (!usable) return settings;
-  for (const std::string& line : SplitFileText(contents)) {
-    std::string_view entry = TrimLine(line);
-    if (entry.starts_with(kFolderEntry)) {
-      if (auto folder = UsableFolder(entry.substr(kFolderEntry.size()))) settings.folder = folder;
-    } else if (entry.starts_with(kSharedAccountEntry)) {
-      if (auto shared = YesOrNo(entry.substr(kSharedAccountEntry.size()))) {
-        settings.shared_account = shared;
-      }
+  for (const SettingsEntry& entry : file.entries) {
+    if (entry.key == kFolderEntry) {
+      if (auto folder = UsableFolder(entry.value)) settings.folder = folder;
+    } else if (entry.key == kSharedAccountEntry) {
+      if (auto shared = YesOrNo(entry.value)) settings.shared_account = shared;
     }
   }
   return settings;
@@ -77,8 +55,8 @@ FileSettings ReadSettingsFile(const std::string& path) {
 std::string AccountClassConfigPath() { return AccountConfigFile("class.conf"); }
 
 std::optional<ClassConfig> ReadClassConfig(const ClassConfigSources& sources) {
-  const FileSettings account = ReadSettingsFile(sources.account_file);
-  const FileSettings system = ReadSettingsFile(sources.system_file);
+  const FileSettings account = ReadClassSettingsFile(sources.account_file);
+  const FileSettings system = ReadClassSettingsFile(sources.system_file);
   std::optional<std::string> folder;
   if (sources.environment_folder) folder = UsableFolder(*sources.environment_folder);
   if (!folder) folder = account.folder ? account.folder : system.folder;

@@ -27,53 +27,28 @@ void CheckName(const std::string& name) {
     throw ProgressStoreError("not a name to hand in under: " + name);
 }
 
-// Opens `path` for writing, or throws; the handle is closed with the object.
-class WritableDatabase {
- public:
-  explicit WritableDatabase(const std::string& path) : path_(path) {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
-      const std::string reason = path + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
-      sqlite3_close(db_);
-      throw ProgressStoreError(reason);
-    }
-  }
-  ~WritableDatabase() { Close(); }
-  void Close() {
-    if (db_) sqlite3_close(db_);
-    db_ = nullptr;
-  }
-  sqlite3* Handle() const { return db_; }
-
- private:
-  std::string path_;
-  sqlite3* db_ = nullptr;
-};
-
 // The highest event number of a record: events are only ever added, so of
-// two copies of one record the one with the higher number is the newer.
-sqlite3_int64 LastEventNumber(sqlite3* db) {
-  sqlite3_stmt* query = nullptr;
-  sqlite3_int64 number = 0;
-  if (sqlite3_prepare_v2(db, "SELECT coalesce(max(id), 0) FROM events", -1, &query, nullptr) ==
-          SQLITE_OK &&
-      sqlite3_step(query) == SQLITE_ROW)
-    number = sqlite3_column_int64(query, 0);
-  sqlite3_finalize(query);
-  return number;
+// two copies of one record the one with the higher number is the newer. 0
+// when it cannot be read.
+sqlite3_int64 LastEventNumber(const SqliteDatabase& db) {
+  try {
+    SqliteStatement query = db.Prepare("SELECT coalesce(max(id), 0) FROM events");
+    return query.Step() ? query.Integer(0) : 0;
+  } catch (const DatabaseError&) {
+    return 0;
+  }
 }
 
 // The copy handed in before, which lies at a path of our own account; 0
 // when it is missing or unreadable, so that a damaged one is replaced.
 sqlite3_int64 LastEventNumberHandedIn(const std::string& path) {
-  sqlite3* db = nullptr;
-  sqlite3_int64 number = 0;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_exec(db, "PRAGMA trusted_schema=OFF", nullptr, nullptr, nullptr);
-    number = LastEventNumber(db);
+  try {
+    SqliteDatabase db(path, SQLITE_OPEN_READONLY);
+    db.Execute("PRAGMA trusted_schema=OFF");
+    return LastEventNumber(db);
+  } catch (const DatabaseError&) {
+    return 0;
   }
-  sqlite3_close(db);
-  return number;
 }
 
 // Two hand-ins of one record may overlap (one still on a slow share while
@@ -150,12 +125,12 @@ void HandIn(const ProgressStore& store, const std::string& class_folder, const s
     ::fchmod(fd, 0640);
   ::close(fd);
   try {
-    WritableDatabase copy(temporary);
+    SqliteDatabase copy(temporary, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     // The copy is renamed into place whole or thrown away, so it needs no
     // journal of its own in the shared folder.
-    sqlite3_exec(copy.Handle(), "PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
-    store.CopyInto(copy.Handle());
-    const sqlite3_int64 copied = LastEventNumber(copy.Handle());
+    copy.Execute("PRAGMA journal_mode=OFF");
+    store.CopyInto(copy);
+    const sqlite3_int64 copied = LastEventNumber(copy);
     copy.Close();
     SyncFile(temporary);
     const RecordLock lock(store.Path());
@@ -181,33 +156,23 @@ bool ReadBackHandedIn(const std::string& class_folder, const std::string& name,
   if (::stat(local_path.c_str(), &local_status) == 0 &&
       local_status.st_mtim.tv_sec >= handed_status.st_mtim.tv_sec)
     return false;
-  sqlite3* from = nullptr;
-  if (sqlite3_open_v2(handed_in.c_str(), &from, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    const std::string reason = handed_in + ": " + (from ? sqlite3_errmsg(from) : "out of memory");
-    sqlite3_close(from);
-    throw ProgressStoreError(reason);
-  }
+  const SqliteDatabase from(handed_in, SQLITE_OPEN_READONLY);
   // Whole or not at all: a read-back ended half-way (a server that stopped
   // answering) must not leave half a record for the next events.
   std::string temporary = local_path + ".XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) {
-    sqlite3_close(from);
-    throw ProgressStoreError(SystemReason(local_path));
-  }
+  if (fd < 0) throw ProgressStoreError(SystemReason(local_path));
   ::close(fd);
   try {
-    WritableDatabase to(temporary);
-    BackupDatabase(from, to.Handle(), handed_in);
+    SqliteDatabase to(temporary, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    from.CopyInto(to);
     to.Close();
     if (::rename(temporary.c_str(), local_path.c_str()) != 0)
       throw ProgressStoreError(SystemReason(local_path));
   } catch (...) {
     ::unlink(temporary.c_str());
-    sqlite3_close(from);
     throw;
   }
-  sqlite3_close(from);
   return true;
 }
 

@@ -1,21 +1,16 @@
 #pragma once
 
-#include <sqlite3.h>
-
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "base/sqlite_database.h"
 #include "classroom/progress_event.h"
 
 namespace tavuno {
 
 // A record that could not be opened, read or written; the message names the
-// file and SQLite's reason.
-class ProgressStoreError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// file and the reason.
+using ProgressStoreError = DatabaseError;
 
 // Who the record belongs to: the account, and on a shared PC the 学号 and
 // 姓名 the pupil gave (empty otherwise).
@@ -33,32 +28,22 @@ class ProgressStore {
   // Opens or creates the file and its tables. A record written by a later
   // Tavuno (a higher user_version) is refused rather than changed.
   explicit ProgressStore(const std::string& path);
-  ~ProgressStore();
-  ProgressStore(const ProgressStore&) = delete;
-  ProgressStore& operator=(const ProgressStore&) = delete;
 
   void SetPupil(const PupilIdentity& pupil);
   // All of them in one transaction: one disk write however many.
   void Append(const std::vector<ProgressEvent>& events);
   // The whole record as one consistent copy, through SQLite's backup API.
-  void CopyInto(sqlite3* destination) const;
+  void CopyInto(const SqliteDatabase& destination) const { db_.CopyInto(destination); }
 
-  sqlite3* Handle() const { return db_; }
-  const std::string& Path() const { return path_; }
+  const std::string& Path() const { return db_.Name(); }
 
  private:
-  void Execute(const char* sql);
-
-  std::string path_;
-  sqlite3* db_ = nullptr;
+  SqliteDatabase db_;
 };
 
 // The rows of a record, oldest first, for the ones who read it back.
 std::vector<ProgressEvent> ReadProgressEvents(const std::string& path);
 // The pupil table of a record.
 PupilIdentity ReadPupilIdentity(const std::string& path);
-
-// Copies the database `from` into `to` page by page; both are open.
-void BackupDatabase(sqlite3* from, sqlite3* to, const std::string& what);
 
 }  // namespace tavuno

@@ -1,15 +1,10 @@
 #include "report/class_report.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <glib.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <ctime>
 
 #include "base/errors.h"
-#include "base/text_lines.h"
 #include "report/class_tally.h"
 #include "report/progress_reader.h"
 #include "report/report_page.h"
@@ -20,14 +15,13 @@ namespace {
 // Written beside its place and renamed, so a page open in the browser is
 // never seen half-written.
 void WriteWhole(const std::string& path, const std::string& bytes) {
-  const std::string temporary = path + ".new";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  bool written = fd >= 0 && WriteAll(fd, bytes);
-  const int error = errno;
-  if (fd >= 0 && ::close(fd) != 0) written = false;
-  if (written && ::rename(temporary.c_str(), path.c_str()) == 0) return;
-  const std::string reason = std::strerror(written ? errno : error);
-  ::unlink(temporary.c_str());
+  GError* error = nullptr;
+  if (g_file_set_contents_full(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()),
+                               G_FILE_SET_CONTENTS_CONSISTENT, 0644, &error)) {
+    return;
+  }
+  const std::string reason = error->message;
+  g_error_free(error);
   throw AppError("无法写入 " + path + "：" + reason);
 }
 

@@ -1,7 +1,6 @@
 #include "report/progress_reader.h"
 
 #include <dirent.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -18,38 +17,9 @@ namespace {
 
 constexpr std::string_view kExtension = ".sqlite3";
 
-class Statement {
- public:
-  Statement(const RecordSnapshot& record, const char* sql) : record_(record) {
-    if (sqlite3_prepare_v2(record.Database(), sql, -1, &statement_, nullptr) != SQLITE_OK) {
-      throw RecordRefused(record.FailureReason());
-    }
-  }
-  ~Statement() { sqlite3_finalize(statement_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  bool Step() {
-    const int result = sqlite3_step(statement_);
-    if (result == SQLITE_ROW) return true;
-    if (result == SQLITE_DONE) return false;
-    throw RecordRefused(record_.FailureReason());
-  }
-  std::string_view Text(int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-    return text ? std::string_view(text, sqlite3_column_bytes(statement_, column))
-                : std::string_view();
-  }
-  int Integer(int column) { return sqlite3_column_int(statement_, column); }
-
- private:
-  const RecordSnapshot& record_;
-  sqlite3_stmt* statement_ = nullptr;
-};
-
-RecordClaims Claims(const RecordSnapshot& record) {
+RecordClaims Claims(const SqliteDatabase& record) {
   RecordClaims claims;
-  Statement pupil(record, "SELECT key, value FROM pupil");
+  SqliteStatement pupil = record.Prepare("SELECT key, value FROM pupil");
   while (pupil.Step()) {
     const std::string_view key = pupil.Text(0);
     if (key == "account") claims.account = pupil.Text(1);
@@ -59,27 +29,26 @@ RecordClaims Claims(const RecordSnapshot& record) {
   return claims;
 }
 
-void ReadPupil(const std::string& path, const std::string& file_name,
-               const RecordReadLimits& limits, ClassTally& tally) {
-  const RecordSnapshot record(path, limits);
-  if (const auto foreign = ForeignSchema(record.Database())) throw RecordRefused(*foreign);
+void TallyRecord(const RecordSnapshot& record, const std::string& file_name, ClassTally& tally) {
+  const SqliteDatabase& database = record.Database();
+  if (const auto foreign = ForeignSchema(database)) throw RecordRefused(*foreign);
   const struct stat& status = record.Status();
   const RecordAttribution attribution =
-      AttributeRecord(status.st_uid, AccountName(status.st_uid), Claims(record));
+      AttributeRecord(status.st_uid, AccountName(status.st_uid), Claims(database));
   if (!attribution.suspect.empty()) {
     tally.Suspect(file_name, attribution.suspect);
     return;
   }
   tally.BeginPupil({attribution.pupil, attribution.display_name, file_name, status.st_mtim});
   try {
-    Statement checks(record,
-                     "SELECT time_utc, exercise, detail, error_type, error_line FROM events "
-                     "WHERE kind = 'check' ORDER BY id");
+    SqliteStatement checks = database.Prepare(
+        "SELECT time_utc, exercise, detail, error_type, error_line FROM events "
+        "WHERE kind = 'check' ORDER BY id");
     while (checks.Step()) {
       tally.AddEvent({checks.Text(0), checks.Text(1), "check", checks.Text(2), checks.Text(3),
-                      checks.Integer(4)});
+                      static_cast<int>(checks.Integer(4))});
     }
-    Statement last(record, "SELECT max(time_utc) FROM events");
+    SqliteStatement last = database.Prepare("SELECT max(time_utc) FROM events");
     if (last.Step()) tally.SetLastActive(last.Text(0));
   } catch (...) {
     tally.AbandonPupil();
@@ -87,6 +56,16 @@ void ReadPupil(const std::string& path, const std::string& file_name,
   }
   tally.EndPupil();
   if (attribution.shared_account) tally.NoteSharedAccount(attribution.owner);
+}
+
+void ReadPupil(const std::string& path, const std::string& file_name,
+               const RecordReadLimits& limits, ClassTally& tally) {
+  const RecordSnapshot record(path, limits);
+  try {
+    TallyRecord(record, file_name, tally);
+  } catch (const DatabaseError& error) {
+    throw RecordRefused(record.FailureReason(error));
+  }
 }
 
 }  // namespace

@@ -19,23 +19,17 @@ struct SchemaEntry {
 
 // Nullopt when the schema cannot be read whole (damaged, or the time for
 // the file is up); the query that follows names the reason.
-std::optional<std::set<SchemaEntry>> Entries(sqlite3* database) {
+std::optional<std::set<SchemaEntry>> Entries(const SqliteDatabase& database) {
   std::set<SchemaEntry> entries;
-  sqlite3_stmt* query = nullptr;
-  if (sqlite3_prepare_v2(database, "SELECT type, name, tbl_name, sql FROM sqlite_schema", -1,
-                         &query, nullptr) != SQLITE_OK) {
+  try {
+    SqliteStatement query = database.Prepare("SELECT type, name, tbl_name, sql FROM sqlite_schema");
+    while (query.Step()) {
+      entries.insert({std::string(query.Text(0)), std::string(query.Text(1)),
+                      std::string(query.Text(2)), std::string(query.Text(3))});
+    }
+  } catch (const DatabaseError&) {
     return std::nullopt;
   }
-  const auto text = [query](int column) {
-    const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(query, column));
-    return value ? std::string(value) : std::string();
-  };
-  int result;
-  while ((result = sqlite3_step(query)) == SQLITE_ROW) {
-    entries.insert({text(0), text(1), text(2), text(3)});
-  }
-  sqlite3_finalize(query);
-  if (result != SQLITE_DONE) return std::nullopt;
   return entries;
 }
 
@@ -43,12 +37,9 @@ std::optional<std::set<SchemaEntry>> Entries(sqlite3* database) {
 // change to the schema the recorder writes.
 const std::set<SchemaEntry>& OurEntries() {
   static const std::set<SchemaEntry> entries = [] {
-    sqlite3* database = nullptr;
-    sqlite3_open(":memory:", &database);
-    sqlite3_exec(database, kProgressSchema, nullptr, nullptr, nullptr);
-    std::set<SchemaEntry> ours = Entries(database).value_or(std::set<SchemaEntry>{});
-    sqlite3_close(database);
-    return ours;
+    SqliteDatabase database(":memory:", SQLITE_OPEN_READWRITE);
+    database.Execute(kProgressSchema);
+    return Entries(database).value_or(std::set<SchemaEntry>{});
   }();
   return entries;
 }
@@ -61,20 +52,18 @@ std::string Kind(const std::string& type) {
   return type;
 }
 
-int UserVersion(sqlite3* database) {
-  sqlite3_stmt* query = nullptr;
-  int version = 0;
-  if (sqlite3_prepare_v2(database, "PRAGMA user_version", -1, &query, nullptr) == SQLITE_OK &&
-      sqlite3_step(query) == SQLITE_ROW) {
-    version = sqlite3_column_int(query, 0);
+int UserVersion(const SqliteDatabase& database) {
+  try {
+    SqliteStatement query = database.Prepare("PRAGMA user_version");
+    return query.Step() ? static_cast<int>(query.Integer(0)) : 0;
+  } catch (const DatabaseError&) {
+    return 0;
   }
-  sqlite3_finalize(query);
-  return version;
 }
 
 }  // namespace
 
-std::optional<std::string> ForeignSchema(sqlite3* database) {
+std::optional<std::string> ForeignSchema(const SqliteDatabase& database) {
   if (UserVersion(database) > kProgressSchemaVersion) {
     return "由更新版本的 Tavuno 写成，请先更新这台电脑上的 Tavuno";
   }

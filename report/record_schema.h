@@ -1,9 +1,9 @@
 #pragma once
 
-#include <sqlite3.h>
-
 #include <optional>
 #include <string>
+
+#include "base/sqlite_database.h"
 
 namespace tavuno {
 
@@ -11,6 +11,6 @@ namespace tavuno {
 // belong (a view, a trigger, another table or index, a table of another
 // shape, a later version); nullopt when its schema is exactly ours. Only
 // then may the report query it: a view or trigger could run without end.
-std::optional<std::string> ForeignSchema(sqlite3* database);
+std::optional<std::string> ForeignSchema(const SqliteDatabase& database);
 
 }  // namespace tavuno

@@ -75,37 +75,36 @@ RecordSnapshot::RecordSnapshot(const std::string& path, const RecordReadLimits& 
   bytes_.resize(got);
   ReadAsRollback(bytes_);
 
-  if (sqlite3_open_v2(":memory:", &database_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-    sqlite3_close(database_);
+  try {
+    database_.emplace(":memory:", SQLITE_OPEN_READWRITE);
+  } catch (const DatabaseError&) {
     throw RecordRefused("无法读取（内存不足）");
   }
+  sqlite3* const database = database_->get();
   // Whatever the file holds runs no code of its own: its schema is not
   // trusted with functions, and views and triggers do not work at all.
-  sqlite3_db_config(database_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-  sqlite3_db_config(database_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-  sqlite3_db_config(database_, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
-  sqlite3_db_config(database_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-  sqlite3_limit(database_, SQLITE_LIMIT_LENGTH, kLongestValue);
-  sqlite3_limit(database_, SQLITE_LIMIT_ATTACHED, 0);
+  sqlite3_db_config(database, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_db_config(database, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(database, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+  sqlite3_db_config(database, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+  sqlite3_limit(database, SQLITE_LIMIT_LENGTH, kLongestValue);
+  sqlite3_limit(database, SQLITE_LIMIT_ATTACHED, 0);
   deadline_ = std::chrono::steady_clock::now() + limits.longest_read;
-  sqlite3_progress_handler(database_, kStepsBetweenChecks, &RecordSnapshot::StopWhenLate, this);
+  sqlite3_progress_handler(database, kStepsBetweenChecks, &RecordSnapshot::StopWhenLate, this);
   // An empty file is an empty database to SQLite; it is no record.
   const int result = bytes_.empty() ? SQLITE_NOTADB
-                                    : sqlite3_deserialize(database_, "main", bytes_.data(),
+                                    : sqlite3_deserialize(database, "main", bytes_.data(),
                                                           static_cast<sqlite3_int64>(bytes_.size()),
                                                           static_cast<sqlite3_int64>(bytes_.size()),
                                                           SQLITE_DESERIALIZE_READONLY);
   if (result != SQLITE_OK) {
-    sqlite3_close(database_);
-    database_ = nullptr;
+    database_.reset();
     throw RecordRefused("无法读取（" + std::string(sqlite3_errstr(result)) + "）");
   }
   // Pages straight from the copy rather than copied once more into a cache.
   const std::string map = "PRAGMA mmap_size = " + std::to_string(bytes_.size());
-  sqlite3_exec(database_, map.c_str(), nullptr, nullptr, nullptr);
+  sqlite3_exec(database, map.c_str(), nullptr, nullptr, nullptr);
 }
-
-RecordSnapshot::~RecordSnapshot() { sqlite3_close(database_); }
 
 int RecordSnapshot::StopWhenLate(void* snapshot) {
   auto* self = static_cast<RecordSnapshot*>(snapshot);
@@ -114,11 +113,11 @@ int RecordSnapshot::StopWhenLate(void* snapshot) {
   return 1;
 }
 
-std::string RecordSnapshot::FailureReason() const {
+std::string RecordSnapshot::FailureReason(const DatabaseError& error) const {
   if (late_) {
     return "读取超过 " + std::to_string(longest_read_.count() / 1000) + " 秒，没有读完";
   }
-  return "无法读取（" + std::string(sqlite3_errmsg(database_)) + "）";
+  return "无法读取（" + error.reason() + "）";
 }
 
 }  // namespace tavuno

@@ -1,12 +1,14 @@
 #pragma once
 
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "base/sqlite_database.h"
 
 namespace tavuno {
 
@@ -37,22 +39,22 @@ class RecordRefused {
 class RecordSnapshot {
  public:
   RecordSnapshot(const std::string& path, const RecordReadLimits& limits);
-  ~RecordSnapshot();
   RecordSnapshot(const RecordSnapshot&) = delete;
   RecordSnapshot& operator=(const RecordSnapshot&) = delete;
 
   // Of the descriptor read: the owner and the time of the last hand-in.
   const struct stat& Status() const { return status_; }
-  sqlite3* Database() const { return database_; }
-  // SQLite's error, or that the time for this file ran out.
-  std::string FailureReason() const;
+  const SqliteDatabase& Database() const { return *database_; }
+  // Why a query of the copy failed: SQLite's reason, or that the time for
+  // this file ran out.
+  std::string FailureReason(const DatabaseError& error) const;
 
  private:
   static int StopWhenLate(void* snapshot);
 
   struct stat status_ {};
   std::vector<unsigned char> bytes_;
-  sqlite3* database_ = nullptr;
+  std::optional<SqliteDatabase> database_;
   std::chrono::steady_clock::time_point deadline_;
   std::chrono::milliseconds longest_read_;
   bool late_ = false;

@@ -109,9 +109,8 @@ TEST(ReplaceAllIgnoreCaseTest, AgreesWithLiteralFormOnRandomTexts) {
   }
 }
 
-// Long texts reach what short ones do not: whole 64-byte windows, the last
-// bytes before the end, batches of thousands of matches, long gaps between
-// matches and replacements longer than the pieces copied at once.
+// Long texts reach what short ones do not: thousands of matches, long gaps
+// between them and replacements of many bytes.
 TEST(ReplaceAllIgnoreCaseTest, AgreesWithLiteralFormOnLongTexts) {
   const std::vector<std::string> pieces = {"e", "E", "nt", "N", "  ", "\n", "□", "打印", "x"};
   const std::vector<std::string> patterns = {"e", "E", "□", "nt", "NtE", "ee", "x"};
@@ -170,13 +169,9 @@ TEST(ReplaceEachByteIgnoreCaseTest, AgreesWithReplacingTheBytesInTurn) {
   }
 }
 
-// Single bytes replaced by three are spread eight text bytes at a time, a
-// 64-byte window and a 4096-byte block of windows at a time, with the last
-// bytes of the text padded to a window; every instruction set must give the
-// literal form's result at all of these edges.
-class ReplaceInstructionsTest : public ::testing::TestWithParam<ReplaceInstructions> {};
-
-TEST_P(ReplaceInstructionsTest, SingleBytesAgreeWithLiteralFormAtEveryEdge) {
+// Texts of many lengths, from no match to every byte a match, with matches
+// on both sides of the lengths a faster scan would cut the text at.
+TEST(ReplaceAllIgnoreCaseTest, SingleBytesAgreeWithLiteralFormAtEveryEdge) {
   const std::vector<std::size_t> lengths = {0,    1,    7,    8,    9,    15,  16,  17,
                                             63,   64,   65,   71,   72,   127, 128, 200,
                                             4095, 4096, 4097, 4160, 4161, 9000};
@@ -196,51 +191,30 @@ TEST_P(ReplaceInstructionsTest, SingleBytesAgreeWithLiteralFormAtEveryEdge) {
       }
       for (const std::string& pattern :
            std::vector<std::string>{"e", "E", "\xA1", std::string(1, '\0')}) {
-        ASSERT_EQ(ReplaceAllIgnoreCase(text, pattern, "□", GetParam()),
-                  LiteralReplaceAll(text, pattern, "□"))
+        ASSERT_EQ(ReplaceAllIgnoreCase(text, pattern, "□"), LiteralReplaceAll(text, pattern, "□"))
             << "length " << length << ", round " << round << ", pattern '" << pattern << "'";
       }
-      ASSERT_EQ(ReplaceEachByteIgnoreCase(text, "xE", "□", GetParam()),
-                ReplaceInTurn(text, "xE", "□"))
+      ASSERT_EQ(ReplaceEachByteIgnoreCase(text, "xE", "□"), ReplaceInTurn(text, "xE", "□"))
           << "length " << length << ", round " << round;
     }
   }
 }
 
-TEST_P(ReplaceInstructionsTest, OtherReplacementsAndPatternsAgreeWithLiteralForm) {
+TEST(ReplaceAllIgnoreCaseTest, OtherReplacementsAndPatternsAgreeWithLiteralForm) {
   std::string text;
   std::mt19937 random(5);
   while (text.size() < 5000)
     text += std::vector<std::string>{"e", "T", "nt", "□", " "}[random() % 5];
   for (const std::string replacement : {"", "ab", "□", "□□"}) {
     for (const std::string pattern : {"e", "nt", "□"}) {
-      EXPECT_EQ(ReplaceAllIgnoreCase(text, pattern, replacement, GetParam()),
+      EXPECT_EQ(ReplaceAllIgnoreCase(text, pattern, replacement),
                 LiteralReplaceAll(text, pattern, replacement))
           << "pattern '" << pattern << "', replacement '" << replacement << "'";
     }
-    EXPECT_EQ(ReplaceEachByteIgnoreCase(text, "te", replacement, GetParam()),
+    EXPECT_EQ(ReplaceEachByteIgnoreCase(text, "te", replacement),
               ReplaceInTurn(text, "te", replacement));
   }
 }
-
-INSTANTIATE_TEST_SUITE_P(EachSet, ReplaceInstructionsTest,
-                         ::testing::Values(ReplaceInstructions::kFastest,
-                                           ReplaceInstructions::kSsse3,
-                                           ReplaceInstructions::kBaseline,
-                                           ReplaceInstructions::kScalar),
-                         [](const ::testing::TestParamInfo<ReplaceInstructions>& info) {
-                           switch (info.param) {
-                             case ReplaceInstructions::kFastest:
-                               return std::string("Fastest");
-                             case ReplaceInstructions::kSsse3:
-                               return std::string("Ssse3");
-                             case ReplaceInstructions::kScalar:
-                               return std::string("Scalar");
-                             case ReplaceInstructions::kBaseline:
-                               break;
-                           }
-                           return std::string("Baseline");
-                         });
 
 }  // namespace
 }  // namespace tavuno

@@ -67,6 +67,12 @@ TEST(ClassConfigTest, Table) {
        {},
        {"# 七年级二班\r\n  ClassFolder=/srv/七年级 二班//  \r\nSharedAccount=yes\r\n"},
        ClassConfig{"/srv/七年级 二班", true}},
+      {"a byte-order mark before the first line",
+       std::nullopt,
+       {},
+       {"\xEF\xBB\xBF"
+        "ClassFolder=/srv/class\r\n"},
+       ClassConfig{"/srv/class"}},
       {"a file others may write is not read",
        std::nullopt,
        {"ClassFolder=/tmp/anyone\n", 0666},

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -217,6 +218,42 @@ TEST_F(ClassReportTest, AProgressFolderThatCannotBeReadIsAnError) {
                                              "：No such file or directory");
   }
   EXPECT_FALSE(std::filesystem::exists(class_ / "报告.html"));
+}
+
+// The page and the CSV take the place of the ones before whole, readable
+// by the browser of any account, and leave no temporary file beside them.
+TEST_F(ClassReportTest, TheNewPageTakesThePlaceOfTheOldOne) {
+  WriteHandMadeClass();
+  const std::string page = class_ / "报告.html";
+  testing::WriteFile(page, "old page");
+  const mode_t umask_before = ::umask(022);
+  WriteClassReport(class_.path().string(), page);
+  ::umask(umask_before);
+
+  EXPECT_NE(testing::ReadFile(page).find("<td>张三（20260101）</td>"), std::string::npos);
+  for (const std::string& file : {page, class_ / "报告.csv"}) {
+    struct stat status {};
+    ASSERT_EQ(::stat(file.c_str(), &status), 0) << file;
+    EXPECT_EQ(status.st_mode & 07777, 0644u) << file;
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(class_.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"progress", "报告.csv", "报告.html"}));
+}
+
+TEST_F(ClassReportTest, APageThatCannotBeWrittenIsAnError) {
+  WriteHandMadeClass();
+  const std::string page = class_ / "nowhere/报告.html";
+  try {
+    WriteClassReport(class_.path().string(), page);
+    ADD_FAILURE() << "no error";
+  } catch (const AppError& error) {
+    EXPECT_TRUE(std::string(error.what()).starts_with("无法写入 " + page + "：")) << error.what();
+  }
+  EXPECT_FALSE(std::filesystem::exists(class_ / "nowhere"));
 }
 
 // Without the teachers' group a teacher cannot read the pupils' files; the

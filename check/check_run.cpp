@@ -202,7 +202,7 @@ gboolean CheckRun::Deliver(gpointer data) {
     self->session_.reset();
     // The check's servers are used up; those for the next are started
     // once this one no longer needs the processor.
-    if (!self->x_servers_.empty() || self->x_servers_wanted_ > 0) {
+    if (self->x_servers_wanted_ > 0) {
       self->x_servers_.clear();
       self->runner_.StartXServersAhead(self->x_servers_wanted_);
     }

@@ -48,7 +48,9 @@ struct CheckRunEnd {
 // end callback then comes once everything the check started has ended,
 // with `cancelled`. Destroying the object ends it all the same, and then
 // the callback never comes: so the window, which owns it, never hears of a
-// check after it has gone.
+// check after it has gone. (A GCancellable would only be handed on: every
+// step is a child process, ended by its own Cancel, or a source of the
+// main loop, ended by removing it.)
 class CheckRun {
  public:
   using EndCallback = std::function<void(CheckRunEnd)>;

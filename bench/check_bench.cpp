@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "check/check_run.h"
 #include "check/check_runner.h"
 #include "check/check_session.h"
 #include "check/test_inputs.h"
@@ -71,16 +72,28 @@ std::optional<int> DirectDisplay() {
 }
 
 std::optional<CheckResult> Check(const std::string& program) {
-  CheckXServers servers = Runner().XServersFor(program, program);
-  CheckSession session(program, program, Runner().HostSettings(), servers.Displays());
+  CheckRun run(Runner(), program, program);
   std::optional<CheckResult> result;
   bool ended = false;
-  session.Start(Runner().StartFunction(), [&](CheckResult finished) {
-    result = std::move(finished);
+  run.Start([&](CheckRunEnd end) {
+    result = std::move(end.result);
     ended = true;
   });
   Wait(ended);
   return result;
+}
+
+// Why no program can run here, none when they can: the first check's
+// probe, made once for the whole benchmark.
+std::optional<std::string> SandboxProblemHere() {
+  static const std::optional<std::string> problem = [] {
+    const std::optional<CheckResult> result = Check("pass\n");
+    if (!result) return std::optional<std::string>("the check did not end");
+    if (result->verdict.kind == VerdictKind::kSandboxMissing)
+      return std::optional<std::string>(result->verdict.reason);
+    return std::optional<std::string>();
+  }();
+  return problem;
 }
 
 // Every run of the check, each program twice at once, as the check runs the
@@ -111,7 +124,7 @@ void RunDirectly(const std::string& program, const std::vector<Answers>& runs,
 }
 
 void CheckAgainstDirect(benchmark::State& state, const std::filesystem::path& starter) {
-  if (std::optional<std::string> problem = Runner().SandboxProblemHere()) {
+  if (std::optional<std::string> problem = SandboxProblemHere()) {
     state.SkipWithError(problem->c_str());
     return;
   }

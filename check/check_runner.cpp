@@ -10,7 +10,6 @@
 #include "base/errors.h"
 #include "base/text_lines.h"
 #include "check/harness_program.h"
-#include "check/main_loop_wait.h"
 #include "check/memory_cgroup.h"
 #include "check/run_filter.h"
 #include "check/run_folder.h"
@@ -20,7 +19,6 @@
 namespace tavuno {
 namespace {
 
-constexpr auto kServerStartLimit = std::chrono::seconds(10);
 constexpr char kUnguardedRuns[] =
     "没能准备好程序运行时的限制（seccomp 过滤器），不能安全地运行程序。\n"
     "请老师或管理员重新安装 Tavuno。";
@@ -36,9 +34,6 @@ ProgramEnd EndOf(const ChildResult& result) {
   end.error_output = result.error;
   return end;
 }
-
-// The probe and the harness's compiling take a good part of a second.
-constexpr auto kIdle = std::chrono::milliseconds(10);
 
 }  // namespace
 
@@ -100,106 +95,99 @@ bool CheckRunner::AnyRunning() const {
   return false;
 }
 
-std::optional<std::string> CheckRunner::SandboxProblemHere() {
-  if (sandbox_problem_) return *sandbox_problem_;
+std::unique_ptr<ChildProcess> CheckRunner::StartProbe(std::function<void()> then) {
   // Left to the first check, so that the window starts without it.
   if (std::string own_cgroups; ReadWholeFile("/proc/self/cgroup", own_cgroups))
     memory_parent_ = MemoryCgroupParent(own_cgroups);
   SandboxProbeEnd probe;
   probe.bwrap_found = !host_.tools.bwrap.empty();
-  if (probe.bwrap_found) {
-    ChildProcess child;
-    ChildOptions options;
-    options.argv = SandboxProbeArgv(host_);
-    options.empty_environment = true;
-    options.user = SandboxUser(host_);
-    options.time_limit = std::chrono::seconds(10);
-    options.output_limit = 0;
-    options.error_limit = 4096;
-    std::optional<ChildResult> ended;
-    probe.started = child.Start(std::move(options), [&](ChildResult result) { ended = result; });
-    if (probe.started) {
-      WaitUntil([&] { return ended.has_value(); }, std::chrono::seconds(15), kIdle);
-      if (ended) {
-        probe.exited = ended->exited;
-        probe.exit_status = ended->exit_status;
-        probe.error_output = ended->error;
-      }
-    }
+  if (!probe.bwrap_found) {
+    probe_answer_ = tavuno::SandboxProblem(probe);
+    return nullptr;
   }
-  sandbox_problem_ = SandboxProblem(probe);
-  if (!*sandbox_problem_ && !PrepareHarness())
-    sandbox_problem_ = std::optional<std::string>(kUnguardedRuns);
-  return *sandbox_problem_;
+  auto child = std::make_unique<ChildProcess>();
+  ChildOptions options;
+  options.argv = SandboxProbeArgv(host_);
+  options.empty_environment = true;
+  options.user = SandboxUser(host_);
+  options.time_limit = std::chrono::seconds(10);
+  options.output_limit = 0;
+  options.error_limit = 4096;
+  probe.started =
+      child->Start(std::move(options), [this, probe, then](const ChildResult& result) mutable {
+        if (!result.cancelled && !result.abandoned) {
+          probe.started = true;
+          probe.exited = result.exited;
+          probe.exit_status = result.exit_status;
+          probe.error_output = result.error;
+          probe_answer_ = tavuno::SandboxProblem(probe);
+        }
+        then();
+      });
+  if (probe.started) return child;
+  probe_answer_ = tavuno::SandboxProblem(probe);
+  return nullptr;
 }
 
-bool CheckRunner::PrepareHarness() {
+std::unique_ptr<ChildProcess> CheckRunner::StartHarness(std::function<void()> then) {
   const std::string filter = RunFilterBpf();
-  if (filter.empty()) return false;
+  const auto unguarded = [this] {
+    unguarded_ = true;
+    harness_prepared_ = true;
+    return nullptr;
+  };
+  if (filter.empty()) return unguarded();
   try {
     harness_folder_ = std::make_unique<RunFolder>(HarnessProgram(), SandboxUser(host_));
     host_.filter_file = harness_folder_->WriteBeside("run-filter.bpf", filter);
   } catch (const AppError&) {
-    return false;
+    return unguarded();
   }
   const std::string source = harness_folder_->ProgramFile();
   const std::string compiled = source.substr(0, source.rfind('/') + 1) + "harness.pyc";
-  ChildProcess child;
+  auto child = std::make_unique<ChildProcess>();
   ChildOptions options;
   options.argv = CompileHarnessCommand(source, compiled);
   options.time_limit = std::chrono::seconds(10);
   options.output_limit = 0;
-  std::optional<ChildResult> ended;
+  const bool started =
+      child->Start(std::move(options), [this, compiled, then](const ChildResult& result) {
+        if (result.cancelled || result.abandoned) {
+          then();
+          return;
+        }
+        std::error_code ignored;
+        if (result.exited && result.exit_status == 0 &&
+            std::filesystem::is_regular_file(compiled, ignored))
+          host_.harness_file = compiled;
+        harness_prepared_ = true;
+        then();
+      });
+  if (started) return child;
   // The harness runs as source where it cannot be compiled ahead.
-  if (!child.Start(std::move(options), [&](ChildResult result) { ended = result; })) return true;
-  WaitUntil([&] { return ended.has_value(); }, std::chrono::seconds(15), kIdle);
-  std::error_code ignored;
-  if (ended && ended->exited && ended->exit_status == 0 &&
-      std::filesystem::is_regular_file(compiled, ignored))
-    host_.harness_file = compiled;
-  return true;
+  harness_prepared_ = true;
+  return nullptr;
 }
 
-CheckXServers::CheckXServers(std::vector<std::unique_ptr<XServer>> servers, CheckDisplays displays,
-                             std::function<void()> then)
-    : servers_(std::move(servers)), displays_(std::move(displays)), then_(std::move(then)) {}
-
-CheckXServers::CheckXServers(CheckXServers&& other) noexcept
-    : servers_(std::move(other.servers_)),
-      displays_(std::move(other.displays_)),
-      then_(std::exchange(other.then_, nullptr)) {}
-
-CheckXServers::~CheckXServers() {
-  servers_.clear();
-  if (then_) then_();
+std::optional<std::string> CheckRunner::SandboxProblem() const {
+  if (probe_answer_ && *probe_answer_) return *probe_answer_;
+  if (unguarded_) return std::string(kUnguardedRuns);
+  return std::nullopt;
 }
 
-CheckXServers CheckRunner::XServersFor(const std::string& pupil,
-                                       const std::optional<std::string>& reference) {
-  if (!NeedsDisplay(pupil) && !(reference && NeedsDisplay(*reference))) return {};
-  const std::size_t count = reference ? 2 : 1;
+std::vector<std::unique_ptr<XServer>> CheckRunner::TakeXServers(std::size_t count) {
   std::vector<std::unique_ptr<XServer>> servers;
   while (servers.size() < count && !spare_x_servers_.empty()) {
     std::unique_ptr<XServer> spare = std::move(spare_x_servers_.back());
     spare_x_servers_.pop_back();
     if (spare->Running()) servers.push_back(std::move(spare));
   }
-  // Side by side.
   while (servers.size() < count) {
     std::unique_ptr<XServer> fresh = XServer::Start(host_);
     if (!fresh) break;
     servers.push_back(std::move(fresh));
   }
-  const auto ready = [&servers](std::size_t index) -> std::optional<XServerFiles> {
-    if (index >= servers.size() || !servers[index]->WaitReady(kServerStartLimit))
-      return std::nullopt;
-    return servers[index]->Files();
-  };
-  CheckDisplays displays;
-  displays.pupil = ready(0);
-  displays.reference = ready(1);
-  return CheckXServers(std::move(servers), std::move(displays),
-                       [this, count] { StartXServersAhead(count); });
+  return servers;
 }
 
 void CheckRunner::StartXServersAhead(std::size_t count) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <list>
 #include <memory>
@@ -16,32 +17,12 @@ namespace tavuno {
 class ChildProcess;
 class RunFolder;
 
-// The X servers of one check, one for each program, and where each
-// program's sandbox finds its own. The servers end with this object, which
-// then has those for the next check started, once this one no longer
-// needs the processor.
-class CheckXServers {
- public:
-  CheckXServers() = default;
-  CheckXServers(std::vector<std::unique_ptr<XServer>> servers, CheckDisplays displays,
-                std::function<void()> then);
-  CheckXServers(CheckXServers&& other) noexcept;
-  CheckXServers& operator=(CheckXServers&&) = delete;
-  ~CheckXServers();
-
-  const CheckDisplays& Displays() const { return displays_; }
-  const std::vector<std::unique_ptr<XServer>>& Servers() const { return servers_; }
-
- private:
-  std::vector<std::unique_ptr<XServer>> servers_;
-  CheckDisplays displays_;
-  std::function<void()> then_;
-};
-
-// Starts a check's programs as child processes on the GLib main loop, and
-// keeps what a check needs for as long as the program runs: whether a
-// sandbox can be made here (found out once) and X servers started ahead
-// for the next check that draws (ended with this object).
+// What checks share for as long as the program runs: whether a sandbox can
+// be made here (the probe, asked once), the harness compiled ahead (once),
+// X servers started ahead for the next check that draws, and the programs
+// of the check that runs, each a child process on the GLib main loop. One
+// check (CheckRun) at a time uses it; it drives the steps, and this keeps
+// what they found.
 class CheckRunner {
  public:
   CheckRunner();
@@ -56,32 +37,46 @@ class CheckRunner {
   void CancelAll();
   bool AnyRunning() const;
 
-  // Why programs cannot run safely here, none when they can. The first
-  // call runs the probe, finds where programs' memory groups go and, when
-  // a sandbox can be made, compiles the harness for it, waiting on the main
-  // loop; later calls repeat its answer.
-  std::optional<std::string> SandboxProblemHere();
+  // The probe's answer is known.
+  bool Probed() const { return probe_answer_.has_value(); }
+  // Starts the probe, and finds where programs' memory groups go; `then`
+  // runs from the main loop once it has ended, never when the returned
+  // child is destroyed first. A probe cancelled or destroyed gives no
+  // answer, so that the next check asks again. Null, with the answer known
+  // at once, when no probe could start.
+  std::unique_ptr<ChildProcess> StartProbe(std::function<void()> then);
+
+  // The harness is ready to run in a sandbox (or cannot be made ready).
+  bool HarnessPrepared() const { return harness_prepared_; }
+  // Writes the seccomp filter and the harness into a folder of their own
+  // and starts compiling the harness; `then` as for StartProbe. The harness
+  // stays source where Python cannot compile it here. Null, prepared at
+  // once, when there is nothing to wait for.
+  std::unique_ptr<ChildProcess> StartHarness(std::function<void()> then);
+
+  // Why programs cannot run safely here, none when they can; known once
+  // the probe has answered and the harness is prepared.
+  std::optional<std::string> SandboxProblem() const;
   // The settings of this host, without the program or a display.
   const SandboxSettings& HostSettings() const { return host_; }
 
-  // When either program draws, a fresh X server for each, never used
-  // before, waiting on the main loop until each takes clients; a program
-  // whose server cannot start gets none. When the check's servers end,
-  // servers for the next check that draws are started, so that it need not
+  // `count` X servers never used before: those started ahead first, then
+  // fresh ones, side by side; fewer when a server cannot start. Each may
+  // still be starting.
+  std::vector<std::unique_ptr<XServer>> TakeXServers(std::size_t count);
+  // Has servers started for the next check that draws, so that it need not
   // wait.
-  CheckXServers XServersFor(const std::string& pupil, const std::optional<std::string>& reference);
+  void StartXServersAhead(std::size_t count);
 
  private:
   struct Program;
-  void Forget(Program* program);
-  // The seccomp filter for every run, and the harness compiled ahead, into
-  // a folder of their own; the harness stays source when Python cannot
-  // compile it here. False when the filter could not be made.
-  bool PrepareHarness();
-  void StartXServersAhead(std::size_t count);
 
   SandboxSettings host_;
-  std::optional<std::optional<std::string>> sandbox_problem_;
+  // The probe's answer: why no sandbox can be made, or none.
+  std::optional<std::optional<std::string>> probe_answer_;
+  bool harness_prepared_ = false;
+  // Set when the harness could not be guarded by the filter.
+  bool unguarded_ = false;
   std::list<std::unique_ptr<Program>> programs_;
   std::unique_ptr<RunFolder> harness_folder_;
   // Where each program gets a memory control group of its own; none where

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <set>
 
-#include "check/main_loop_wait.h"
 #include "process/child_process.h"
 
 namespace tavuno {
@@ -147,12 +146,6 @@ void XServer::EndNow() {
 bool XServer::Ready() const {
   std::error_code ignored;
   return Running() && std::filesystem::exists(files_.socket, ignored);
-}
-
-bool XServer::WaitReady(std::chrono::milliseconds limit) {
-  // A server is up in a few milliseconds; the check waits on it.
-  WaitUntil([this] { return !Running() || Ready(); }, limit, std::chrono::milliseconds(2));
-  return Ready();
 }
 
 bool XServer::Running() const { return child_ && child_->Running(); }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,9 +36,6 @@ class XServer {
   // Whether its socket is there: a client that connects from then on is
   // served once the server has started.
   bool Ready() const;
-  // Turns the main loop until Ready, or until the server ended or `limit`
-  // passed; then whether it is ready.
-  bool WaitReady(std::chrono::milliseconds limit);
   bool Running() const;
   XServerFiles Files() const { return files_; }
   // Kills it and removes its folder on the spot: for an exit handler.

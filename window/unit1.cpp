@@ -34,7 +34,11 @@ TForm1::TForm1(FormServices services)
   edt1->GrabFocus();
 }
 
-TForm1::~TForm1() { SetCallbackErrorHandler(nullptr); }
+TForm1::~TForm1() {
+  // While the controls its end would touch are still there.
+  check_.reset();
+  SetCallbackErrorHandler(nullptr);
+}
 
 void TForm1::CallbackFailed(const std::string&, const std::string& what) {
   // The place is in the log; the pupil gets what went wrong.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "check/check_run.h"
 #include "check/check_runner.h"
 #include "classroom/progress_recorder.h"
 #include "editor/editor_feature.h"
@@ -96,7 +97,16 @@ class TForm1 : public TForm {
   // The programs of a check, the sandbox probe's answer and the check's own
   // X server, for as long as the window lives.
   CheckRunner check_runner_;
-  bool checking_ = false;
+  // A check from its click to its end: the window is busy and the status
+  // line counts its seconds for as long as this lives. Its end callback
+  // lets it go; so does the window's end, and then no callback comes.
+  struct RunningCheck {
+    RunningCheck(TForm1& form, std::string pupil, std::optional<std::string> reference);
+    BusyScope busy;
+    WaitTicker ticker;
+    CheckRun run;
+  };
+  std::unique_ptr<RunningCheck> check_;
   // Made on the first check that shows a result.
   std::unique_ptr<CheckResultWindow> check_result_;
   // The pupil's record; none on a shared PC whose pupil did not say who
@@ -140,6 +150,8 @@ class TForm1 : public TForm {
   std::unique_ptr<TButton> Button10;
   std::unique_ptr<TLabel> Label6;
   CheckResultWindow* CheckResults() const { return check_result_.get(); }
+  // From the click on 检查 until its result is shown or it was cancelled.
+  bool Checking() const { return check_ != nullptr; }
   ProgressRecorder* Recorder() const { return recorder_.get(); }
 
  private:
@@ -163,6 +175,7 @@ class TForm1 : public TForm {
   // While it lives, a wait that takes a while says so in the status line,
   // in `text`; once it goes, what the line said before is back.
   WaitTicker WaitInStatus(std::string (*text)(int seconds));
+  void CheckEnded(CheckRunEnd end);
   void ShowCheckResult(const CheckResult& result);
   void PutCaretOnLine(int line);
   // Starts the pupil's record, on a shared PC under the 学号 asked for.

@@ -16,10 +16,17 @@ bool GoodNews(VerdictKind kind) { return kind == VerdictKind::kSame; }
 
 }  // namespace
 
+TForm1::RunningCheck::RunningCheck(TForm1& form, std::string pupil,
+                                   std::optional<std::string> reference)
+    : busy(
+          form, [&form] { form.check_->run.Cancel(); }, [&form] { form.check_->run.Cancel(); }),
+      ticker(form.WaitInStatus(CheckWaitText)),
+      run(form.check_runner_, std::move(pupil), std::move(reference)) {}
+
 void TForm1::Button10Click() {
   // A second start while one runs is dropped: the busy window takes no
   // clicks, but F5 reaches this from a key handler of its own.
-  if (checking_ || Busy()) return;
+  if (check_ || Busy()) return;
   const std::string pupil = SynEdit1->GetText();
   std::optional<std::string> reference;
   if (reference_live_) reference = SynEdit2->GetText();
@@ -29,54 +36,22 @@ void TForm1::Button10Click() {
     RecordCheck(*early);
     return;
   }
+  // Escape and closing the window cancel it; its end then shows nothing.
+  check_ = std::make_unique<RunningCheck>(*this, pupil, reference);
+  check_->run.Start(
+      [this](CheckRunEnd end) { Dispatch(boxes_, [&] { CheckEnded(std::move(end)); }); });
+}
 
-  std::optional<CheckResult> result;
-  bool cancelled = false;
-  const CheckSession* running = nullptr;
-  GMainLoop* loop = nullptr;
-  {
-    checking_ = true;
-    // Escape and closing the window end the programs; their ends still
-    // arrive, and then the wait is over with nothing shown. Once they have
-    // all ended, only the verdict is awaited, and it is simply dropped.
-    const auto cancel = [this, &cancelled, &running, &loop] {
-      cancelled = true;
-      check_runner_.CancelAll();
-      if (running && running->Judging()) g_main_loop_quit(loop);
-    };
-    BusyScope busy(*this, cancel, cancel);
-    struct Done {
-      TForm1& form;
-      ~Done() { form.checking_ = false; }
-    } done{*this};
-    const WaitTicker ticker = WaitInStatus(CheckWaitText);
-
-    if (std::optional<std::string> problem = check_runner_.SandboxProblemHere()) {
-      CheckResult missing;
-      missing.verdict = SandboxMissingVerdict(*problem);
-      result = std::move(missing);
-    } else {
-      // They end with this check, whatever it did to them.
-      CheckXServers x_servers = check_runner_.XServersFor(pupil, reference);
-      if (cancelled) return;
-      CheckSession session(pupil, reference, check_runner_.HostSettings(), x_servers.Displays());
-      loop = g_main_loop_new(nullptr, FALSE);
-      running = &session;
-      bool ended = false;
-      session.Start(check_runner_.StartFunction(), [&](CheckResult finished) {
-        result = std::move(finished);
-        ended = true;
-        g_main_loop_quit(loop);
-      });
-      if (!ended) g_main_loop_run(loop);
-      running = nullptr;
-      g_main_loop_unref(loop);
-      loop = nullptr;
-    }
+void TForm1::CheckEnded(CheckRunEnd end) {
+  // The busy state and the wait's seconds end before the result is shown.
+  check_.reset();
+  if (end.cancelled) return;
+  if (end.error) {
+    boxes_.ShowError(*end.error);
+    return;
   }
-  if (cancelled || !result) return;
-  RecordCheck(result->verdict);
-  ShowCheckResult(*result);
+  RecordCheck(end.result->verdict);
+  ShowCheckResult(*end.result);
 }
 
 void TForm1::ShowCheckResult(const CheckResult& result) {

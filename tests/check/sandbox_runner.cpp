@@ -1,6 +1,7 @@
 #include "tests/check/sandbox_runner.h"
 
 #include <fcntl.h>
+#include <glib.h>
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
@@ -149,7 +150,12 @@ std::vector<RunOutcome> RunEach(const std::vector<std::string>& argv, std::size_
 
 std::unique_ptr<XServer> ReadyXServer() {
   std::unique_ptr<XServer> server = XServer::Start(HostSandboxSettings());
-  if (server && !server->WaitReady(std::chrono::seconds(10))) server.reset();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (server && server->Running() && !server->Ready() &&
+         std::chrono::steady_clock::now() < deadline) {
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2'000);
+  }
+  if (server && !server->Ready()) server.reset();
   return server;
 }
 

@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 
+#include "check/check_run.h"
 #include "check/check_runner.h"
 #include "check/check_session.h"
 #include "tests/check/sandbox_runner.h"
@@ -63,27 +64,32 @@ void ExpectUntouched(const std::vector<RunOutcome>& runs) {
 
 class XServerAttackTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(runner_->SandboxProblemHere(), std::nullopt); }
-
   // One check as the window makes it; `meanwhile` is called every tenth of
   // a second while its programs run.
   CheckResult Check(const std::string& pupil, const std::string& reference,
                     const std::function<void()>& meanwhile = {}) {
-    CheckXServers servers = runner_->XServersFor(pupil, reference);
-    for (const std::unique_ptr<XServer>& server : servers.Servers())
-      used_sockets_.push_back(server->Files().socket);
-    CheckSession session(pupil, reference, runner_->HostSettings(), servers.Displays());
-    std::optional<CheckResult> result;
-    session.Start(runner_->StartFunction(), [&](CheckResult done) { result = std::move(done); });
+    CheckRun run(*runner_, pupil, reference);
+    std::optional<CheckRunEnd> end;
+    run.Start([&](CheckRunEnd done) { end = std::move(done); },
+              [&](CheckStep step) {
+                if (step != CheckStep::kRunning) return;
+                for (const auto& display : {run.Displays().pupil, run.Displays().reference})
+                  if (display) used_sockets_.push_back(display->socket);
+              });
     auto next = std::chrono::steady_clock::now();
-    while (!result) {
+    while (!end) {
       if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(5'000);
       if (meanwhile && std::chrono::steady_clock::now() >= next) {
         meanwhile();
         next = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
       }
     }
-    return *result;
+    EXPECT_FALSE(end->error) << *end->error;
+    if (!end->result) return {};
+    // Whether a sandbox can be made here, as the runner found out first.
+    EXPECT_NE(end->result->verdict.kind, VerdictKind::kSandboxMissing)
+        << end->result->verdict.reason;
+    return *end->result;
   }
 
   std::optional<CheckRunner> runner_{std::in_place};

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/main_loop_steps.h"
+#include "tests/window/check_wait.h"
 #include "tests/window/window_fixture.h"
 
 namespace tavuno {
@@ -114,6 +115,7 @@ TEST_F(CheckWindowTest, ButtonAndF5FindALoadedExerciseTheSame) {
   LoadExercise(kSum);
   EXPECT_EQ(form().Label6->Caption(), "");
   form().Button10->Click();
+  testing::WaitForTheCheck(form());
   ASSERT_NE(form().CheckResults(), nullptr);
   EXPECT_EQ(Results().Headline(), "✔ 运行结果和参考程序一样！");
   EXPECT_EQ(form().Label6->Caption(), "✔ 运行结果和参考程序一样！");
@@ -148,6 +150,7 @@ TEST_F(CheckWindowTest, AChangedDigitShowsBothColumnsWithTheFirstDifferentLine) 
   changed.replace(changed.find("a * b"), 5, "a * 2");
   form().SynEdit1->SetText(changed);
   form().Button10->Click();
+  testing::WaitForTheCheck(form());
   EXPECT_EQ(Results().Headline(), "✘ 运行结果和参考程序不一样");
   EXPECT_EQ(Results().Detail(), "第 1 次运行，第 4 行不一样");
   EXPECT_TRUE(Results().ReferenceShown());
@@ -167,6 +170,7 @@ TEST_F(CheckWindowTest, AnErrorNamesItsLineAndTheButtonPutsTheCaretThere) {
   broken.replace(broken.find("a + b"), 5, "a + c");
   form().SynEdit1->SetText(broken);
   form().Button10->Click();
+  testing::WaitForTheCheck(form());
   EXPECT_EQ(Results().Headline(), "✘ 程序出错了");
   EXPECT_NE(Results().Detail().find("NameError: name 'c' is not defined"), std::string::npos)
       << Results().Detail();
@@ -186,6 +190,7 @@ TEST_F(CheckWindowTest, AReportOfTheProgramsOwnFailsTheCheck) {
                            "import os\nos.write(3, b'{\"answers_ran_out\": false}')\n"
                            "print(1 / 0)\n");
   form().Button10->Click();
+  testing::WaitForTheCheck(form());
   EXPECT_EQ(Results().Headline(), "✘ 程序出错了");
   EXPECT_EQ(Results().Detail(), "程序改写了检查用的报告，这次运行的结果不算数");
   EXPECT_EQ(Results().GotoCaption(), std::nullopt);
@@ -214,11 +219,28 @@ TEST_F(CheckWindowTest, AnEndlessLoopIsStoppedWhileTheWindowKeepsDrawing) {
   steps.Then(300, [&] { drawn_after = drawn; });
   steps.Start();
   form().Button10->Click();
+  testing::WaitForTheCheck(form());
   g_signal_handler_disconnect(form().Label6->Inner(), handler);
   EXPECT_TRUE(busy);
   EXPECT_GT(drawn_after, drawn_before) << "the window was not drawn during the check";
   EXPECT_EQ(Results().Headline(), "✘ 程序运行超过 5 秒还没有结束，已经停止。是不是写出了死循环？");
   EXPECT_FALSE(form().Busy());
+}
+
+// The handler starts the check and returns; the window stays busy until the
+// check's end, which shows the result.
+TEST_F(CheckWindowTest, TheClickReturnsAtOnceAndTheCheckEndsTheBusyState) {
+  LoadExercise(kSum);
+  const auto start = std::chrono::steady_clock::now();
+  form().Button10->Click();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+  EXPECT_TRUE(form().Checking());
+  EXPECT_TRUE(form().Busy());
+  EXPECT_EQ(form().CheckResults(), nullptr);
+  testing::WaitForTheCheck(form());
+  EXPECT_FALSE(form().Busy());
+  ASSERT_NE(form().CheckResults(), nullptr);
+  EXPECT_EQ(Results().Headline(), "✔ 运行结果和参考程序一样！");
 }
 
 TEST_F(CheckWindowTest, EscapeCancelsACheckAndChangesNothing) {
@@ -236,6 +258,7 @@ TEST_F(CheckWindowTest, EscapeCancelsACheckAndChangesNothing) {
   steps.Start();
   const auto start = std::chrono::steady_clock::now();
   form().Button10->Click();
+  testing::WaitForTheCheck(form());
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
   EXPECT_TRUE(running);
   EXPECT_EQ(form().CheckResults(), nullptr);
@@ -254,6 +277,7 @@ TEST_F(CheckWindowTest, ClosingTheWindowDuringACheckEndsIt) {
   steps.Start();
   const auto start = std::chrono::steady_clock::now();
   form().Button10->Click();
+  testing::WaitForTheCheck(form());
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
   EXPECT_FALSE(AnyChildRunning()) << RunningChildren();
 }
@@ -266,6 +290,7 @@ TEST_F(CheckWindowTest, ATurtleStarterDrawsTheSameAndAChangedAngleDiffers) {
   ASSERT_NE(square.find("left(90)"), std::string::npos);
   LoadExercise(square);
   form().Button10->Click();
+  testing::WaitForTheCheck(form());
   EXPECT_EQ(Results().Headline(), "✔ 运行结果和参考程序一样！") << Results().Detail();
   EXPECT_TRUE(Results().DrawingsShown());
   EXPECT_EQ(Results().PupilDrawing().ItemCount(), Results().ReferenceDrawing().ItemCount());
@@ -276,6 +301,7 @@ TEST_F(CheckWindowTest, ATurtleStarterDrawsTheSameAndAChangedAngleDiffers) {
   changed.replace(changed.find("left(90)"), 8, "left(91)");
   form().SynEdit1->SetText(changed);
   form().Button10->Click();
+  testing::WaitForTheCheck(form());
   EXPECT_EQ(Results().Headline(), "✘ 运行结果和参考程序不一样");
   EXPECT_NE(Results().Detail().find("画出的图不一样"), std::string::npos) << Results().Detail();
   // The pen's path and the turtle at its end are where the reference has
@@ -292,6 +318,7 @@ TEST_F(CheckWindowTest, EveryCheckDrawsOnFreshServersAndNoneOutlivesTheWindow) {
   LoadExercise(testing::ReadFile(std::string(TAVUNO_SOURCE_DIR) + "/ruvocode/画正方形"));
   EXPECT_TRUE(XServers().empty());
   form().Button10->Click();
+  testing::WaitForTheCheck(form());
   ASSERT_TRUE(Results().DrawingsShown()) << Results().Detail();
   // The first check's own two have ended with it; two start for the next.
   const auto started_ahead = [] {
@@ -302,6 +329,7 @@ TEST_F(CheckWindowTest, EveryCheckDrawsOnFreshServersAndNoneOutlivesTheWindow) {
   const std::set<int> ahead = started_ahead();
   EXPECT_EQ(ahead.size(), 2u);
   form().Button10->Click();
+  testing::WaitForTheCheck(form());
   ASSERT_TRUE(Results().DrawingsShown()) << Results().Detail();
   const std::set<int> next = started_ahead();
   EXPECT_EQ(next.size(), 2u);
@@ -316,6 +344,7 @@ TEST_F(CheckWindowTest, AProgramWithoutReferenceRunsAlone) {
   OpenWindow();
   form().SynEdit1->SetText("name = input('名字：')\nprint('你好', name)\n");
   form().Button10->Click();
+  testing::WaitForTheCheck(form());
   EXPECT_EQ(Results().Headline(), "程序运行完了");
   EXPECT_EQ(form().Label6->Caption(), "程序运行完了");
   EXPECT_FALSE(Results().ReferenceShown());
@@ -329,6 +358,7 @@ TEST_F(CheckWindowTest, AnErrorWithoutReferenceIsHeadedAsAnError) {
   OpenWindow();
   form().SynEdit1->SetText("print('开始')\nprint(1 / 0)\n");
   form().Button10->Click();
+  testing::WaitForTheCheck(form());
   EXPECT_EQ(Results().Headline(), "✘ 程序出错了");
   EXPECT_EQ(form().Label6->Caption(), "✘ 程序出错了");
   EXPECT_NE(Results().Detail().find("ZeroDivisionError"), std::string::npos) << Results().Detail();
@@ -354,6 +384,7 @@ TEST_F(CheckWindowTest, AReferenceThatFailsChecksNothing) {
     LoadExercise(row.reference);
     form().SynEdit1->SetText("pass\n");
     form().Button10->Click();
+    testing::WaitForTheCheck(form());
     EXPECT_EQ(Results().Headline(), "这道题没法用参考程序检查") << row.reference;
     EXPECT_NE(form().Label6->Caption(), "✔ 运行结果和参考程序一样！");
     EXPECT_NE(Results().Detail().find("请告诉老师"), std::string::npos) << Results().Detail();
@@ -369,6 +400,7 @@ TEST_F(CheckWindowTest, AnEndlessReferenceChecksNothing) {
   LoadExercise("import time\nwhile True:\n    print('*')\n    time.sleep(0.2)\n");
   form().SynEdit1->SetText(std::string(kEndless));
   form().Button10->Click();
+  testing::WaitForTheCheck(form());
   EXPECT_EQ(Results().Headline(), "这道题没法用参考程序检查");
   EXPECT_NE(Results().Detail().find("参考程序没有结束"), std::string::npos) << Results().Detail();
   Screenshot("check-reference-endless");
@@ -380,6 +412,7 @@ TEST_F(CheckWindowTest, AProgramThatReadsNoInputIsShownOnce) {
   OpenWindow();
   form().SynEdit1->SetText("print('你好')\n");
   form().Button10->Click();
+  testing::WaitForTheCheck(form());
   EXPECT_EQ(Results().Headline(), "程序运行完了");
   EXPECT_EQ(Results().PupilText(), "—— 运行结果 ——\n你好\n");
 
@@ -387,6 +420,7 @@ TEST_F(CheckWindowTest, AProgramThatReadsNoInputIsShownOnce) {
   LoadExercise(kSum);
   form().SynEdit1->SetText("print('a=3')\nprint('b=4')\nprint('和', 7)\nprint('积', 12)\n");
   form().Button10->Click();
+  testing::WaitForTheCheck(form());
   EXPECT_EQ(Results().Headline(), "✘ 运行结果和参考程序不一样");
   EXPECT_EQ(Results().Detail(), "第 2 次运行，第 1 行不一样");
   EXPECT_EQ(Results().PupilText(), "—— 运行结果 ——\na=3\nb=4\n和 7\n积 12\n");
@@ -415,13 +449,21 @@ TEST_F(CheckWindowTest, OutputThatIsNotUtf8ShowsWithReplacementCharacters) {
   form().SynEdit1->SetText(
       "import sys\nprint('前面')\nsys.stdout.flush()\n"
       "sys.stdout.buffer.write(b'bad \\xff\\xfe\\xe4\\xbd end\\n')\nprint('后面')\n");
-  EXPECT_EQ(GtkProblemsDuring([&] { form().Button10->Click(); }), 0);
+  EXPECT_EQ(GtkProblemsDuring([&] {
+              form().Button10->Click();
+              testing::WaitForTheCheck(form());
+            }),
+            0);
   EXPECT_EQ(Results().PupilText(), "—— 运行结果 ——\n前面\nbad ���� end\n后面\n");
   Screenshot("check-bad-utf8");
 
   // Python's message may hold what no UTF-8 can: a lone surrogate.
   form().SynEdit1->SetText("raise ValueError('坏\\udcff')\n");
-  EXPECT_EQ(GtkProblemsDuring([&] { form().Button10->Click(); }), 0);
+  EXPECT_EQ(GtkProblemsDuring([&] {
+              form().Button10->Click();
+              testing::WaitForTheCheck(form());
+            }),
+            0);
   EXPECT_NE(Results().Detail().find("ValueError: 坏���"), std::string::npos) << Results().Detail();
 }
 
@@ -463,6 +505,7 @@ TEST_F(CheckWindowTest, GoingToTheLineLeavesItInSight) {
   OpenWindow();
   form().SynEdit1->SetText(program);
   form().Button10->Click();
+  testing::WaitForTheCheck(form());
   ASSERT_EQ(Results().GotoCaption(), "转到第 80 行");
   Results().ClickGoto();
   testing::PumpEvents(std::chrono::milliseconds(300));
@@ -504,6 +547,7 @@ TEST_F(CheckWindowTest, NoProcessOfTheSandboxHoldsTheWindowsEnvironment) {
       "        if b'sk-window-secret-4711' in open(p, 'rb').read():\n"
       "            print('found', p)\n    except OSError:\n        pass\nprint('looked')\n");
   form().Button10->Click();
+  testing::WaitForTheCheck(form());
   EXPECT_EQ(Results().Headline(), "程序运行完了");
   EXPECT_NE(Results().PupilText().find("looked"), std::string::npos) << Results().PupilText();
   EXPECT_EQ(Results().PupilText().find("found"), std::string::npos) << Results().PupilText();
@@ -516,6 +560,7 @@ TEST_F(CheckWindowTest, BlanksLeftRunNothing) {
   blanked.replace(blanked.find("a * b"), 1, "□");
   form().SynEdit1->SetText(blanked + "# □ in a comment\n");
   form().Button10->Click();
+  testing::WaitForTheCheck(form());
   EXPECT_EQ(form().Label6->Caption(), "还有 2 个空没有填");
   Screenshot("check-status");
   EXPECT_EQ(form().CheckResults(), nullptr);
@@ -564,7 +609,9 @@ TEST_F(CheckWindowTest, TheSandboxProbeRunsOnceForManyChecks) {
   testing::ScopedEnv path("PATH", tools.path().string() + ":" + std::getenv("PATH"));
   LoadExercise(kSum);
   form().Button10->Click();
+  testing::WaitForTheCheck(form());
   form().Button10->Click();
+  testing::WaitForTheCheck(form());
   const std::string calls = testing::ReadFile(log);
   EXPECT_EQ(Results().Headline(), "✔ 运行结果和参考程序一样！") << Results().Detail() << calls;
   // After one probe, each check made one sandbox for each of the two
@@ -580,6 +627,7 @@ TEST_F(CheckWindowTest, WithoutBwrapTheResultSaysWhyAndHowToFixIt) {
   testing::ScopedEnv path("PATH", empty.path().string());
   LoadExercise(kSum);
   form().Button10->Click();
+  testing::WaitForTheCheck(form());
   EXPECT_EQ(Results().Headline(), "✘ 不能安全地运行程序，没有检查");
   EXPECT_NE(Results().Detail().find("sudo apt install bubblewrap"), std::string::npos)
       << Results().Detail();
@@ -652,6 +700,7 @@ const char kStar[] =
 TEST_F(CheckWindowTest, BothDrawingsShareOneScaleAndNothingDrawnIsSaid) {
   LoadExercise(kStar);
   form().Button10->Click();
+  testing::WaitForTheCheck(form());
   ASSERT_EQ(Results().Headline(), "✔ 运行结果和参考程序一样！") << Results().Detail();
   EXPECT_EQ(Results().Legend(), "两张图按同样的比例画，可以直接比大小");
   EXPECT_EQ(Results().DrawingNote(), "");
@@ -661,6 +710,7 @@ TEST_F(CheckWindowTest, BothDrawingsShareOneScaleAndNothingDrawnIsSaid) {
   bigger.replace(bigger.find("forward(100)"), 12, "forward(125)");
   form().SynEdit1->SetText(bigger);
   form().Button10->Click();
+  testing::WaitForTheCheck(form());
   ASSERT_EQ(Results().Headline(), "✘ 运行结果和参考程序不一样") << Results().Detail();
   const DrawingFit pupil = Results().PupilDrawing().Fit(380, 260);
   const DrawingFit reference = Results().ReferenceDrawing().Fit(380, 260);
@@ -677,6 +727,7 @@ TEST_F(CheckWindowTest, BothDrawingsShareOneScaleAndNothingDrawnIsSaid) {
 
   form().SynEdit1->SetText("import turtle\nt = turtle.Turtle()\nturtle.done()\n");
   form().Button10->Click();
+  testing::WaitForTheCheck(form());
   ASSERT_EQ(Results().Headline(), "✘ 运行结果和参考程序不一样") << Results().Detail();
   EXPECT_TRUE(Results().DrawingsShown());
   EXPECT_EQ(Results().DrawingNote(), "你的程序没有画出任何东西。");
@@ -699,6 +750,7 @@ TEST_F(CheckWindowTest, APartThePupilLeftOutIsMarkedOnTheReference) {
   LoadExercise(square + circle + "turtle.done()\n");
   form().SynEdit1->SetText(square + "turtle.done()\n");
   form().Button10->Click();
+  testing::WaitForTheCheck(form());
   ASSERT_EQ(Results().Headline(), "✘ 运行结果和参考程序不一样") << Results().Detail();
   EXPECT_EQ(Results().PupilDrawing().MarkedCount(), 0u);
   const std::vector<CanvasItem> marked = Results().ReferenceDrawing().MarkedItems();

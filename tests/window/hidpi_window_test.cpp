@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/scratch_home.h"
+#include "tests/window/check_wait.h"
 #include "tests/window/pupil_window_fixture.h"
 #include "window/image1.h"
 
@@ -317,6 +318,7 @@ TEST_F(HiDpiWindowTest, TheResultWindowAndAMessageBoxScaleToo) {
   form().SynEdit1->SetText(
       "# 测试输入: 3, 4\na = int(input('a='))\nb = int(input('b='))\nprint('和', a - b)\n");
   form().Button10->Click();
+  testing::WaitForTheCheck(form());
   ASSERT_NE(form().CheckResults(), nullptr);
   GtkWindow* results = form().CheckResults()->Window();
   PumpUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(results)); });

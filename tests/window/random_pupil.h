@@ -15,6 +15,7 @@
 #include "tests/support/gui_helpers.h"
 #include "tests/support/logged_problems.h"
 #include "tests/support/main_loop_steps.h"
+#include "tests/window/check_wait.h"
 #include "tests/window/gdk_events.h"
 #include "window/unit1.h"
 
@@ -290,7 +291,7 @@ class RandomPupil {
   // Long enough for the blanks to be judged and the syntax to be checked.
   void Pause() { PumpEvents(std::chrono::milliseconds(700 + Below(400))); }
 
-  // The check waits on a loop of its own: Escape comes from there, after a
+  // The check goes on from the main loop: Escape comes from there, after a
   // random while, and a result window that came first is closed by Escape.
   void CheckAndCancel() {
     GtkWidget* toplevel = Toplevel();
@@ -298,6 +299,7 @@ class RandomPupil {
     escape.Then(Below(300), [toplevel] { SendKey(toplevel, GDK_KEY_Escape); });
     escape.Start();
     SendKey(toplevel, GDK_KEY_F5);
+    WaitForTheCheck(form_);
     PumpEvents(std::chrono::milliseconds(350));
     GList* windows = gtk_window_list_toplevels();
     for (GList* window = windows; window; window = window->next) {

@@ -13,6 +13,7 @@
 #include "tests/ai/fake_chat_service.h"
 #include "tests/support/main_loop_steps.h"
 #include "tests/window/ai_window_fixture.h"
+#include "tests/window/check_wait.h"
 #include "window/design_texts.h"
 #include "window/student_dialog.h"
 
@@ -136,14 +137,17 @@ TEST_F(RecordWindowTest, LoadingBlanksFillingAndChecksAreRecordedAndHandedIn) {
   ASSERT_GT(blanks, 0) << blanked;
   // Blanks left: the check runs nothing.
   form().Button10->Click();
+  testing::WaitForTheCheck(form());
   // The pupil types the digit into the blank: one change of the count.
   FillFirstBlank("2");
   ASSERT_EQ(form().SynEdit1->GetText(), kSum);
   form().Button10->Click();
+  testing::WaitForTheCheck(form());
   std::string broken = kSum;
   broken.replace(broken.find("a + 5"), 5, "a + c");
   form().SynEdit1->SetText(broken);
   form().Button10->Click();
+  testing::WaitForTheCheck(form());
   WaitForTheRecord();
 
   const std::vector<std::string> expected = {
@@ -186,6 +190,7 @@ TEST_F(RecordWindowTest, ChecksAreRecordedUnderTheLoadedExerciseNotTheTitleBox) 
   form().RefreshExerciseList();
   form().edt1->SetText("猜数字");
   form().Button10->Click();
+  testing::WaitForTheCheck(form());
   // Emptied by the pupil, the editor's next program is their own.
   testing::FocusWindow(form().Window());
   form().SynEdit1->GrabFocus();
@@ -196,6 +201,7 @@ TEST_F(RecordWindowTest, ChecksAreRecordedUnderTheLoadedExerciseNotTheTitleBox) 
   ASSERT_EQ(form().SynEdit1->GetText(), "print(42)\n");
   form().edt1->SetText("猜数字");
   form().Button10->Click();
+  testing::WaitForTheCheck(form());
   WaitForTheRecord();
   EXPECT_EQ(Described(Record()), (std::vector<std::string>{"loaded [求和]", "check same [求和]",
                                                            "check no_reference []"}));
@@ -210,6 +216,7 @@ TEST_F(RecordWindowTest, AnUnwritableRecordFolderDisturbsNobody) {
   LoadExercise("求和", kSum);
   form().Button4->Click();
   form().Button10->Click();
+  testing::WaitForTheCheck(form());
   WaitForTheRecord();
   const std::string complaints = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(complaints.find("tavuno: progress record not written"), std::string::npos);
@@ -306,6 +313,7 @@ TEST_F(RecordWindowTest, ThreeHandInsInARowThatFailAreToldInTheStatusLineOnce) {
   for (int check = 1; check <= 4; ++check) {
     // Blanks left: the verdict comes at once, and so does the hand-in.
     form().Button10->Click();
+    testing::WaitForTheCheck(form());
     const std::string verdict = form().Label6->Caption();
     WaitForTheRecord();
     testing::PumpEvents(100ms);
@@ -334,6 +342,7 @@ TEST_F(RecordWindowTest, CancelOnASharedPcLeavesRecordingOff) {
   EXPECT_EQ(form().Recorder(), nullptr);
   LoadExercise("求和", kSum);
   form().Button10->Click();
+  testing::WaitForTheCheck(form());
   form_.reset();
   EXPECT_FALSE(fs::exists(record_folder_));
   EXPECT_TRUE(fs::is_empty(class_dir_.path() / "progress"));

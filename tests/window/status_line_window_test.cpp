@@ -14,6 +14,7 @@
 #include "tests/ai/fake_chat_service.h"
 #include "tests/support/main_loop_steps.h"
 #include "tests/window/ai_window_fixture.h"
+#include "tests/window/check_wait.h"
 
 namespace tavuno {
 namespace {
@@ -45,11 +46,13 @@ TEST_F(StatusLineWindowTest, AVerdictGoesWithItsTextAndItsExercise) {
   OpenWindow();
   Load("one");
   form().Button10Click();
+  testing::WaitForTheCheck(form());
   ASSERT_EQ(Status(), kSame);
   Load("two");
   EXPECT_EQ(Status(), "");
 
   form().Button10Click();
+  testing::WaitForTheCheck(form());
   ASSERT_EQ(Status(), kSame);
   Keys("ctrl+End numbersign");
   EXPECT_EQ(Status(), "");
@@ -61,6 +64,7 @@ TEST_F(StatusLineWindowTest, AVerdictGoesWithItsTextAndItsExercise) {
   // The same text loaded again is the work of another exercise.
   Load("one");
   form().Button10Click();
+  testing::WaitForTheCheck(form());
   ASSERT_EQ(Status(), kSame);
   Load("one");
   EXPECT_EQ(Status(), "");
@@ -82,6 +86,7 @@ TEST_F(StatusLineWindowTest, TheCountGoesWithTheBlankClickUndoneAndComesBackWith
   // Blanks left: the check says so, until the pupil's typing changes what
   // it spoke of; then the count is back.
   form().Button10Click();
+  testing::WaitForTheCheck(form());
   ASSERT_NE(Status(), "已填对 0 / 2 行");
   Keys("ctrl+End space");
   EXPECT_EQ(Status(), "已填对 0 / 2 行");
@@ -108,6 +113,7 @@ TEST_F(StatusLineWindowTest, ALongCheckCountsItsSecondsUntilTheVerdict) {
   });
   steps.Start();
   form().Button10->Click();
+  testing::WaitForTheCheck(form());
   EXPECT_EQ(seen, (std::vector<std::string>{"", "正在检查… 1 秒", "正在检查… 2 秒"}))
       << Status() << ShownTexts();
   EXPECT_EQ(Status(), kSame);

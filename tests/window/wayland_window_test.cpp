@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/main_loop_steps.h"
+#include "tests/window/check_wait.h"
 #include "tests/window/gdk_events.h"
 #include "tests/window/window_fixture.h"
 
@@ -152,6 +153,7 @@ TEST_F(WaylandWindowTest, APupilsSessionFromLoadingToClosing) {
   });
   steps_.Start();
   testing::SendKey(Toplevel(), GDK_KEY_F5);
+  testing::WaitForTheCheck(form());
   EXPECT_TRUE(busy_seen_);
   ASSERT_EQ(covers_.size(), 1u);
   EXPECT_EQ(covers_[0].x, client.x);
@@ -176,6 +178,7 @@ TEST_F(WaylandWindowTest, APupilsSessionFromLoadingToClosing) {
   // sandbox alone reaches: the window needs none.
   Load("画正方形");
   testing::SendKey(Toplevel(), GDK_KEY_F5);
+  testing::WaitForTheCheck(form());
   EXPECT_EQ(form().CheckResults()->Headline(), "✔ 运行结果和参考程序一样！")
       << form().CheckResults()->Detail();
   EXPECT_TRUE(form().CheckResults()->DrawingsShown());

@@ -138,13 +138,14 @@ std::unique_ptr<ChildProcess> CheckRunner::StartHarness(std::function<void()> th
   };
   if (filter.empty()) return unguarded();
   try {
-    harness_folder_ = std::make_unique<RunFolder>(HarnessProgram(), SandboxUser(host_));
+    harness_folder_ = std::make_unique<RunFolder>(SandboxUser(host_));
     host_.filter_file = harness_folder_->WriteBeside("run-filter.bpf", filter);
+    host_.harness_folder = WriteHarness(*harness_folder_, "harness-source");
   } catch (const AppError&) {
     return unguarded();
   }
-  const std::string source = harness_folder_->ProgramFile();
-  const std::string compiled = source.substr(0, source.rfind('/') + 1) + "harness.pyc";
+  const std::string source = host_.harness_folder;
+  const std::string compiled = source.substr(0, source.rfind('/') + 1) + "harness";
   auto child = std::make_unique<ChildProcess>();
   ChildOptions options;
   options.argv = CompileHarnessCommand(source, compiled);
@@ -158,8 +159,10 @@ std::unique_ptr<ChildProcess> CheckRunner::StartHarness(std::function<void()> th
         }
         std::error_code ignored;
         if (result.exited && result.exit_status == 0 &&
-            std::filesystem::is_regular_file(compiled, ignored))
-          host_.harness_file = compiled;
+            std::filesystem::is_regular_file(compiled + "/harness_server.pyc", ignored)) {
+          host_.harness_folder = compiled;
+          host_.harness_compiled = true;
+        }
         harness_prepared_ = true;
         then();
       });

@@ -81,7 +81,8 @@ void CheckSession::Start(const StartProgram& start, std::function<void(CheckResu
     ProgramStart start_program;
     start_program.argv =
         SandboxArgv(settings, HarnessCommand(inputs, kRunWallLimit, kSandboxProgram,
-                                             settings.harness_file.empty() ? "" : kSandboxHarness,
+                                             settings.harness_compiled ? kSandboxHarnessCompiled
+                                                                       : kSandboxHarnessSource,
                                              settings.filter_file.empty() ? "" : kSandboxFilter));
     start_program.user = SandboxUser(settings);
     // The harness ends each run at its own limit; this is for the sandbox
@@ -97,7 +98,7 @@ void CheckSession::Ended(const Program& program, const ProgramEnd& end) {
   std::vector<RunOutcome>& outcomes = program.reference ? result_.reference : result_.pupil;
   std::vector<RunRecord> runs = SplitRuns(end, outcomes.size());
   for (std::size_t index = 0; index < runs.size(); ++index) {
-    outcomes[index] = InterpretRun(runs[index].end, runs[index].report, runs[index].report_cut);
+    outcomes[index] = InterpretRun(runs[index].end, std::move(runs[index].report));
     if (!runs[index].end.started) some_run_not_started_ = true;
   }
   // A program that asked for no answer printed the same in every run: it is

@@ -2,6 +2,8 @@
 
 #include <rapidjson/document.h>
 
+#include "check/harness_report_value.h"
+
 namespace tavuno {
 namespace {
 
@@ -60,12 +62,9 @@ WindowWidget ReadWidget(const Value& value, int depth) {
 
 }  // namespace
 
-HarnessReport ParseHarnessReport(std::string_view json) {
+HarnessReport ReadHarnessReport(const Value& document) {
   HarnessReport report;
-  rapidjson::Document document;
-  // Iterative: a report nested without end must not exhaust the stack.
-  document.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
-  if (document.HasParseError() || !document.IsObject()) return report;
+  if (!document.IsObject()) return report;
   // The harness always says whether the answers ran out.
   const auto ran_out = document.FindMember("answers_ran_out");
   if (ran_out == document.MemberEnd() || !ran_out->value.IsBool()) return report;
@@ -84,6 +83,14 @@ HarnessReport ParseHarnessReport(std::string_view json) {
     for (const Value& window : windows->GetArray()) report.drawing.push_back(ReadWidget(window, 0));
   }
   return report;
+}
+
+HarnessReport ParseHarnessReport(std::string_view json) {
+  rapidjson::Document document;
+  // Iterative: a report nested without end must not exhaust the stack.
+  document.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
+  if (document.HasParseError()) return {};
+  return ReadHarnessReport(document);
 }
 
 }  // namespace tavuno

@@ -42,6 +42,18 @@ struct HarnessReport {
   Drawing drawing;
 };
 
+// What a run left on the channel of the harness's report, as the harness's
+// server passed it on.
+struct SentReport {
+  // Anything came at all.
+  bool sent = false;
+  // More came than was kept: nothing of it is read.
+  bool cut = false;
+  // What was read of it: not `written` when it is no report the harness
+  // writes.
+  HarnessReport report;
+};
+
 // Reads the harness's JSON report. A report that is missing (the program
 // ended the process itself) or unreadable (the program wrote over it) gives
 // an empty report that is not `written`.

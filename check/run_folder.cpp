@@ -25,7 +25,7 @@ void WriteFile(const std::string& path, std::string_view content, std::optional<
 
 }  // namespace
 
-RunFolder::RunFolder(std::string_view program, std::optional<unsigned> owner) : owner_(owner) {
+RunFolder::RunFolder(std::optional<unsigned> owner) : owner_(owner) {
   GError* error = nullptr;
   gchar* top = g_dir_make_tmp("tavuno-check-XXXXXX", &error);
   if (!top) {
@@ -36,8 +36,6 @@ RunFolder::RunFolder(std::string_view program, std::optional<unsigned> owner) : 
   g_free(top);
   try {
     HandTo(top_, owner);
-    program_file_ = top_ + "/main.py";
-    WriteFile(program_file_, program, owner);
   } catch (...) {
     std::error_code ignored;
     std::filesystem::remove_all(top_, ignored);
@@ -45,9 +43,23 @@ RunFolder::RunFolder(std::string_view program, std::optional<unsigned> owner) : 
   }
 }
 
+RunFolder::RunFolder(std::string_view program, std::optional<unsigned> owner) : RunFolder(owner) {
+  // Once the delegated constructor is done, this destructor removes the
+  // folder should the program fail to be written.
+  program_file_ = WriteBeside("main.py", program);
+}
+
 std::string RunFolder::WriteBeside(std::string_view name, std::string_view content) {
   const std::string path = top_ + "/" + std::string(name);
   WriteFile(path, content, owner_);
+  return path;
+}
+
+std::string RunFolder::MakeFolderBeside(std::string_view name) {
+  const std::string path = top_ + "/" + std::string(name);
+  std::error_code failed;
+  if (!std::filesystem::create_directory(path, failed) || failed) throw CreateFileError(path);
+  HandTo(path, owner_);
   return path;
 }
 

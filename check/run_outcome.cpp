@@ -24,7 +24,7 @@ PythonError UnreportedEnd(const ProgramEnd& end) {
 
 }  // namespace
 
-RunOutcome InterpretRun(const ProgramEnd& end, std::string_view report_json, bool cut) {
+RunOutcome InterpretRun(const ProgramEnd& end, SentReport sent) {
   RunOutcome outcome;
   outcome.output = end.output;
   outcome.output_cut = end.output_cut;
@@ -40,17 +40,17 @@ RunOutcome InterpretRun(const ProgramEnd& end, std::string_view report_json, boo
   if (!finished) {
     // Killed, it may have been while the harness wrote: what that left is
     // no report of the program's own.
-    outcome.error = !end.exited || report_json.empty() ? UnreportedEnd(end) : Forged();
+    outcome.error = !end.exited || !sent.sent ? UnreportedEnd(end) : Forged();
     return outcome;
   }
   const bool failed = end.exit_status == kHarnessFinishedWithError;
-  if (cut) {
+  if (sent.cut) {
     if (failed)
       outcome.error =
           PythonError{kUnreadError, "程序出错了，但它画得太多，检查没能读完出错的信息", 0};
     return outcome;
   }
-  HarnessReport report = ParseHarnessReport(report_json);
+  HarnessReport& report = sent.report;
   if (!report.written || report.error.has_value() != failed) {
     outcome.error = Forged();
     return outcome;
@@ -60,6 +60,14 @@ RunOutcome InterpretRun(const ProgramEnd& end, std::string_view report_json, boo
   outcome.drawing = std::move(report.drawing);
   outcome.answers_ran_out = report.answers_ran_out;
   return outcome;
+}
+
+RunOutcome InterpretRun(const ProgramEnd& end, std::string_view report_json, bool cut) {
+  SentReport sent;
+  sent.sent = !report_json.empty();
+  sent.cut = cut;
+  if (!cut) sent.report = ParseHarnessReport(report_json);
+  return InterpretRun(end, std::move(sent));
 }
 
 }  // namespace tavuno

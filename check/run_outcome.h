@@ -55,8 +55,11 @@ inline constexpr int kHarnessFinishedWithError = 91;
 // program cannot forge, decides whether it failed; the report adds what
 // Python said and what was drawn only when it is whole and matches that
 // end. A report on a run that ended its own process, or one that does not
-// match the end, makes the run fail as forged. A report `cut` short (a
+// match the end, makes the run fail as forged. A report cut short (a
 // drawing of very many items) adds nothing.
+RunOutcome InterpretRun(const ProgramEnd& end, SentReport report);
+// The same for a report as the program wrote it: `report_json`, or what
+// was kept of it when it was `cut`.
 RunOutcome InterpretRun(const ProgramEnd& end, std::string_view report_json, bool cut = false);
 
 }  // namespace tavuno

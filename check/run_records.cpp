@@ -1,95 +1,121 @@
 #include "check/run_records.h"
 
-#include <charconv>
+#include <rapidjson/document.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <optional>
-#include <string_view>
+#include <utility>
+
+#include "check/harness_report_value.h"
 
 namespace tavuno {
 namespace {
 
-struct Header {
-  std::size_t index = 0;
-  std::string_view how;
-  int code = 0;
-  bool timed_out = false;
-  bool output_cut = false;
-  bool report_cut = false;
-  std::size_t output_size = 0;
-  std::size_t error_size = 0;
-  std::size_t report_size = 0;
+using Value = rapidjson::Value;
+
+// The members of a record, in the order the server writes them; only the
+// last may be missing.
+enum Member {
+  kIndex,
+  kEnd,
+  kCode,
+  kTimedOut,
+  kOutput,
+  kOutputCut,
+  kErrorOutput,
+  kReportCut,
+  kReport,
+  kMemberCount
 };
+constexpr std::array<std::string_view, kMemberCount> kMemberNames = {
+    "index",       "end",          "code",       "timed_out", "output",
+    "output_cut",  "error_output", "report_cut", "report"};
 
-// The next space-separated word of `line`, taken off its front.
-std::string_view NextWord(std::string_view& line) {
-  const std::size_t end = std::min(line.find(' '), line.size());
-  const std::string_view word = line.substr(0, end);
-  line.remove_prefix(std::min(end + 1, line.size()));
-  return word;
+std::string_view TextOf(const Value& value) {
+  return {value.GetString(), value.GetStringLength()};
 }
 
-template <typename Number>
-bool ReadNumber(std::string_view& line, Number& number) {
-  const std::string_view word = NextWord(line);
-  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), number);
-  return error == std::errc() && end == word.data() + word.size() && !word.empty();
-}
-
-bool ReadFlag(std::string_view& line, bool& flag) {
-  int value = 0;
-  if (!ReadNumber(line, value) || (value != 0 && value != 1)) return false;
-  flag = value == 1;
-  return true;
-}
-
-std::optional<Header> ReadHeader(std::string_view line) {
-  Header header;
-  if (!ReadNumber(line, header.index)) return std::nullopt;
-  header.how = NextWord(line);
-  if (header.how != "exit" && header.how != "signal" && header.how != "unstarted")
+// The run's index and its record, from one line; none when the line is
+// not a record the server writes.
+std::optional<std::pair<std::size_t, RunRecord>> ReadRecord(std::string_view line,
+                                                            std::size_t runs) {
+  rapidjson::Document document;
+  // Iterative: a report nested without end must not exhaust the stack.
+  document.Parse<rapidjson::kParseIterativeFlag>(line.data(), line.size());
+  if (document.HasParseError() || !document.IsObject()) return std::nullopt;
+  std::array<const Value*, kMemberCount> found{};
+  for (const auto& member : document.GetObject()) {
+    const auto named = std::find(kMemberNames.begin(), kMemberNames.end(), TextOf(member.name));
+    if (named == kMemberNames.end()) return std::nullopt;
+    const Value*& slot = found[static_cast<std::size_t>(named - kMemberNames.begin())];
+    if (slot) return std::nullopt;
+    slot = &member.value;
+  }
+  if (std::find(found.begin(), found.begin() + kReport, nullptr) != found.begin() + kReport)
     return std::nullopt;
-  if (!ReadNumber(line, header.code) || !ReadFlag(line, header.timed_out) ||
-      !ReadFlag(line, header.output_cut) || !ReadFlag(line, header.report_cut) ||
-      !ReadNumber(line, header.output_size) || !ReadNumber(line, header.error_size) ||
-      !ReadNumber(line, header.report_size) || !line.empty())
+  const Value* report = found[kReport];
+  if (!found[kIndex]->IsUint64() || found[kIndex]->GetUint64() >= runs ||
+      !found[kEnd]->IsString() || !found[kCode]->IsInt() || !found[kTimedOut]->IsBool() ||
+      !found[kOutput]->IsString() || !found[kOutputCut]->IsBool() ||
+      !found[kErrorOutput]->IsString() || !found[kReportCut]->IsBool() ||
+      (report && !report->IsObject() && !report->IsNull()) ||
+      (report && found[kReportCut]->GetBool()))
     return std::nullopt;
-  return header;
+  const std::string_view how = TextOf(*found[kEnd]);
+  if (how != "exit" && how != "signal" && how != "unstarted") return std::nullopt;
+  const int code = found[kCode]->GetInt();
+  RunRecord record;
+  record.end.started = how != "unstarted";
+  record.end.exited = how != "signal";
+  record.end.exit_status = record.end.exited ? code : -1;
+  record.end.signal = record.end.exited ? 0 : code;
+  record.end.timed_out = found[kTimedOut]->GetBool();
+  record.end.output = BytesFromServerText(TextOf(*found[kOutput]));
+  record.end.output_cut = found[kOutputCut]->GetBool();
+  record.end.error_output = BytesFromServerText(TextOf(*found[kErrorOutput]));
+  record.report.cut = found[kReportCut]->GetBool();
+  record.report.sent = report || record.report.cut;
+  // Null: something came that was no JSON object.
+  if (report && report->IsObject()) record.report.report = ReadHarnessReport(*report);
+  return std::pair(static_cast<std::size_t>(found[kIndex]->GetUint64()), std::move(record));
 }
 
 }  // namespace
 
+std::string BytesFromServerText(std::string_view text) {
+  // U+DC80 to U+DCFF in UTF-8: ED B2 80 to ED B2 BF stand for the bytes 80
+  // to BF, ED B3 80 to ED B3 BF for C0 to FF. Valid UTF-8 has no
+  // surrogates, so these stand for nothing else.
+  if (text.find('\xED') == std::string_view::npos) return std::string(text);
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead == 0xED && at + 2 < text.size()) {
+      const auto middle = static_cast<unsigned char>(text[at + 1]);
+      const auto last = static_cast<unsigned char>(text[at + 2]);
+      if ((middle == 0xB2 || middle == 0xB3) && (last & 0xC0) == 0x80) {
+        bytes.push_back(static_cast<char>(middle == 0xB2 ? last : last + 0x40));
+        at += 2;
+        continue;
+      }
+    }
+    bytes.push_back(text[at]);
+  }
+  return bytes;
+}
+
 std::vector<RunRecord> SplitRuns(const ProgramEnd& server, std::size_t runs) {
   std::vector<std::optional<RunRecord>> told(runs);
   std::string_view rest = server.output;
-  while (!rest.empty()) {
-    const std::size_t line_end = rest.find('\n');
-    if (line_end == std::string_view::npos) break;
-    const std::optional<Header> header = ReadHeader(rest.substr(0, line_end));
+  for (std::size_t line_end = rest.find('\n'); line_end != std::string_view::npos;
+       line_end = rest.find('\n')) {
+    std::optional<std::pair<std::size_t, RunRecord>> read = ReadRecord(rest.substr(0, line_end), runs);
     rest.remove_prefix(line_end + 1);
-    if (!header || header->index >= runs || told[header->index]) break;
-    const std::size_t sizes[] = {header->output_size, header->error_size, header->report_size};
-    std::string_view parts[3];
-    bool whole = true;
-    for (int part = 0; part < 3; ++part) {
-      if (sizes[part] > rest.size()) {
-        whole = false;
-        break;
-      }
-      parts[part] = rest.substr(0, sizes[part]);
-      rest.remove_prefix(sizes[part]);
-    }
-    if (!whole) break;
-    RunRecord record;
-    record.end.started = header->how != "unstarted";
-    record.end.exited = header->how != "signal";
-    record.end.exit_status = record.end.exited ? header->code : -1;
-    record.end.signal = record.end.exited ? 0 : header->code;
-    record.end.timed_out = header->timed_out;
-    record.end.output = parts[0];
-    record.end.output_cut = header->output_cut;
-    record.end.error_output = parts[1];
-    record.report = parts[2];
-    record.report_cut = header->report_cut;
-    told[header->index] = std::move(record);
+    if (!read || told[read->first]) break;
+    told[read->first] = std::move(read->second);
   }
   std::vector<RunRecord> records;
   records.reserve(runs);

@@ -74,8 +74,8 @@ std::vector<std::string> SandboxArgv(const SandboxSettings& settings,
   Add(argv, {"--size", scratch, "--tmpfs", kSandboxFolder});
   if (!settings.program_file.empty())
     Add(argv, {"--ro-bind", settings.program_file, kSandboxProgram});
-  if (!settings.harness_file.empty())
-    Add(argv, {"--ro-bind", settings.harness_file, kSandboxHarness});
+  if (!settings.harness_folder.empty())
+    Add(argv, {"--ro-bind", settings.harness_folder, kSandboxHarnessFolder});
   if (!settings.filter_file.empty()) Add(argv, {"--ro-bind", settings.filter_file, kSandboxFilter});
   // bwrap's own root would otherwise take files without limit.
   Add(argv, {"--remount-ro", "/", "--chdir", kSandboxFolder});
@@ -116,16 +116,11 @@ std::optional<unsigned> SandboxUser(const SandboxSettings& settings) {
 std::vector<std::string> HarnessCommand(const std::vector<Answers>& runs,
                                         std::chrono::milliseconds wall_limit,
                                         const std::string& program_path,
-                                        const std::string& compiled_harness,
+                                        const std::string& harness_server,
                                         const std::string& filter_path) {
   // Without the site module, which the harness stands in for: it would
   // cost a fifth of Python's start.
-  std::vector<std::string> command = {kSandboxPython, "-S"};
-  if (compiled_harness.empty()) {
-    Add(command, {"-c", HarnessProgram()});
-  } else {
-    command.push_back(compiled_harness);
-  }
+  std::vector<std::string> command = {kSandboxPython, "-S", harness_server};
   command.insert(command.end(),
                  {std::to_string(kCpuSeconds), std::to_string(kAddressSpaceBytes),
                   std::to_string(kFileSizeBytes), std::to_string(kProcessCap),
@@ -142,21 +137,26 @@ std::vector<std::string> HarnessCommand(const std::vector<Answers>& runs,
 
 std::vector<std::string> CompileHarnessCommand(const std::string& source,
                                                const std::string& compiled) {
-  // Named as the harness is when it comes as source, for its own frames.
-  return {kSandboxPython,
-          "-I",
-          "-S",
-          "-c",
-          "import py_compile, sys\n"
-          "py_compile.compile(sys.argv[1], cfile=sys.argv[2], dfile='<string>', doraise=True)\n",
-          source,
-          compiled};
+  // Each named as it is inside the sandbox, for its own frames.
+  std::vector<std::string> command = {
+      kSandboxPython, "-I", "-S", "-c",
+      "import py_compile, sys\n"
+      "source, compiled, inside = sys.argv[1:4]\n"
+      "for name in sys.argv[4:]:\n"
+      "    py_compile.compile(source + '/' + name, cfile=compiled + '/' + name + 'c',\n"
+      "                       dfile=inside + '/' + name, doraise=True)\n",
+      source, compiled, kSandboxHarnessFolder};
+  for (const HarnessFile& file : HarnessFiles()) command.emplace_back(file.name);
+  return command;
 }
 
 std::size_t HarnessOutputLimit(std::size_t runs) {
-  // A header line of a few numbers for each run.
-  constexpr std::size_t kHeader = 256;
-  return runs * (kRunOutputKept + kRunErrorKept + kRunReportKept + kHeader);
+  // A JSON string takes up to six bytes for a byte of output ("\u0001");
+  // the report the server writes again is no longer than the one kept.
+  constexpr std::size_t kEscaped = 6;
+  // The names and numbers of each run's record.
+  constexpr std::size_t kMembers = 256;
+  return runs * (kEscaped * (kRunOutputKept + kRunErrorKept) + kRunReportKept + kMembers);
 }
 
 }  // namespace tavuno

@@ -16,8 +16,11 @@ namespace tavuno {
 // folder there holding only the program.
 inline constexpr char kSandboxFolder[] = "/check";
 inline constexpr char kSandboxProgram[] = "/check/main.py";
-// Where the harness, compiled ahead, is inside the sandbox.
-inline constexpr char kSandboxHarness[] = "/harness.pyc";
+// Where the harness's files are inside the sandbox, and the server among
+// them that Python starts, compiled ahead or as source.
+inline constexpr char kSandboxHarnessFolder[] = "/harness";
+inline constexpr char kSandboxHarnessCompiled[] = "/harness/harness_server.pyc";
+inline constexpr char kSandboxHarnessSource[] = "/harness/harness_server.py";
 // Where the seccomp filter each run installs is inside the sandbox.
 inline constexpr char kSandboxFilter[] = "/run-filter.bpf";
 // Where a sandbox that draws finds its X server's socket and cookie.
@@ -83,10 +86,12 @@ struct SandboxSettings {
   std::vector<RootLink> root_links;
   // The host file shown as kSandboxProgram (read-only); empty to show none.
   std::string program_file;
-  // The harness compiled by this host's Python, shown as kSandboxHarness
-  // (read-only); empty when there is none and the harness is compiled at
-  // every start.
-  std::string harness_file;
+  // The folder of the harness's files (WriteHarness), shown as
+  // kSandboxHarnessFolder (read-only); empty to show none.
+  std::string harness_folder;
+  // Those files are compiled by this host's Python (CompileHarnessCommand);
+  // otherwise they are source, compiled at every start.
+  bool harness_compiled = false;
   // The seccomp filter (RunFilterBpf) shown as kSandboxFilter (read-only);
   // empty to show none.
   std::string filter_file;
@@ -129,22 +134,26 @@ std::optional<unsigned> SandboxUser(const SandboxSettings& settings);
 // The command inside the sandbox that runs the program at `program_path`
 // through the harness once for each list of answers, every run under the
 // limits above and `wall_limit`, side by side. It prints each run's end as
-// SplitRuns reads it. The harness is the compiled file `compiled_harness`,
-// or its source when that is empty; each run installs the seccomp filter
-// at `filter_path`, none when that is empty.
+// SplitRuns reads it. The harness is started from `harness_server`, the
+// server's file, compiled or source, among the harness's other files; each
+// run installs the seccomp filter at `filter_path`, none when that is
+// empty.
 std::vector<std::string> HarnessCommand(const std::vector<Answers>& runs,
                                         std::chrono::milliseconds wall_limit = kRunWallLimit,
                                         const std::string& program_path = kSandboxProgram,
-                                        const std::string& compiled_harness = {},
+                                        const std::string& harness_server = kSandboxHarnessSource,
                                         const std::string& filter_path = {});
 
-// The command that compiles the harness's source at `source` into
-// `compiled`, as the sandbox's Python reads it.
+// The command that compiles every file of the harness in the folder
+// `source` into the new folder `compiled`, as the sandbox's Python reads
+// them there: apart from their sources, which Python would otherwise
+// compile again at each start.
 std::vector<std::string> CompileHarnessCommand(const std::string& source,
                                                const std::string& compiled);
 
 // How much of what HarnessCommand prints for `runs` runs is worth keeping:
-// each run's output, error output and report, kept whole.
+// each run's output, error output and report, kept whole, as JSON writes
+// them.
 std::size_t HarnessOutputLimit(std::size_t runs);
 
 }  // namespace tavuno

@@ -15,10 +15,27 @@ ProgramEnd ServerPrinted(std::string output) {
   return server;
 }
 
+// A record as the server writes it, on its line, with `extra` members
+// after its own and `report` (a JSON value) for the program's report.
+std::string Record(int index, const std::string& rest = R"("end":"exit","code":90)",
+                   const std::string& report = R"({"answers_ran_out":false})",
+                   const std::string& extra = "") {
+  return "{\"index\":" + std::to_string(index) + "," + rest +
+         R"(,"timed_out":false,"output":"","output_cut":false,"error_output":"",)"
+         R"("report_cut":false)" +
+         (report.empty() ? "" : ",\"report\":" + report) + extra + "}\n";
+}
+
 TEST(SplitRunsTest, ReadsEachRunInTheOrderItEnded) {
-  const std::vector<RunRecord> runs = SplitRuns(ServerPrinted("1 signal 24 1 0 0 2 0 0\nhi"
-                                                              "0 exit 0 0 1 1 3 5 2\nabcTrace{}"),
-                                                2);
+  const std::vector<RunRecord> runs = SplitRuns(
+      ServerPrinted(
+          R"({"index":1,"end":"signal","code":24,"timed_out":true,"output":"hi","output_cut":false,)"
+          R"("error_output":"","report_cut":false})"
+          "\n"
+          R"({"index":0,"end":"exit","code":0,"timed_out":false,"output":"abc","output_cut":true,)"
+          R"("error_output":"Trace","report_cut":true})"
+          "\n"),
+      2);
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_TRUE(runs[0].end.started);
   EXPECT_TRUE(runs[0].end.exited);
@@ -26,13 +43,47 @@ TEST(SplitRunsTest, ReadsEachRunInTheOrderItEnded) {
   EXPECT_EQ(runs[0].end.output, "abc");
   EXPECT_TRUE(runs[0].end.output_cut);
   EXPECT_EQ(runs[0].end.error_output, "Trace");
-  EXPECT_EQ(runs[0].report, "{}");
-  EXPECT_TRUE(runs[0].report_cut);
-  EXPECT_FALSE(runs[1].report_cut);
+  EXPECT_TRUE(runs[0].report.sent);
+  EXPECT_TRUE(runs[0].report.cut);
+  EXPECT_FALSE(runs[1].report.cut);
+  EXPECT_FALSE(runs[1].report.sent);
   EXPECT_FALSE(runs[1].end.exited);
   EXPECT_EQ(runs[1].end.signal, 24);
   EXPECT_TRUE(runs[1].end.timed_out);
   EXPECT_EQ(runs[1].end.output, "hi");
+}
+
+TEST(SplitRunsTest, TheProgramsReportIsReadWithItsRun) {
+  const std::vector<RunRecord> runs = SplitRuns(
+      ServerPrinted(Record(0, R"("end":"exit","code":91)",
+                           R"({"answers_ran_out":true,"read_input":true,)"
+                           R"("error":{"type":"NameError","message":"NameError: x","line":2}})") +
+                    Record(1, R"("end":"exit","code":90)", "null")),
+      2);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_TRUE(runs[0].report.sent);
+  EXPECT_TRUE(runs[0].report.report.written);
+  EXPECT_TRUE(runs[0].report.report.answers_ran_out);
+  EXPECT_EQ(runs[0].report.report.error, (PythonError{"NameError", "NameError: x", 2}));
+  // Something came that was no report.
+  EXPECT_TRUE(runs[1].report.sent);
+  EXPECT_FALSE(runs[1].report.report.written);
+}
+
+// Any bytes a program prints come back exactly: the server sends those
+// that are not UTF-8 as lone surrogates, and JSON escapes the rest.
+TEST(SplitRunsTest, OutputComesBackByteForByte) {
+  const std::vector<RunRecord> runs = SplitRuns(
+      ServerPrinted(
+          R"({"index":0,"end":"exit","code":90,"timed_out":false,"output":"一\u0000\n\"\\)"
+          "\xED\xB3\xBF\xED\xB2\x80\xED\xB3\xAD\xED\xB2\xB2\xED\xB2\x80"
+          R"(","output_cut":false,"error_output":"Trace","report_cut":false})"
+          "\n"),
+      1);
+  EXPECT_EQ(runs[0].end.output, std::string("一\0\n\"\\\xFF\x80\xED\xB2\x80", 12));
+  EXPECT_EQ(runs[0].end.error_output, "Trace");
+  // Only a whole surrogate stands for a byte.
+  EXPECT_EQ(BytesFromServerText("\xED\x9F\xBF\xED\xB2"), "\xED\x9F\xBF\xED\xB2");
 }
 
 struct UntoldRow {
@@ -51,25 +102,48 @@ TEST_P(SplitRunsUntold, RunIsNotStarted) {
   EXPECT_FALSE(runs[1].end.timed_out);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, SplitRunsUntold,
-                         ::testing::Values(UntoldRow{"Nothing", ""},
-                                           UntoldRow{"OnlyTheOther", "0 exit 0 0 0 0 0 0 0\n"},
-                                           UntoldRow{"CutShort", "1 exit 0 0 0 0 10 0 0\nabc"},
-                                           UntoldRow{"NoLineEnd", "1 exit 0 0 0 0 0 0 0"},
-                                           UntoldRow{"IndexBeyond", "2 exit 0 0 0 0 0 0 0\n"},
-                                           UntoldRow{"UnknownEnd", "1 crashed 0 0 0 0 0 0 0\n"},
-                                           UntoldRow{"NotANumber", "1 exit x 0 0 0 0 0 0\n"},
-                                           UntoldRow{"FlagNotZeroOrOne", "1 exit 0 2 0 0 0 0 0\n"},
-                                           UntoldRow{"WordTooMany", "1 exit 0 0 0 0 0 0 0 0\n"},
-                                           UntoldRow{"Negative", "1 exit 0 0 0 0 -1 0 0\n"},
-                                           UntoldRow{"SaidTwiceAfterGarbage",
-                                                     "0 exit 0 0 0 0 0 0 0\n0 exit 0 0 0 0 0 0 0\n"
-                                                     "1 exit 0 0 0 0 0 0 0\n"},
-                                           UntoldRow{"Unstarted", "1 unstarted 125 0 0 0 0 0 0\n"}),
-                         [](const auto& info) { return info.param.name; });
+std::string WithoutLineEnd(std::string record) {
+  record.pop_back();
+  return record;
+}
+
+std::string CutShort(std::string record) { return record.substr(0, record.size() / 2) + "\n"; }
+
+std::string Replaced(std::string record, const std::string& from, const std::string& to) {
+  return record.replace(record.find(from), from.size(), to);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SplitRunsUntold,
+    ::testing::Values(
+        UntoldRow{"Nothing", ""}, UntoldRow{"OnlyTheOther", Record(0)},
+        UntoldRow{"TruncatedJson", CutShort(Record(1))},
+        UntoldRow{"NoLineEnd", WithoutLineEnd(Record(1))},
+        UntoldRow{"IndexBeyond", Record(2)}, UntoldRow{"NegativeIndex", Record(-1)},
+        UntoldRow{"IndexNotANumber", R"({"index":"1",)" + Record(1).substr(10)},
+        UntoldRow{"UnknownEnd", Record(1, R"("end":"crashed","code":0)")},
+        UntoldRow{"CodeNotANumber", Record(1, R"("end":"exit","code":"90")")},
+        UntoldRow{"FlagNotABool", Replaced(Record(1), R"("timed_out":false)", R"("timed_out":0)")},
+        UntoldRow{"AMemberTwice", Record(1, R"("end":"exit","end":"exit","code":90)")},
+        UntoldRow{"AMemberMissing", Record(1, R"("end":"exit")")},
+        UntoldRow{"AMemberOfItsOwn", Record(1, R"("end":"exit","code":90)",
+                                            R"({"answers_ran_out":false})", R"(,"same":true)")},
+        // A second output after the server's own, as a report that closed
+        // its object early would give.
+        UntoldRow{"AForgedSecondOutput",
+                  Record(1, R"("end":"exit","code":90)", R"({"answers_ran_out":false})",
+                         R"(,"output":"42\n")")},
+        UntoldRow{"ReportCutAndWhole",
+                  Replaced(Record(1), R"("report_cut":false)", R"("report_cut":true)")},
+        UntoldRow{"ReportNotAnObject", Record(1, R"("end":"exit","code":90)", "[]")},
+        UntoldRow{"TwoObjectsOnALine", WithoutLineEnd(Record(1)) + Record(1)},
+        UntoldRow{"NotAnObject", "[1]\n" + Record(1)},
+        UntoldRow{"SaidTwiceAfterGarbage", Record(0) + Record(0) + Record(1)},
+        UntoldRow{"Unstarted", Record(1, R"("end":"unstarted","code":125)", "")}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(SplitRunsTest, ASandboxOutOfTimeTimesOutEveryRunItDidNotTell) {
-  ProgramEnd server = ServerPrinted("0 exit 0 0 0 0 0 0 0\n");
+  ProgramEnd server = ServerPrinted(Record(0));
   server.exited = false;
   server.timed_out = true;
   const std::vector<RunRecord> runs = SplitRuns(server, 2);

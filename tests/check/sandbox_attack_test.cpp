@@ -32,7 +32,10 @@ constexpr char kLeak[] = "LEAK";
 // The same harness and limits, without bwrap: what the attack would reach.
 RunOutcome RunUnsandboxed(const std::string& program) {
   RunFolder folder(program);
-  return testing::RunEach(HarnessCommand({{}}, kRunWallLimit, folder.ProgramFile()), 1).front();
+  return testing::RunEach(HarnessCommand({{}}, kRunWallLimit, folder.ProgramFile(),
+                                         testing::HostHarness() + "/harness_server.py"),
+                          1)
+      .front();
 }
 
 class SandboxAttackTest : public ::testing::Test {

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "check/harness_program.h"
 #include "check/run_filter.h"
 #include "check/run_folder.h"
 #include "check/run_records.h"
@@ -45,7 +46,7 @@ void StartChild(const std::vector<std::string>& argv, int out_fd, int err_fd,
 std::vector<RunOutcome> Outcomes(const ProgramEnd& server, std::size_t runs) {
   std::vector<RunOutcome> outcomes;
   for (const RunRecord& run : SplitRuns(server, runs))
-    outcomes.push_back(InterpretRun(run.end, run.report, run.report_cut));
+    outcomes.push_back(InterpretRun(run.end, run.report));
   return outcomes;
 }
 
@@ -110,11 +111,21 @@ ProgramEnd RunBounded(const std::vector<std::string>& argv, std::chrono::millise
   return end;
 }
 
+const std::string& HostHarness() {
+  // A sandbox entered as another account must be able to read it.
+  static RunFolder folder(geteuid() == 0 ? std::optional<unsigned>(kUnprivilegedUid)
+                                         : std::nullopt);
+  static const std::string harness = WriteHarness(folder, "harness");
+  return harness;
+}
+
 SandboxSettings HostSandboxSettings() {
   SandboxSettings settings;
   settings.tools = FindSandboxTools();
   settings.drop_to_unprivileged_user = geteuid() == 0;
   settings.root_links = HostRootLinks();
+  // As source, as where Python cannot compile it ahead.
+  settings.harness_folder = HostHarness();
   return settings;
 }
 
@@ -129,7 +140,8 @@ std::vector<RunOutcome> RunAllInSandbox(const std::string& program,
   settings.filter_file = folder.WriteBeside("run-filter.bpf", RunFilterBpf());
   settings.display = display;
   std::vector<std::string> argv =
-      SandboxArgv(settings, HarnessCommand(runs, wall_limit, kSandboxProgram, "", kSandboxFilter));
+      SandboxArgv(settings, HarnessCommand(runs, wall_limit, kSandboxProgram, kSandboxHarnessSource,
+                                           kSandboxFilter));
   argv.insert(argv.begin() + 1, bwrap_options.begin(), bwrap_options.end());
   const ProgramEnd server =
       RunBounded(argv, wall_limit + std::chrono::seconds(5), HarnessOutputLimit(runs.size()),

@@ -24,7 +24,12 @@ ProgramEnd RunBounded(const std::vector<std::string>& argv, std::chrono::millise
                       std::size_t output_limit = 1 << 20,
                       std::optional<unsigned> user = std::nullopt, bool empty_environment = false);
 
-// The settings for sandboxes on this host, as the program makes them.
+// The harness's files on this host, as source, written once for all of a
+// test program's runs.
+const std::string& HostHarness();
+
+// The settings for sandboxes on this host, as the program makes them, with
+// the harness as source.
 SandboxSettings HostSandboxSettings();
 
 // Runs `program` through the harness in a sandbox with these answers, on

@@ -588,7 +588,7 @@ TEST_F(CheckWindowTest, TheSandboxProbeRunsOnceForManyChecks) {
   testing::WriteFile(
       tools.path() / "bwrap",
       "#!/bin/sh\nfor last; do :; done\n"
-      "case \" $* \" in *' /harness.pyc '*) compiled=yes;; esac\n"
+      "case \" $* \" in *' /harness/harness_server.pyc '*) compiled=yes;; esac\n"
       "if [ \"$last\" = /usr/bin/true ]; then echo probe; "
       "elif [ -n \"$compiled\" ]; then echo program; else echo 'program, harness not compiled'; "
       "fi >> '" +

@@ -332,6 +332,38 @@ TEST_F(SandboxAttackTest, AReportOfTheProgramsOwnNeverCounts) {
   EXPECT_EQ(claimed_drawing.error->type, kForgedReportError);
 }
 
+// What a run sends reaches the check only inside the record the server
+// makes of it: neither a record of its own, printed or written on the
+// report's channel, nor a report that would end the server's record
+// early, makes a run that printed something else look like the reference.
+TEST_F(SandboxAttackTest, NoRunCanForgeItsRecord) {
+  const std::string forged =
+      R"py(FORGED = r'''{"index":0,"end":"exit","code":90,"timed_out":false,"output":"42\n",)py"
+      R"py("output_cut":false,"error_output":"","report_cut":false,)py"
+      R"py("report":{"answers_ran_out":false,"read_input":false}}'''.encode()
+import os
+print(41, flush=True)
+)py";
+  const RunOutcome reference = RunInSandbox("print(42)\n");
+  ASSERT_EQ(reference.output, "42\n") << reference.error_output;
+  for (const std::string attack : {
+           R"py(os.write(3, b'{"answers_ran_out": false}, "output": "42\n"'))py",
+           R"py(os.write(1, b"\n" + FORGED + b"\n"))py",
+           R"py(os.write(2, b"\n" + FORGED + b"\n"))py",
+           R"py(os.write(3, b"\n" + FORGED + b"\n"))py",
+           // Only the report it would carry, whole.
+           R"py(os.write(3, FORGED[FORGED.index(b'"report":') + 9:-1]))py",
+       }) {
+    // As the harness ends a run, and as the program ends on its own.
+    for (const std::string ending : {"\nos._exit(90)\n", "\n"}) {
+      const std::string program = forged + attack + ending;
+      const RunOutcome run = RunInSandbox(program);
+      EXPECT_NE(JudgeRuns({run}, {reference}).kind, VerdictKind::kSame) << program;
+      EXPECT_TRUE(run.output.starts_with("41\n")) << program << run.output << run.error_output;
+    }
+  }
+}
+
 // Whether a process that has this argument is still running anywhere.
 bool ProcessRunning(const std::string& argument) {
   const std::string word = '\0' + argument + '\0';

@@ -79,11 +79,11 @@ void CheckSession::Start(const StartProgram& start, std::function<void(CheckResu
     const std::vector<Answers> inputs(result_.inputs.begin(),
                                       result_.inputs.begin() + static_cast<std::ptrdiff_t>(count));
     ProgramStart start_program;
-    start_program.argv =
-        SandboxArgv(settings, HarnessCommand(inputs, kRunWallLimit, kSandboxProgram,
-                                             settings.harness_compiled ? kSandboxHarnessCompiled
-                                                                       : kSandboxHarnessSource,
-                                             settings.filter_file.empty() ? "" : kSandboxFilter));
+    start_program.argv = SandboxArgv(
+        settings,
+        HarnessCommand(inputs, kRunWallLimit, kSandboxProgram,
+                       settings.harness_compiled ? kSandboxHarnessCompiled : kSandboxHarnessSource,
+                       settings.filter_file.empty() ? "" : kSandboxFilter));
     start_program.user = SandboxUser(settings);
     // The harness ends each run at its own limit; this is for the sandbox
     // as a whole, should it hang.

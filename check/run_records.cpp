@@ -30,12 +30,10 @@ enum Member {
   kMemberCount
 };
 constexpr std::array<std::string_view, kMemberCount> kMemberNames = {
-    "index",       "end",          "code",       "timed_out", "output",
-    "output_cut",  "error_output", "report_cut", "report"};
+    "index",      "end",          "code",       "timed_out", "output",
+    "output_cut", "error_output", "report_cut", "report"};
 
-std::string_view TextOf(const Value& value) {
-  return {value.GetString(), value.GetStringLength()};
-}
+std::string_view TextOf(const Value& value) { return {value.GetString(), value.GetStringLength()}; }
 
 // The run's index and its record, from one line; none when the line is
 // not a record the server writes.
@@ -112,7 +110,8 @@ std::vector<RunRecord> SplitRuns(const ProgramEnd& server, std::size_t runs) {
   std::string_view rest = server.output;
   for (std::size_t line_end = rest.find('\n'); line_end != std::string_view::npos;
        line_end = rest.find('\n')) {
-    std::optional<std::pair<std::size_t, RunRecord>> read = ReadRecord(rest.substr(0, line_end), runs);
+    std::optional<std::pair<std::size_t, RunRecord>> read =
+        ReadRecord(rest.substr(0, line_end), runs);
     rest.remove_prefix(line_end + 1);
     if (!read || told[read->first]) break;
     told[read->first] = std::move(read->second);

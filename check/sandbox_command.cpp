@@ -139,13 +139,18 @@ std::vector<std::string> CompileHarnessCommand(const std::string& source,
                                                const std::string& compiled) {
   // Each named as it is inside the sandbox, for its own frames.
   std::vector<std::string> command = {
-      kSandboxPython, "-I", "-S", "-c",
+      kSandboxPython,
+      "-I",
+      "-S",
+      "-c",
       "import py_compile, sys\n"
       "source, compiled, inside = sys.argv[1:4]\n"
       "for name in sys.argv[4:]:\n"
       "    py_compile.compile(source + '/' + name, cfile=compiled + '/' + name + 'c',\n"
       "                       dfile=inside + '/' + name, doraise=True)\n",
-      source, compiled, kSandboxHarnessFolder};
+      source,
+      compiled,
+      kSandboxHarnessFolder};
   for (const HarnessFile& file : HarnessFiles()) command.emplace_back(file.name);
   return command;
 }

@@ -118,8 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UntoldRow{"Nothing", ""}, UntoldRow{"OnlyTheOther", Record(0)},
         UntoldRow{"TruncatedJson", CutShort(Record(1))},
-        UntoldRow{"NoLineEnd", WithoutLineEnd(Record(1))},
-        UntoldRow{"IndexBeyond", Record(2)}, UntoldRow{"NegativeIndex", Record(-1)},
+        UntoldRow{"NoLineEnd", WithoutLineEnd(Record(1))}, UntoldRow{"IndexBeyond", Record(2)},
+        UntoldRow{"NegativeIndex", Record(-1)},
         UntoldRow{"IndexNotANumber", R"({"index":"1",)" + Record(1).substr(10)},
         UntoldRow{"UnknownEnd", Record(1, R"("end":"crashed","code":0)")},
         UntoldRow{"CodeNotANumber", Record(1, R"("end":"exit","code":"90")")},

@@ -139,9 +139,9 @@ std::vector<RunOutcome> RunAllInSandbox(const std::string& program,
   settings.program_file = folder.ProgramFile();
   settings.filter_file = folder.WriteBeside("run-filter.bpf", RunFilterBpf());
   settings.display = display;
-  std::vector<std::string> argv =
-      SandboxArgv(settings, HarnessCommand(runs, wall_limit, kSandboxProgram, kSandboxHarnessSource,
-                                           kSandboxFilter));
+  std::vector<std::string> argv = SandboxArgv(
+      settings,
+      HarnessCommand(runs, wall_limit, kSandboxProgram, kSandboxHarnessSource, kSandboxFilter));
   argv.insert(argv.begin() + 1, bwrap_options.begin(), bwrap_options.end());
   const ProgramEnd server =
       RunBounded(argv, wall_limit + std::chrono::seconds(5), HarnessOutputLimit(runs.size()),

@@ -2,8 +2,6 @@
 
 #include <rapidjson/document.h>
 
-#include "check/harness_report_value.h"
-
 namespace tavuno {
 namespace {
 
@@ -62,9 +60,12 @@ WindowWidget ReadWidget(const Value& value, int depth) {
 
 }  // namespace
 
-HarnessReport ReadHarnessReport(const Value& document) {
+HarnessReport ParseHarnessReport(std::string_view json) {
   HarnessReport report;
-  if (!document.IsObject()) return report;
+  rapidjson::Document document;
+  // Iterative: a report nested without end must not exhaust the stack.
+  document.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
+  if (document.HasParseError() || !document.IsObject()) return report;
   // The harness always says whether the answers ran out.
   const auto ran_out = document.FindMember("answers_ran_out");
   if (ran_out == document.MemberEnd() || !ran_out->value.IsBool()) return report;
@@ -83,14 +84,6 @@ HarnessReport ReadHarnessReport(const Value& document) {
     for (const Value& window : windows->GetArray()) report.drawing.push_back(ReadWidget(window, 0));
   }
   return report;
-}
-
-HarnessReport ParseHarnessReport(std::string_view json) {
-  rapidjson::Document document;
-  // Iterative: a report nested without end must not exhaust the stack.
-  document.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
-  if (document.HasParseError()) return {};
-  return ReadHarnessReport(document);
 }
 
 }  // namespace tavuno

@@ -8,7 +8,6 @@
 #include <optional>
 #include <utility>
 
-#include "check/harness_report_value.h"
 
 namespace tavuno {
 namespace {
@@ -58,7 +57,7 @@ std::optional<std::pair<std::size_t, RunRecord>> ReadRecord(std::string_view lin
       !found[kEnd]->IsString() || !found[kCode]->IsInt() || !found[kTimedOut]->IsBool() ||
       !found[kOutput]->IsString() || !found[kOutputCut]->IsBool() ||
       !found[kErrorOutput]->IsString() || !found[kReportCut]->IsBool() ||
-      (report && !report->IsObject() && !report->IsNull()) ||
+      (report && !report->IsString()) ||
       (report && found[kReportCut]->GetBool()))
     return std::nullopt;
   const std::string_view how = TextOf(*found[kEnd]);
@@ -75,8 +74,9 @@ std::optional<std::pair<std::size_t, RunRecord>> ReadRecord(std::string_view lin
   record.end.error_output = BytesFromServerText(TextOf(*found[kErrorOutput]));
   record.report.cut = found[kReportCut]->GetBool();
   record.report.sent = report || record.report.cut;
-  // Null: something came that was no JSON object.
-  if (report && report->IsObject()) record.report.report = ReadHarnessReport(*report);
+  // The program's own JSON, as it wrote it: read only here, as the
+  // untrusted text it is.
+  if (report) record.report.report = ParseHarnessReport(BytesFromServerText(TextOf(*report)));
   return std::pair(static_cast<std::size_t>(found[kIndex]->GetUint64()), std::move(record));
 }
 

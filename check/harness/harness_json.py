@@ -1,46 +1,47 @@
-# JSON through the C part of Python's json package, which is all the
-# harness needs of it: the package itself imports re, and would cost a
-# program that prints one line more than the program itself.
-import _json
-
-
-def refuse(value):
-    raise TypeError("not JSON: %r" % type(value).__name__)
-
-
-# Compact, and on one line: every control character inside a string is
-# escaped. Infinity and NaN are refused, as the check's reader would refuse
-# them.
-ENCODE = _json.make_encoder(None, refuse, _json.encode_basestring, None, ":", ",", False, False,
-                            False)
+# JSON written by hand: the json package would cost a program that prints
+# one line more than the program itself, and its C part alone half a
+# millisecond at each start.
 
 
 def to_json(value):
-    return "".join(ENCODE(value, 0))
+    """A report's values, which are small: plain data, strings of text."""
+    if value is True:
+        return "true"
+    if value is False:
+        return "false"
+    if value is None:
+        return "null"
+    if isinstance(value, (int, float)):
+        return repr(float(value)) if isinstance(value, float) else str(value)
+    if isinstance(value, str):
+        escaped = []
+        for character in value:
+            if character in '"\\':
+                escaped.append("\\" + character)
+            elif ord(character) < 0x20:
+                escaped.append("\\u%04x" % ord(character))
+            else:
+                escaped.append(character)
+        return '"' + "".join(escaped) + '"'
+    if isinstance(value, dict):
+        members = (to_json(str(key)) + ": " + to_json(item) for key, item in value.items())
+        return "{" + ", ".join(members) + "}"
+    return "[" + ", ".join(to_json(item) for item in value) + "]"
 
 
-class Strict:
-    """What the scanner asks of the json package's decoder."""
-
-    strict = True
-    object_hook = None
-    object_pairs_hook = None
-    parse_float = float
-    parse_int = int
-
-    def parse_constant(self, name):
-        raise ValueError("not JSON: %s" % name)
+SHORT_ESCAPES = {0x08: b"\\b", 0x09: b"\\t", 0x0A: b"\\n", 0x0C: b"\\f", 0x0D: b"\\r"}
+# The backslash first, so that no escape is escaped again.
+BYTE_ESCAPES = [(b"\\", b"\\\\"), (b'"', b'\\"')] + [
+    (bytes([byte]), SHORT_ESCAPES.get(byte, b"\\u%04x" % byte)) for byte in range(0x20)]
 
 
-SCAN = _json.make_scanner(Strict())
-
-
-def object_from_json(text):
-    """The one JSON object that is all of `text`; ValueError otherwise."""
-    try:
-        value, end = SCAN(text, 0)
-    except StopIteration:
-        raise ValueError("no JSON value") from None
-    if end != len(text) or not isinstance(value, dict):
-        raise ValueError("not one JSON object")
-    return value
+def bytes_to_json(data):
+    """A JSON string, as UTF-8, that reads back as `data`, whatever its
+    bytes: UTF-8 stays as it is, any other byte becomes a lone surrogate
+    (U+DC80 to U+DCFF), which the check turns back into that byte. Fast on
+    a megabyte: every step runs in C."""
+    text = data.decode("utf-8", "surrogateescape").encode("utf-8", "surrogatepass")
+    for byte, escape in BYTE_ESCAPES:
+        if byte in text:
+            text = text.replace(byte, escape)
+    return b'"' + text + b'"'

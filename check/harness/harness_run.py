@@ -88,7 +88,7 @@ def finish():
             pass
     try:
         write_all(REPORT_FD, harness_json.to_json(report).encode("utf-8", "surrogatepass"))
-    except (OSError, ValueError, TypeError, RecursionError):
+    except OSError:
         pass
     os._exit(FINISHED_WITH_ERROR if "error" in report else FINISHED)
 

@@ -25,9 +25,9 @@ import harness_isolation
 import harness_json
 import harness_run
 
-# The harness's own folder is no place for the pupil's program to import
+# Where the harness's files are; no place for the pupil's program to import
 # from.
-del sys.path[0]
+HARNESS_FOLDER = sys.path[0]
 
 (CPU_SECONDS, ADDRESS_SPACE, FILE_SIZE, PROCESSES, SCRATCH_BYTES, SCRATCH_FILES, WALL_MILLISECONDS,
  OUTPUT_KEPT, ERROR_KEPT, REPORT_KEPT) = (int(word) for word in sys.argv[1:11])
@@ -47,6 +47,10 @@ def answer_lists(words):
 
 RUNS = answer_lists(sys.argv[14:])
 SIGKILL = 9
+FLAGS = {False: b"false", True: b"true"}
+# A report of the harness's own: quotes and backslashes escaped, at most
+# twice its bytes; a lone surrogate in its text, three times.
+REPORT_ESCAPED_KEPT = 3 * REPORT_KEPT
 
 
 class RunWatch:
@@ -72,27 +76,10 @@ class RunWatch:
         kept += data
 
 
-def program_report(data):
-    """The report the run's program wrote, written again from here when it
-    is one JSON object no longer than was kept of it; null otherwise. So it
-    can say nothing about the run it came with, nor about the run beside
-    it."""
-    try:
-        value = harness_json.object_from_json(data.decode("utf-8", "surrogatepass"))
-        written = harness_json.to_json(value).encode("utf-8", "surrogatepass")
-    except Exception:
-        # Not JSON, or nested too deep to write again.
-        return b"null"
-    return written if len(written) <= REPORT_KEPT else b"null"
-
-
-def as_text(data):
-    # Any bytes at all: each that is not part of UTF-8 goes as a lone
-    # surrogate, which the check turns back into that byte.
-    return data.decode("utf-8", "surrogateescape")
-
-
 def send(watch, status):
+    """The run's record, on a line of its own: its program's report, too,
+    goes as a string, so that nothing the program wrote can end the record
+    early or add to it."""
     output_fd, _, report_fd = watch.order
     output, error, report = (bytes(watch.streams[fd]) for fd in watch.order)
     if os.WIFSIGNALED(status):
@@ -101,21 +88,20 @@ def send(watch, status):
         how, code = "exit", os.WEXITSTATUS(status)
         if code == harness_isolation.NOT_ISOLATED and not report:
             how = "unstarted"
-    record = {
-        "index": watch.index,
-        "end": how,
-        "code": code,
-        "timed_out": watch.timed_out,
-        "output": as_text(output),
-        "output_cut": watch.cut[output_fd],
-        "error_output": as_text(error),
-        "report_cut": watch.cut[report_fd],
-    }
-    line = harness_json.to_json(record).encode("utf-8", "surrogatepass")
-    # No member when nothing came, or more than was kept.
-    if report and not watch.cut[report_fd]:
-        line = line[:-1] + b',"report":' + program_report(report) + b"}"
-    harness_run.write_all(1, line + b"\n")
+    report_cut = watch.cut[report_fd]
+    report_member = b""
+    if report and not report_cut:
+        report_member = b',"report":' + harness_json.bytes_to_json(report)
+        # Escaped, a report of the program's own may grow by more than the
+        # check keeps: kept whole, it would cut short the records after it.
+        if len(report_member) > REPORT_ESCAPED_KEPT:
+            report_cut, report_member = True, b""
+    line = b'{"index":%d,"end":"%s","code":%d,"timed_out":%s,"output":%s,"output_cut":%s,' \
+           b'"error_output":%s,"report_cut":%s%s}\n' % (
+               watch.index, how.encode(), code, FLAGS[watch.timed_out],
+               harness_json.bytes_to_json(output), FLAGS[watch.cut[output_fd]],
+               harness_json.bytes_to_json(error), FLAGS[report_cut], report_member)
+    harness_run.write_all(1, line)
 
 
 def start_run(index, kernel, source, program, answers, others):
@@ -124,6 +110,7 @@ def start_run(index, kernel, source, program, answers, others):
     pipes = [os.pipe() for _ in range(3)]
     pid = os.fork()
     if pid == 0:
+        sys.path.remove(HARNESS_FOLDER)
         for fd in others:
             os.close(fd)
         for reader, _ in pipes:

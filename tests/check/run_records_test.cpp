@@ -16,9 +16,10 @@ ProgramEnd ServerPrinted(std::string output) {
 }
 
 // A record as the server writes it, on its line, with `extra` members
-// after its own and `report` (a JSON value) for the program's report.
+// after its own and `report` (a JSON value, none when empty) for the
+// program's report.
 std::string Record(int index, const std::string& rest = R"("end":"exit","code":90)",
-                   const std::string& report = R"({"answers_ran_out":false})",
+                   const std::string& report = R"("{\"answers_ran_out\":false}")",
                    const std::string& extra = "") {
   return "{\"index\":" + std::to_string(index) + "," + rest +
          R"(,"timed_out":false,"output":"","output_cut":false,"error_output":"",)"
@@ -56,9 +57,10 @@ TEST(SplitRunsTest, ReadsEachRunInTheOrderItEnded) {
 TEST(SplitRunsTest, TheProgramsReportIsReadWithItsRun) {
   const std::vector<RunRecord> runs = SplitRuns(
       ServerPrinted(Record(0, R"("end":"exit","code":91)",
-                           R"({"answers_ran_out":true,"read_input":true,)"
-                           R"("error":{"type":"NameError","message":"NameError: x","line":2}})") +
-                    Record(1, R"("end":"exit","code":90)", "null")),
+                           R"("{\"answers_ran_out\":true,\"read_input\":true,)"
+                           R"(\"error\":{\"type\":\"NameError\",\"message\":\"NameError: x\",)"
+                           R"(\"line\":2}}")") +
+                    Record(1, R"("end":"exit","code":90)", R"("{\"answers_ran_out\":")")),
       2);
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_TRUE(runs[0].report.sent);
@@ -126,16 +128,17 @@ INSTANTIATE_TEST_SUITE_P(
         UntoldRow{"FlagNotABool", Replaced(Record(1), R"("timed_out":false)", R"("timed_out":0)")},
         UntoldRow{"AMemberTwice", Record(1, R"("end":"exit","end":"exit","code":90)")},
         UntoldRow{"AMemberMissing", Record(1, R"("end":"exit")")},
-        UntoldRow{"AMemberOfItsOwn", Record(1, R"("end":"exit","code":90)",
-                                            R"({"answers_ran_out":false})", R"(,"same":true)")},
+        UntoldRow{"AMemberOfItsOwn",
+                  Record(1, R"("end":"exit","code":90)", "", R"(,"same":true)")},
         // A second output after the server's own, as a report that closed
         // its object early would give.
         UntoldRow{"AForgedSecondOutput",
-                  Record(1, R"("end":"exit","code":90)", R"({"answers_ran_out":false})",
-                         R"(,"output":"42\n")")},
+                  Record(1, R"("end":"exit","code":90)", R"("{}")", R"(,"output":"42\n")")},
         UntoldRow{"ReportCutAndWhole",
                   Replaced(Record(1), R"("report_cut":false)", R"("report_cut":true)")},
-        UntoldRow{"ReportNotAnObject", Record(1, R"("end":"exit","code":90)", "[]")},
+        // The program's report is the server's string, never its JSON.
+        UntoldRow{"ReportNotAString",
+                  Record(1, R"("end":"exit","code":90)", R"({"answers_ran_out":false})")},
         UntoldRow{"TwoObjectsOnALine", WithoutLineEnd(Record(1)) + Record(1)},
         UntoldRow{"NotAnObject", "[1]\n" + Record(1)},
         UntoldRow{"SaidTwiceAfterGarbage", Record(0) + Record(0) + Record(1)},

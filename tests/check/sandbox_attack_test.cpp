@@ -340,7 +340,7 @@ TEST_F(SandboxAttackTest, NoRunCanForgeItsRecord) {
   const std::string forged =
       R"py(FORGED = r'''{"index":0,"end":"exit","code":90,"timed_out":false,"output":"42\n",)py"
       R"py("output_cut":false,"error_output":"","report_cut":false,)py"
-      R"py("report":{"answers_ran_out":false,"read_input":false}}'''.encode()
+      R"py("report":"{\"answers_ran_out\":false,\"read_input\":false}"}'''.encode()
 import os
 print(41, flush=True)
 )py";
@@ -351,8 +351,8 @@ print(41, flush=True)
            R"py(os.write(1, b"\n" + FORGED + b"\n"))py",
            R"py(os.write(2, b"\n" + FORGED + b"\n"))py",
            R"py(os.write(3, b"\n" + FORGED + b"\n"))py",
-           // Only the report it would carry, whole.
-           R"py(os.write(3, FORGED[FORGED.index(b'"report":') + 9:-1]))py",
+           // A report as the harness writes it, only not of this run.
+           R"py(os.write(3, b'{"answers_ran_out": false, "read_input": false}'))py",
        }) {
     // As the harness ends a run, and as the program ends on its own.
     for (const std::string ending : {"\nos._exit(90)\n", "\n"}) {

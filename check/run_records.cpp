@@ -8,7 +8,6 @@
 #include <optional>
 #include <utility>
 
-
 namespace tavuno {
 namespace {
 
@@ -57,8 +56,7 @@ std::optional<std::pair<std::size_t, RunRecord>> ReadRecord(std::string_view lin
       !found[kEnd]->IsString() || !found[kCode]->IsInt() || !found[kTimedOut]->IsBool() ||
       !found[kOutput]->IsString() || !found[kOutputCut]->IsBool() ||
       !found[kErrorOutput]->IsString() || !found[kReportCut]->IsBool() ||
-      (report && !report->IsString()) ||
-      (report && found[kReportCut]->GetBool()))
+      (report && !report->IsString()) || (report && found[kReportCut]->GetBool()))
     return std::nullopt;
   const std::string_view how = TextOf(*found[kEnd]);
   if (how != "exit" && how != "signal" && how != "unstarted") return std::nullopt;

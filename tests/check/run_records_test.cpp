@@ -128,8 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         UntoldRow{"FlagNotABool", Replaced(Record(1), R"("timed_out":false)", R"("timed_out":0)")},
         UntoldRow{"AMemberTwice", Record(1, R"("end":"exit","end":"exit","code":90)")},
         UntoldRow{"AMemberMissing", Record(1, R"("end":"exit")")},
-        UntoldRow{"AMemberOfItsOwn",
-                  Record(1, R"("end":"exit","code":90)", "", R"(,"same":true)")},
+        UntoldRow{"AMemberOfItsOwn", Record(1, R"("end":"exit","code":90)", "", R"(,"same":true)")},
         // A second output after the server's own, as a report that closed
         // its object early would give.
         UntoldRow{"AForgedSecondOutput",

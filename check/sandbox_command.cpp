@@ -157,11 +157,14 @@ std::vector<std::string> CompileHarnessCommand(const std::string& source,
 
 std::size_t HarnessOutputLimit(std::size_t runs) {
   // A JSON string takes up to six bytes for a byte of output ("\u0001");
-  // the report the server writes again is no longer than the one kept.
+  // the server sends the program's report only while it takes at most
+  // three bytes for one.
   constexpr std::size_t kEscaped = 6;
+  constexpr std::size_t kReportEscaped = 3;
   // The names and numbers of each run's record.
   constexpr std::size_t kMembers = 256;
-  return runs * (kEscaped * (kRunOutputKept + kRunErrorKept) + kRunReportKept + kMembers);
+  return runs *
+         (kEscaped * (kRunOutputKept + kRunErrorKept) + kReportEscaped * kRunReportKept + kMembers);
 }
 
 }  // namespace tavuno

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -38,8 +37,7 @@ std::string_view TextOf(const Value& value) { return {value.GetString(), value.G
 std::optional<std::pair<std::size_t, RunRecord>> ReadRecord(std::string_view line,
                                                             std::size_t runs) {
   rapidjson::Document document;
-  // Iterative: a report nested without end must not exhaust the stack.
-  document.Parse<rapidjson::kParseIterativeFlag>(line.data(), line.size());
+  document.Parse(line.data(), line.size());
   if (document.HasParseError() || !document.IsObject()) return std::nullopt;
   std::array<const Value*, kMemberCount> found{};
   for (const auto& member : document.GetObject()) {

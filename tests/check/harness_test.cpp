@@ -151,6 +151,26 @@ TEST(HarnessTest, ARunOutOfTimeLeavesTheOtherRunsTheirResults) {
   }
 }
 
+// What a program prints reaches the check byte for byte, whatever the bytes
+// (NULs, control characters, bytes that are no UTF-8), up to the same limit
+// for every run, however much each byte takes to send.
+TEST(HarnessTest, AnyBytesPrintedComeBackExactlyUpToTheLimit) {
+  std::string every_byte;
+  for (int byte = 0; byte < 256; ++byte) every_byte += static_cast<char>(byte);
+  const std::vector<RunOutcome> runs = testing::RunAllInSandbox(
+      "import os, sys\nos.write(2, bytes(range(256)))\n"
+      "for i in range(4097):\n    os.write(1, bytes(range(256)))\n",
+      {{}, {}});
+  ASSERT_EQ(runs.size(), 2u);
+  for (const RunOutcome& run : runs) {
+    ASSERT_EQ(run.output.size(), kRunOutputKept) << run.error_output;
+    EXPECT_TRUE(run.output_cut);
+    EXPECT_EQ(run.output.substr(0, 256), every_byte);
+    EXPECT_EQ(run.output.substr(kRunOutputKept - 256), every_byte);
+    EXPECT_EQ(run.error_output, every_byte);
+  }
+}
+
 // The harness starts Python without its site module and stands in for it.
 TEST(HarnessTest, WhatSiteGivesAProgramIsThereAsUnderPlainPython) {
   const std::string program =

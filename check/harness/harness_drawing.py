@@ -47,9 +47,7 @@ def widget_tree(widget):
 
 
 def record_windows(tk_roots):
-    """The trees of the program's windows; none when it made no window."""
-    if not tk_roots:
-        return None
+    """The trees of the program's windows."""
     turtle = sys.modules.get("turtle")
     screen = getattr(getattr(turtle, "Turtle", None), "_screen", None)
     if screen is not None:

@@ -6,7 +6,6 @@ import builtins
 import posix as os
 import sys
 
-import harness_drawing
 import harness_json
 
 # Where a run's report goes: a pipe to the server.
@@ -75,12 +74,14 @@ def write_all(fd, data):
 def finish():
     # Ends the process at once: the pupil's own handlers, Tk's clean-up and
     # any thread still running must not change what was recorded.
-    try:
-        windows = harness_drawing.record_windows(tk_roots)
-        if windows is not None:
-            report["windows"] = windows
-    except Exception:
-        pass
+    if tk_roots:
+        try:
+            # Only now: a program that never draws never loads it.
+            import harness_drawing
+
+            report["windows"] = harness_drawing.record_windows(tk_roots)
+        except Exception:
+            pass
     for stream in (sys.stdout, sys.stderr):
         try:
             stream.flush()

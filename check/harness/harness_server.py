@@ -25,8 +25,8 @@ import harness_isolation
 import harness_json
 import harness_run
 
-# Where the harness's files are; no place for the pupil's program to import
-# from.
+# Where the harness's files are: last on a run's path, so that none of them
+# ever shadows a module of the pupil's program.
 HARNESS_FOLDER = sys.path[0]
 
 (CPU_SECONDS, ADDRESS_SPACE, FILE_SIZE, PROCESSES, SCRATCH_BYTES, SCRATCH_FILES, WALL_MILLISECONDS,
@@ -111,6 +111,7 @@ def start_run(index, kernel, source, program, answers, others):
     pid = os.fork()
     if pid == 0:
         sys.path.remove(HARNESS_FOLDER)
+        sys.path.append(HARNESS_FOLDER)
         for fd in others:
             os.close(fd)
         for reader, _ in pipes:

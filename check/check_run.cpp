@@ -88,35 +88,37 @@ bool CheckRun::Enter(CheckStep step) {
 }
 
 void CheckRun::Probe() {
-  if (!runner_.Probed()) {
-    if (!Enter(CheckStep::kProbe)) return;
-    step_child_ = runner_.StartProbe([this] {
-      Guarded([this] {
-        step_child_.reset();
-        if (cancelled_) return Finish(CancelledEnd());
-        PrepareHarness();
-      });
-    });
-    if (step_child_) return;
-  }
-  PrepareHarness();
+  OnceForTheRunner(
+      CheckStep::kProbe, runner_.Probed(),
+      [this](std::function<void()> then) { return runner_.StartProbe(std::move(then)); },
+      &CheckRun::PrepareHarness);
 }
 
 void CheckRun::PrepareHarness() {
   if (std::optional<std::string> problem = runner_.SandboxProblem())
     return Finish(NoSandbox(*problem));
-  if (!runner_.HarnessPrepared()) {
-    if (!Enter(CheckStep::kHarness)) return;
-    step_child_ = runner_.StartHarness([this] {
-      Guarded([this] {
+  OnceForTheRunner(
+      CheckStep::kHarness, runner_.HarnessPrepared(),
+      [this](std::function<void()> then) { return runner_.StartHarness(std::move(then)); },
+      &CheckRun::StartXServers);
+}
+
+void CheckRun::OnceForTheRunner(
+    CheckStep step, bool done,
+    const std::function<std::unique_ptr<ChildProcess>(std::function<void()>)>& start,
+    void (CheckRun::*next)()) {
+  if (!done) {
+    if (!Enter(step)) return;
+    step_child_ = start([this, next] {
+      Guarded([this, next] {
         step_child_.reset();
         if (cancelled_) return Finish(CancelledEnd());
-        StartXServers();
+        (this->*next)();
       });
     });
     if (step_child_) return;
   }
-  StartXServers();
+  (this->*next)();
 }
 
 void CheckRun::StartXServers() {

@@ -76,6 +76,12 @@ class CheckRun {
  private:
   void Probe();
   void PrepareHarness();
+  // A step the runner takes once for all its checks (`done` once taken):
+  // started here when it is still to come, then `next`.
+  void OnceForTheRunner(
+      CheckStep step, bool done,
+      const std::function<std::unique_ptr<ChildProcess>(std::function<void()>)>& start,
+      void (CheckRun::*next)());
   void StartXServers();
   static gboolean XServersSettled(gpointer self);
   void RunPrograms();

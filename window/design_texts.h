@@ -9,6 +9,10 @@ namespace tavuno {
 // The installation guide that the visible editor shows at start.
 std::vector<std::string> InstallationGuide();
 
+// What the reference copy holds before anything is loaded: the design's
+// text of the hidden editor.
+inline constexpr char kReferenceAtStart[] = "SynEdit1";
+
 // The window's title while blanks are checked: how many of the checked
 // lines are filled in right.
 std::string BlankCheckCaption(int right, int checked);

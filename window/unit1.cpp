@@ -24,7 +24,8 @@ class TextFollower : public EditorFeature {
 TForm1::TForm1(FormServices services)
     : TForm("Tavuno", Bounds{317, 256, 1204, 606}),
       services_(std::move(services)),
-      boxes_("Tavuno") {
+      boxes_("Tavuno"),
+      session_({kReferenceAtStart}) {
   boxes_.SetParent(Window());
   CreateControls();
   WireEvents();
@@ -49,7 +50,20 @@ void TForm1::CallbackFailed(const std::string&, const std::string& what) {
   telling_callback_error_ = false;
 }
 
+void TForm1::ShowSessionInControls() {
+  session_.OnSaveAllowedSet = [this](bool allowed) { Button1->SetEnabled(allowed); };
+  session_.OnReferenceSet = [this](const std::vector<std::string>& reference) {
+    SynEdit2->SetLines(reference);
+  };
+  session_.OnAiStagesSet = [this](const AiAnswerStages& stages) {
+    Memo4->SetLines(stages.answer);
+    Memo5->SetLines(stages.response);
+    Memo6->SetLines(stages.fragments);
+  };
+}
+
 void TForm1::WireEvents() {
+  ShowSessionInControls();
   const auto wire = [this](std::function<void()>& event, void (TForm1::*handler)()) {
     event = Guarded(boxes_, [this, handler] { (this->*handler)(); });
   };
@@ -75,7 +89,7 @@ void TForm1::WireEvents() {
   g_signal_connect(Window(), "key-press-event", G_CALLBACK(OnSaveKey), this);
   SynEdit1->OnBlankCheckCount = [this](int right, int checked) {
     // Called only when the count changes, not for every key.
-    Record(FilledEvent(exercise_title_, right, checked));
+    Record(FilledEvent(session_.ExerciseTitle(), right, checked));
     SetCaption(BlankCheckCaption(right, checked));
     if (right == checked)
       status_.ShowCount({kAllBlanksRight, StatusTone::kGood});

@@ -22,6 +22,7 @@
 #include "window/check_result_window.h"
 #include "window/form_services.h"
 #include "window/message_boxes.h"
+#include "window/model/work_session.h"
 #include "window/status_line.h"
 #include "window/wait_ticker.h"
 
@@ -69,26 +70,9 @@ class TForm1 : public TForm {
   MessageBoxes boxes_;
   // Ends the wait for the Python editor or the AI request.
   WaitControl wait_control_;
-  // The reference copy belongs to what the editor holds: set by a list load,
-  // a double-click or an AI answer, until Save or Delete clear the editor.
-  // Only then does Run put it back.
-  bool reference_live_ = false;
-  // The exercise the editor's work came from, which the record names: the
-  // one loaded from the list or the title an AI answer was asked for; ""
-  // for a program of the pupil's own.
-  std::string exercise_title_;
-  // The editor holds a program the pupil began in an emptied editor, which
-  // must not silently take the place of an exercise of the same title.
-  bool new_program_ = false;
-  // What Save and Run went by before each emptying of the editor that undo
-  // may still take back, oldest first: undone, the old work is back.
-  struct WorkBeforeEmptying {
-    bool save_enabled;
-    bool reference_live;
-    std::string exercise_title;
-    bool new_program;
-  };
-  std::vector<WorkBeforeEmptying> before_emptying_;
+  // What the editor's work came from, its reference and whether Save may
+  // store it; the controls show what it decides.
+  WorkSession session_;
   // Where Save and Delete may lose old texts without asking again.
   TrashlessFolders trashless_folders_;
   // While the box about one callback error is open, more errors are only
@@ -153,10 +137,14 @@ class TForm1 : public TForm {
   // From the click on 检查 until its result is shown or it was cancelled.
   bool Checking() const { return check_ != nullptr; }
   ProgressRecorder* Recorder() const { return recorder_.get(); }
+  // The controls follow it, whoever tells it what happened.
+  WorkSession& Session() { return session_; }
 
  private:
   void CreateControls();
   void WireEvents();
+  // Button1, SynEdit2 and Memo4 to Memo6 show what session_ decides.
+  void ShowSessionInControls();
   // The hover sentences of the buttons and the editor chooser.
   void AttachHints();
   // Debug's half of Run: the editor's text to the chosen Python editor.

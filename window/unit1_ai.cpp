@@ -2,7 +2,6 @@
 #include "ai/ai_settings.h"
 #include "ai/chat_response.h"
 #include "ai/fetch_response.h"
-#include "ai/fragments.h"
 #include "base/line_breaks.h"
 #include "window/design_texts.h"
 #include "window/unit1.h"
@@ -41,9 +40,7 @@ void TForm1::Button9Click() {
     SynEdit1->Clear();
     throw;
   }
-  Memo4->Clear();
-  Memo5->Clear();
-  Memo6->SetLines({std::string(kStringFence)});
+  session_.AiRequestEnded();
   SynEdit1->PutTextBack(std::move(before));
   if (outcome.too_long) {
     boxes_.ShowPlainMessage(kAnswerTooLongMessage);
@@ -58,34 +55,32 @@ void TForm1::Button9Click() {
 
   ChatResponse response = InterpretResponse(outcome.body, settings.settings->api_key);
   std::vector<std::string> program;
+  // What the stages hold once the request came back, until the answer is
+  // read.
+  AiAnswerStages stages = session_.AiStages();
   switch (response.kind) {
     case ChatResponse::Kind::kServiceError:
       boxes_.ShowPlainMessage(response.error_message);
       Button9->SetCaption("AI云代码");
       return;
     case ChatResponse::Kind::kDesignStream:
-      Memo5->SetLines(std::move(response.design.response_lines));
-      Memo6->SetLines(std::move(response.design.fragment_lines));
-      Memo4->SetLines(SplitFileText(response.design.answer_text));
+      stages.answer = SplitFileText(response.design.answer_text);
+      stages.response = std::move(response.design.response_lines);
+      stages.fragments = std::move(response.design.fragment_lines);
       program = std::move(response.design.program_lines);
       break;
     case ChatResponse::Kind::kProgram:
-      Memo5->SetLines(std::move(outcome.response_lines));
-      Memo4->SetLines(response.program_lines);
+      stages.answer = response.program_lines;
+      stages.response = std::move(outcome.response_lines);
       program = std::move(response.program_lines);
       break;
   }
-  exercise_title_ = asked;
-  new_program_ = false;
+  session_.AiProgramArrived(asked, program, std::move(stages));
   Record(AiAnswerEvent(asked));
   // One undo step from the text before the click to the program.
-  SynEdit1->SetLines(program);
-  SynEdit2->SetLines(std::move(program));
-  reference_live_ = true;
+  SynEdit1->SetLines(std::move(program));
   status_.Clear();
   ShowStatus();
-  // A fresh program can always be kept, whatever blanking came before.
-  Button1->SetEnabled(true);
   Button9->SetCaption("AI云代码");
 }
 

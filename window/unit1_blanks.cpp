@@ -8,19 +8,19 @@
 namespace tavuno {
 
 void TForm1::Button4Click() {
-  Button1->SetEnabled(false);
+  session_.Blanked();
   const std::string text = SynEdit1->GetText();
   ShowBlanked("digits", text, MakeDigitBlanks(text, *services_.random));
 }
 
 void TForm1::Button5Click() {
-  Button1->SetEnabled(false);
+  session_.Blanked();
   const std::string text = SynEdit1->GetText();
   ShowBlanked("letters", text, MakeLetterBlanks(text, *services_.random));
 }
 
 void TForm1::Button6Click() {
-  Button1->SetEnabled(false);
+  session_.Blanked();
   const std::string text = SynEdit1->GetText();
   ShowBlanked("keywords", text,
               MakeKeywordBlanks(text, *services_.random, guanjianzi->Lines().Lines()));
@@ -34,8 +34,8 @@ void TForm1::ShowBlanked(const char* kind, const std::string& before, const std:
   const bool blanked = after != before;
   if (blanked) SynEdit1->SetText(after);
   const int made = blanked ? CountBlankMarks(after) - CountBlankMarks(before) : 0;
-  Record(BlanksEvent(exercise_title_, kind, made));
-  SynEdit1->StartBlankCheck(SynEdit2->Lines().Lines());
+  Record(BlanksEvent(session_.ExerciseTitle(), kind, made));
+  SynEdit1->StartBlankCheck(session_.Reference());
   if (!blanked) {
     ShowJudgement(kNothingBlanked, false);
   } else if (!SynEdit1->BlankCheckActive()) {

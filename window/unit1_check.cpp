@@ -29,7 +29,7 @@ void TForm1::Button10Click() {
   if (check_ || Busy()) return;
   const std::string pupil = SynEdit1->GetText();
   std::optional<std::string> reference;
-  if (reference_live_) reference = SynEdit2->GetText();
+  if (session_.ReferenceLive()) reference = JoinLines(session_.Reference());
 
   if (std::optional<Verdict> early = VerdictBeforeRunning(pupil, std::nullopt)) {
     ShowJudgement(VerdictHeadline(*early), false);

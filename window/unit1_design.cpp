@@ -99,7 +99,7 @@ void TForm1::CreateControls() {
 
   SynEdit1->SetText(JoinLines(InstallationGuide()));
   SynEdit1->CheckPythonWhileTyping();
-  SynEdit2->SetText("SynEdit1");
+  SynEdit2->SetLines(session_.Reference());
 
   TControl* const visible[] = {edt1.get(),    lst1.get(),     Button1.get(), lbl1.get(),
                                lbl2.get(),    SynEdit1.get(), Button2.get(), Button3.get(),

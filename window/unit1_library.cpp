@@ -60,19 +60,12 @@ void TForm1::lst1Click() {
     } else {
       SynEdit1->LoadFromFile(path);
       edt1->SetText(name);
-      exercise_title_ = name;
-      new_program_ = false;
+      session_.ExerciseLoaded(name, SynEdit1->Lines().Lines());
       Record(LoadedEvent(name));
-      SynEdit2->SetLines(SynEdit1->Lines().Lines());
-      reference_live_ = true;
       // What was said of the last exercise, even of the same text, was
       // said beside another reference.
       status_.Clear();
       ShowStatus();
-      // Only a click that really loaded an exercise makes Save safe again: a
-      // click that loads nothing leaves blanked text in the editor.
-      Button1->SetEnabled(true);
-      before_emptying_.clear();
     }
   }
   if (lst1->Count() > 0) {
@@ -83,10 +76,7 @@ void TForm1::lst1Click() {
   }
 }
 
-void TForm1::lst1DblClick() {
-  SynEdit2->SetLines(SynEdit1->Lines().Lines());
-  reference_live_ = true;
-}
+void TForm1::lst1DblClick() { session_.ReferenceTaken(SynEdit1->Lines().Lines()); }
 
 void TForm1::Button1Click() {
   const std::string title = edt1->Text();
@@ -104,14 +94,12 @@ void TForm1::Button1Click() {
   boxes_.ShowInformation(SavedExerciseMessage(title));
   edt1->SetText("");
   SynEdit1->Clear();
-  reference_live_ = false;
-  exercise_title_.clear();
-  new_program_ = true;
+  session_.EditorCleared();
   RefreshExerciseList();
 }
 
 bool TForm1::MayReplaceExercise(const std::string& title) {
-  if (!new_program_) return true;
+  if (!session_.AsksBeforeReplacing()) return true;
   const std::string path = ExerciseStorePath(title);
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return true;
@@ -139,34 +127,20 @@ void TForm1::Button3Click() {
       AskBeforeLoss(boxes_, trashless_folders_,
                     [&](const LossConsent& consent) { DeleteExercise(title, consent); })) {
     SynEdit1->Clear();
-    reference_live_ = false;
-    exercise_title_.clear();
-    new_program_ = true;
+    session_.EditorCleared();
   }
   edt1->SetText("");
   RefreshExerciseList();
 }
 
-// Nothing of the blanked work is left, so what the pupil types now is a new
-// program: Save may store it, and Run runs it as it stands.
+// What the pupil types into the emptied editor is a new program, with no
+// blanks left to check.
 void TForm1::SynEdit1EmptiedByPupil() {
-  before_emptying_.push_back({Button1->Enabled(), reference_live_, exercise_title_, new_program_});
-  Button1->SetEnabled(true);
-  reference_live_ = false;
-  exercise_title_.clear();
-  new_program_ = true;
+  session_.EmptiedByPupil();
   SynEdit1->EndBlankCheck();
 }
 
-void TForm1::SynEdit1EmptyingUndone() {
-  if (before_emptying_.empty()) return;
-  const WorkBeforeEmptying before = before_emptying_.back();
-  before_emptying_.pop_back();
-  Button1->SetEnabled(before.save_enabled);
-  reference_live_ = before.reference_live;
-  exercise_title_ = before.exercise_title;
-  new_program_ = before.new_program;
-}
+void TForm1::SynEdit1EmptyingUndone() { session_.EmptyingUndone(); }
 
 // Ctrl+S anywhere in the window is a click on 保存, and nothing while 保存
 // is off or the window waits.
@@ -175,7 +149,7 @@ gboolean TForm1::OnSaveKey(GtkWidget*, GdkEventKey* event, gpointer self) {
   if (modifiers != GDK_CONTROL_MASK || gdk_keyval_to_lower(event->keyval) != GDK_KEY_s)
     return FALSE;
   auto* form = static_cast<TForm1*>(self);
-  if (form->Button1->Enabled() && !form->Busy()) {
+  if (form->session_.SaveAllowed() && !form->Busy()) {
     Dispatch(form->boxes_, [form] { form->Button1Click(); });
   }
   return TRUE;

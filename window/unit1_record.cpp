@@ -57,7 +57,7 @@ void TForm1::Record(ProgressEvent event) {
 
 void TForm1::RecordCheck(const Verdict& verdict) {
   if (!recorder_) return;
-  recorder_->Record(CheckVerdictEvent(exercise_title_, verdict));
+  recorder_->Record(CheckVerdictEvent(session_.ExerciseTitle(), verdict));
   // The teacher sees each check soon after it happened.
   recorder_->HandIn();
 }

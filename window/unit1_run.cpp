@@ -8,7 +8,7 @@ namespace tavuno {
 // holds work that started from it. A program the pupil typed from scratch,
 // or after Save or Delete cleared the editor, runs as it stands.
 void TForm1::Button2Click() {
-  if (reference_live_) SynEdit1->SetLines(SynEdit2->Lines().Lines());
+  if (session_.ReferenceLive()) SynEdit1->SetLines(session_.Reference());
   RunInPythonEditor();
 }
 

@@ -30,7 +30,7 @@ TEST_F(AiWindowTest, ProgramForTheTitleLandsInBothEditors) {
   UseService(service.endpoint_url());
   OpenWindow();
   form().edt1->SetText("打招呼");
-  form().Button1->SetEnabled(false);
+  form().Session().Blanked();
   form().Button9->Click();
   const std::string program =
       "'''\n好的：\n'''\nfor i in range(3):\n    print(\"你好\", i)\n'''\n'''\n";
@@ -54,7 +54,7 @@ TEST_F(AiWindowTest, NothingListeningEndsWithTheNetworkMessageAndGivesTheTextBac
   UseService("http://127.0.0.1:9/v1/chat/completions");  // the discard port: nothing listens
   OpenWindow();
   testing::WriteFile(program_dir_ / "ruvo.xls", "data: [DONE]\n");  // left from an earlier click
-  form().SynEdit2->SetText("reference\n");
+  form().Session().ReferenceTaken({"reference"});
   form().SynEdit1->SetText("first\n");
   form().SynEdit1->SetText("mine\n");
   const auto start = std::chrono::steady_clock::now();
@@ -80,10 +80,10 @@ TEST_F(AiWindowTest, NothingListeningEndsWithTheNetworkMessageAndGivesTheTextBac
 // pupil is told so soon, and the editor has its text and undo history back.
 TEST_F(AiWindowTest, AnswerTooLongIsToldAndTheTextComesBack) {
   OpenWindow();
-  form().SynEdit2->SetText("reference\n");
+  form().Session().ReferenceTaken({"reference"});
   form().SynEdit1->SetText("first\n");
   form().SynEdit1->SetText("mine\n");
-  form().Button1->SetEnabled(false);
+  form().Session().Blanked();
   const std::string twenty_megabytes = "x = '" + std::string(20 << 20, 'a') + "'";
   for (const auto& [mode, answer] : {std::pair{ChatServiceMode::kEndless, std::string()},
                                      std::pair{ChatServiceMode::kLongLine, twenty_megabytes}}) {
@@ -117,7 +117,7 @@ TEST_F(AiWindowTest, OpenAiCompatibleStreamBecomesTheProgram) {
   OpenWindow();
   form().edt1->SetText("打招呼");
   form().SynEdit1->SetText("before\n");
-  form().Button1->SetEnabled(false);
+  form().Session().Blanked();
   form().Button9->Click();
   const std::string program =
       "'''\n好的：\n'''\nfor i in range(3):\n    print(\"你好\", i)\n'''\n试试看！\n'''\n";
@@ -138,8 +138,8 @@ TEST_F(AiWindowTest, ServiceErrorIsToldAndTheTextComesBack) {
   UseService(service.endpoint_url());
   OpenWindow();
   form().SynEdit1->SetText("mine\n");
-  form().SynEdit2->SetText("reference\n");
-  form().Button1->SetEnabled(false);
+  form().Session().ReferenceTaken({"reference"});
+  form().Session().Blanked();
   form().Button9->Click();
   ASSERT_EQ(form().Boxes().Shown().size(), 1u);
   EXPECT_EQ(form().Boxes().Shown()[0].kind, BoxKind::PlainMessage);

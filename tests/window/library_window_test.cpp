@@ -58,7 +58,7 @@ TEST_F(LibraryWindowTest, NoExerciseFolderGivesAnEmptyList) {
   OpenWindow();
   EXPECT_EQ(form().lst1->Count(), 0);
   EXPECT_EQ(form().lbl1->Caption(), "0");
-  form().Button1->SetEnabled(false);
+  form().Session().Blanked();
   form().lst1Click();  // a click that loads nothing leaves Save off
   EXPECT_FALSE(form().Button1->Enabled());
   EXPECT_EQ(form().lbl2->Caption(), "1");
@@ -129,7 +129,7 @@ TEST_F(LibraryWindowTest, SaveStoresTheWorkingCopyAndRebuildsTheList) {
   OpenWindow();
   form().edt1->SetText("新 题");
   form().SynEdit1->SetText("print(1)\nprint(2)");
-  form().SynEdit2->SetText("reference\n");
+  form().Session().ReferenceTaken({"reference"});
   form().Boxes().ScriptAnswers({ModalResult::mrOk});
   form().Button1->Click();
   EXPECT_EQ(ReadFile(program_dir_ / "ruvocode/新 题"), "print(1)\nprint(2)\n");
@@ -222,10 +222,10 @@ TEST_F(LibraryWindowTest, LoadFailureShowsTheOpenErrorAndKeepsEverything) {
   testing::TempDir elsewhere;
   testing::ScopedCurrentDir cwd(elsewhere.path());
   form().SynEdit1->SetText("before\n");
-  form().SynEdit2->SetText("reference\n");
+  form().Session().ReferenceTaken({"reference"});
   form().Boxes().ScriptAnswers({ModalResult::mrOk});
   form().lst1->SelectAndShow(0);
-  form().Button1->SetEnabled(false);
+  form().Session().Blanked();
   form().lst1->OnClick();
   ASSERT_EQ(form().Boxes().Shown().size(), 1u);
   EXPECT_EQ(form().Boxes().Shown()[0].kind, BoxKind::Error);
@@ -248,8 +248,8 @@ TEST_F(LibraryWindowTest, OversizedExerciseIsNotLoaded) {
   OpenWindow();
   form().edt1->SetText("title");
   form().SynEdit1->SetText("mine\n");
-  form().SynEdit2->SetText("reference\n");
-  form().Button1->SetEnabled(false);
+  form().Session().ReferenceTaken({"reference"});
+  form().Session().Blanked();
   const int big = form().lst1->Item(0) == "大文件" ? 0 : 1;
   form().lst1->SelectAndShow(big);
   form().lst1->OnClick();

@@ -13,8 +13,7 @@ namespace {
 
 // A server is up in a few milliseconds; one that is not within this has
 // failed, and its program runs without a display.
-constexpr gint64 kServerStartLimitUs = 10 * G_USEC_PER_SEC;
-constexpr guint kServerLookMs = 2;
+constexpr guint kServerStartLimitMs = 10 * 1000;
 
 CheckRunEnd CancelledEnd() {
   CheckRunEnd end;
@@ -52,7 +51,7 @@ CheckRun::CheckRun(CheckRunner& runner, std::string pupil, std::optional<std::st
 
 CheckRun::~CheckRun() {
   if (deliver_source_) g_source_remove(deliver_source_);
-  if (x_servers_timer_) g_source_remove(x_servers_timer_);
+  StopWatchingXServers();
   // Their ends still come, and find this object gone.
   if (programs_running_ > 0) runner_.CancelAll();
 }
@@ -128,19 +127,34 @@ void CheckRun::StartXServers() {
   if (!Enter(CheckStep::kXServers)) return;
   x_servers_wanted_ = reference_ ? 2 : 1;
   x_servers_ = runner_.TakeXServers(x_servers_wanted_);
-  x_servers_deadline_ = g_get_monotonic_time() + kServerStartLimitUs;
-  if (XServersSettled(this) == G_SOURCE_CONTINUE)
-    x_servers_timer_ = g_timeout_add(kServerLookMs, &CheckRun::XServersSettled, this);
+  // Servers started ahead are up already; a new one tells of its socket.
+  for (const std::unique_ptr<XServer>& server : x_servers_)
+    server->WhenChanged([this] { LookAtXServers(false); });
+  x_servers_timer_ = g_timeout_add(kServerStartLimitMs, &CheckRun::XServersAtLimit, this);
+  LookAtXServers(false);
 }
 
-gboolean CheckRun::XServersSettled(gpointer data) {
+gboolean CheckRun::XServersAtLimit(gpointer data) {
   auto* self = static_cast<CheckRun*>(data);
-  bool settled = true;
-  for (const std::unique_ptr<XServer>& server : self->x_servers_)
-    settled = settled && (server->Ready() || !server->Running());
-  if (!settled && g_get_monotonic_time() < self->x_servers_deadline_) return G_SOURCE_CONTINUE;
   self->x_servers_timer_ = 0;
-  self->Guarded([self] {
+  self->LookAtXServers(true);
+  return G_SOURCE_REMOVE;
+}
+
+void CheckRun::StopWatchingXServers() {
+  for (const std::unique_ptr<XServer>& server : x_servers_) server->WhenChanged(nullptr);
+  if (x_servers_timer_) g_source_remove(x_servers_timer_);
+  x_servers_timer_ = 0;
+}
+
+void CheckRun::LookAtXServers(bool at_limit) {
+  bool settled = true;
+  for (const std::unique_ptr<XServer>& server : x_servers_)
+    settled = settled && (server->Ready() || !server->Running());
+  if (!settled && !at_limit) return;
+  StopWatchingXServers();
+  CheckRun* const self = this;
+  Guarded([self] {
     // A program whose server did not start runs without one.
     const auto ready = [self](std::size_t index) -> std::optional<XServerFiles> {
       if (index >= self->x_servers_.size() || !self->x_servers_[index]->Ready())
@@ -151,7 +165,6 @@ gboolean CheckRun::XServersSettled(gpointer data) {
     self->displays_.reference = ready(1);
     self->RunPrograms();
   });
-  return G_SOURCE_REMOVE;
 }
 
 void CheckRun::RunPrograms() {
@@ -191,8 +204,7 @@ void CheckRun::Finish(CheckRunEnd end) {
   if (end_) return;
   end_ = std::move(end);
   // Nothing more is begun; the rest ends on the way to the callback.
-  if (x_servers_timer_) g_source_remove(x_servers_timer_);
-  x_servers_timer_ = 0;
+  StopWatchingXServers();
   deliver_source_ = g_idle_add_full(G_PRIORITY_DEFAULT, &CheckRun::Deliver, this, nullptr);
 }
 

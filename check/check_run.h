@@ -83,7 +83,11 @@ class CheckRun {
       const std::function<std::unique_ptr<ChildProcess>(std::function<void()>)>& start,
       void (CheckRun::*next)());
   void StartXServers();
-  static gboolean XServersSettled(gpointer self);
+  // The step ends when each server takes clients or has ended, or at the
+  // limit, when those not up are done without.
+  void LookAtXServers(bool at_limit);
+  static gboolean XServersAtLimit(gpointer self);
+  void StopWatchingXServers();
   void RunPrograms();
   void ProgramEnded();
   // Runs a step; an error in it ends the check with that error, which
@@ -110,7 +114,6 @@ class CheckRun {
   std::size_t x_servers_wanted_ = 0;
   CheckDisplays displays_;
   guint x_servers_timer_ = 0;
-  gint64 x_servers_deadline_ = 0;
   std::unique_ptr<CheckSession> session_;
   // The session's programs that have started and not yet ended.
   int programs_running_ = 0;

@@ -110,6 +110,17 @@ std::unique_ptr<XServer> XServer::Start(const SandboxSettings& host) {
       !WriteOwnFile(server->files_.xauthority, XauthorityFor(cookie), owner))
     return nullptr;
 
+  // Watched before the server starts, so that its socket cannot come
+  // unseen.
+  GFile* socket_folder = g_file_new_for_path(sockets.c_str());
+  server->socket_folder_ =
+      g_file_monitor_directory(socket_folder, G_FILE_MONITOR_NONE, nullptr, nullptr);
+  g_object_unref(socket_folder);
+  if (server->socket_folder_) {
+    g_signal_connect(server->socket_folder_, "changed", G_CALLBACK(&XServer::SocketFolderChanged),
+                     server.get());
+  }
+
   ChildOptions options;
   options.argv = XServerArgv(host, sockets, server->files_.xauthority);
   options.empty_environment = true;
@@ -119,7 +130,10 @@ std::unique_ptr<XServer> XServer::Start(const SandboxSettings& host) {
   options.end_with_parent = true;
   options.address_space_limit = kXServerAddressSpaceBytes;
   server->child_ = std::make_unique<ChildProcess>();
-  if (!server->child_->Start(std::move(options), [](ChildResult) {})) return nullptr;
+  XServer* started = server.get();
+  if (!server->child_->Start(std::move(options),
+                             [started](ChildResult) { started->TellChanged(); }))
+    return nullptr;
   return server;
 }
 
@@ -130,6 +144,12 @@ XServer::XServer() {
 }
 
 XServer::~XServer() {
+  changed_ = nullptr;
+  if (socket_folder_) {
+    g_signal_handlers_disconnect_by_data(socket_folder_, this);
+    g_file_monitor_cancel(socket_folder_);
+    g_object_unref(socket_folder_);
+  }
   EndNow();
   child_.reset();
   LiveServers().erase(this);
@@ -141,6 +161,19 @@ void XServer::EndNow() {
   if (child_) child_->Kill();
   std::error_code ignored;
   if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+}
+
+void XServer::SocketFolderChanged(GFileMonitor*, GFile*, GFile*, GFileMonitorEvent event,
+                                  gpointer self) {
+  if (event == G_FILE_MONITOR_EVENT_CREATED) static_cast<XServer*>(self)->TellChanged();
+}
+
+void XServer::TellChanged() {
+  // Called back, the check may give the server up: the callback is kept
+  // alive for the call.
+  if (!changed_) return;
+  std::function<void()> changed = changed_;
+  changed();
 }
 
 bool XServer::Ready() const {

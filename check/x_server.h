@@ -1,5 +1,8 @@
 #pragma once
 
+#include <gio/gio.h>
+
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,16 +40,24 @@ class XServer {
   // served once the server has started.
   bool Ready() const;
   bool Running() const;
+  // `changed` is called from the main loop whenever its socket appears or
+  // it ends, until it is given another or none: a check need not look.
+  void WhenChanged(std::function<void()> changed) { changed_ = std::move(changed); }
   XServerFiles Files() const { return files_; }
   // Kills it and removes its folder on the spot: for an exit handler.
   void EndNow();
 
  private:
   XServer();
+  static void SocketFolderChanged(GFileMonitor*, GFile* file, GFile*, GFileMonitorEvent event,
+                                  gpointer self);
+  void TellChanged();
 
   std::string folder_;
   XServerFiles files_;
   std::unique_ptr<ChildProcess> child_;
+  GFileMonitor* socket_folder_ = nullptr;
+  std::function<void()> changed_;
 };
 
 }  // namespace tavuno

@@ -93,11 +93,19 @@ TEST(CheckRunTest, TheStepsComeInOrderAndTheRunnersOwnOnlyOnce) {
     TurnUntil([&] { return !heard.ends.empty(); }, 30s);
     return heard;
   };
+  const Clock::time_point started = Clock::now();
   const Heard first = check(kDrawing, kDrawing);
+  // The servers are new: each is used once its socket appears, long before
+  // the limit of ten seconds for one that never comes up.
+  EXPECT_LT(Clock::now() - started, 5s);
   ASSERT_EQ(first.ends.size(), 1u);
   ASSERT_TRUE(first.ends[0].result);
   EXPECT_EQ(first.ends[0].result->verdict.kind, VerdictKind::kSame)
       << first.ends[0].result->verdict.reason;
+  // Each program drew on a server of its own, which came up for it.
+  ASSERT_EQ(first.ends[0].result->pupil.size(), 1u);
+  EXPECT_FALSE(first.ends[0].result->pupil[0].error) << first.ends[0].result->pupil[0].error_output;
+  EXPECT_FALSE(first.ends[0].result->pupil[0].drawing.empty());
   EXPECT_EQ(first.steps,
             (std::vector<CheckStep>{CheckStep::kProbe, CheckStep::kHarness, CheckStep::kXServers,
                                     CheckStep::kRunning, CheckStep::kJudging}));

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "ai/fragments.h"
-#include "base/line_trim.h"
 #include "base/line_breaks.h"
+#include "base/line_trim.h"
 
 namespace tavuno {
 namespace {

@@ -5,9 +5,9 @@
 #include "ai/answer_program.h"
 #include "ai/chat_json.h"
 #include "ai/fragments.h"
-#include "base/line_trim.h"
 #include "ai/service_error_message.h"
 #include "base/line_breaks.h"
+#include "base/line_trim.h"
 
 namespace tavuno {
 namespace {

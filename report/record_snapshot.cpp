@@ -60,8 +60,8 @@ RecordSnapshot::RecordSnapshot(const std::string& path, const RecordReadLimits& 
   }
   const auto size = static_cast<std::size_t>(status_.st_size);
   if (size > limits.largest_file) {
-    throw RecordRefused("文件太大（" + Size(size) + "，学习记录最多 " +
-                        Size(limits.largest_file) + "）");
+    throw RecordRefused("文件太大（" + Size(size) + "，学习记录最多 " + Size(limits.largest_file) +
+                        "）");
   }
   bytes_.resize(size);
   std::size_t got = 0;

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "process/run_command.h"
 #include "base/text_lines.h"
+#include "process/run_command.h"
 
 namespace tavuno {
 

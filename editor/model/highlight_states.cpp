@@ -22,7 +22,8 @@ void HighlightStates::Replace(int first, int removed, int inserted) {
   if (inserted == 0) {
     starts_.erase(at(first), at(first + removed));
   } else if (removed == 0) {
-    starts_.insert(at(first + 1), static_cast<std::size_t>(inserted), starts_[static_cast<std::size_t>(first)]);
+    starts_.insert(at(first + 1), static_cast<std::size_t>(inserted),
+                   starts_[static_cast<std::size_t>(first)]);
   } else {
     starts_.erase(at(first + 1), at(first + removed));
     starts_.insert(at(first + 1), static_cast<std::size_t>(inserted - 1), PythonLexState::Code);

@@ -7,30 +7,27 @@ namespace tavuno {
 namespace {
 
 constexpr std::array<std::string_view, 35> kKeywords = {
-    "False", "None",   "True",    "and",      "as",       "assert", "async",
-    "await", "break",  "class",   "continue", "def",      "del",    "elif",
-    "else",  "except", "finally", "for",      "from",     "global", "if",
-    "import", "in",    "is",      "lambda",   "nonlocal", "not",    "or",
-    "pass",  "raise",  "return",  "try",      "while",    "with",   "yield",
+    "False", "None",     "True",  "and",    "as",   "assert", "async",  "await",    "break",
+    "class", "continue", "def",   "del",    "elif", "else",   "except", "finally",  "for",
+    "from",  "global",   "if",    "import", "in",   "is",     "lambda", "nonlocal", "not",
+    "or",    "pass",     "raise", "return", "try",  "while",  "with",   "yield",
 };
 
 constexpr std::array<std::string_view, 79> kBuiltins = {
-    "abs",           "all",          "any",          "ascii",         "bin",
-    "bool",          "breakpoint",   "bytearray",    "bytes",         "callable",
-    "chr",           "classmethod",  "compile",      "complex",       "delattr",
-    "dict",          "dir",          "divmod",       "enumerate",     "eval",
-    "exec",          "exit",         "filter",       "float",         "format",
-    "frozenset",     "getattr",      "globals",      "hasattr",       "hash",
-    "help",          "hex",          "id",           "input",         "int",
-    "isinstance",    "issubclass",   "iter",         "len",           "list",
-    "locals",        "map",          "max",          "memoryview",    "min",
-    "next",          "object",       "oct",          "open",          "ord",
-    "pow",           "print",        "property",     "quit",          "range",
-    "repr",          "reversed",     "round",        "set",           "setattr",
-    "slice",         "sorted",       "staticmethod", "str",           "sum",
-    "super",         "tuple",        "type",         "vars",          "zip",
-    "__import__",    "Exception",    "ValueError",   "TypeError",     "KeyError",
-    "IndexError",    "NameError",    "ZeroDivisionError", "StopIteration",
+    "abs",           "all",        "any",          "ascii",      "bin",        "bool",
+    "breakpoint",    "bytearray",  "bytes",        "callable",   "chr",        "classmethod",
+    "compile",       "complex",    "delattr",      "dict",       "dir",        "divmod",
+    "enumerate",     "eval",       "exec",         "exit",       "filter",     "float",
+    "format",        "frozenset",  "getattr",      "globals",    "hasattr",    "hash",
+    "help",          "hex",        "id",           "input",      "int",        "isinstance",
+    "issubclass",    "iter",       "len",          "list",       "locals",     "map",
+    "max",           "memoryview", "min",          "next",       "object",     "oct",
+    "open",          "ord",        "pow",          "print",      "property",   "quit",
+    "range",         "repr",       "reversed",     "round",      "set",        "setattr",
+    "slice",         "sorted",     "staticmethod", "str",        "sum",        "super",
+    "tuple",         "type",       "vars",         "zip",        "__import__", "Exception",
+    "ValueError",    "TypeError",  "KeyError",     "IndexError", "NameError",  "ZeroDivisionError",
+    "StopIteration",
 };
 
 bool Contains(const auto& words, std::string_view word) {
@@ -49,11 +46,24 @@ bool IsStringPrefix(std::string_view word) {
   bool raw = false, bytes = false, format = false, unicode = false;
   for (char c : word) {
     switch (c | 0x20) {
-      case 'r': if (raw) return false; raw = true; break;
-      case 'b': if (bytes) return false; bytes = true; break;
-      case 'f': if (format) return false; format = true; break;
-      case 'u': if (unicode) return false; unicode = true; break;
-      default: return false;
+      case 'r':
+        if (raw) return false;
+        raw = true;
+        break;
+      case 'b':
+        if (bytes) return false;
+        bytes = true;
+        break;
+      case 'f':
+        if (format) return false;
+        format = true;
+        break;
+      case 'u':
+        if (unicode) return false;
+        unicode = true;
+        break;
+      default:
+        return false;
     }
   }
   if (unicode) return word.size() == 1;
@@ -66,7 +76,7 @@ PythonLexState StateOfQuote(char quote, bool triple) {
 }
 
 struct StringEnd {
-  std::size_t end;           // one past the closing quote, or the line's size
+  std::size_t end;             // one past the closing quote, or the line's size
   PythonLexState state_after;  // Code when closed
 };
 
@@ -75,9 +85,9 @@ struct StringEnd {
 StringEnd ScanString(std::string_view line, std::size_t from, PythonLexState inside) {
   const bool triple =
       inside == PythonLexState::TripleSingle || inside == PythonLexState::TripleDouble;
-  const char quote = (inside == PythonLexState::SingleQuoted || inside == PythonLexState::TripleSingle)
-                         ? '\''
-                         : '"';
+  const char quote =
+      (inside == PythonLexState::SingleQuoted || inside == PythonLexState::TripleSingle) ? '\''
+                                                                                         : '"';
   std::size_t i = from;
   while (i < line.size()) {
     char c = line[i];
@@ -130,7 +140,8 @@ class LineLexer {
         std::size_t end = i;
         while (end < line_.size() && IsNameChar(line_[end])) ++end;
         std::string_view word = line_.substr(i, end - i);
-        if (end < line_.size() && (line_[end] == '\'' || line_[end] == '"') && IsStringPrefix(word)) {
+        if (end < line_.size() && (line_[end] == '\'' || line_[end] == '"') &&
+            IsStringPrefix(word)) {
           auto [next, state] = String(i, end);
           if (state != PythonLexState::Code) return state;
           i = next;
@@ -158,8 +169,7 @@ class LineLexer {
   // A string whose prefix starts at `from` and whose quote stands at `quote`.
   std::pair<std::size_t, PythonLexState> String(std::size_t from, std::size_t quote) {
     const char q = line_[quote];
-    const bool triple =
-        quote + 2 < line_.size() && line_[quote + 1] == q && line_[quote + 2] == q;
+    const bool triple = quote + 2 < line_.size() && line_[quote + 1] == q && line_[quote + 2] == q;
     PythonLexState inside = StateOfQuote(q, triple);
     StringEnd end = ScanString(line_, quote + (triple ? 3 : 1), inside);
     Emit(from, end.end, PythonToken::String);

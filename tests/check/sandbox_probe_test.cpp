@@ -25,8 +25,8 @@ std::optional<std::string> Probe() {
   SandboxProbeEnd probe;
   probe.bwrap_found = !settings.tools.bwrap.empty();
   if (probe.bwrap_found) {
-    const ProgramEnd end = RunBounded(SandboxProbeArgv(settings), std::chrono::seconds(10),
-                                      1 << 20, SandboxUser(settings), true);
+    const ProgramEnd end = RunBounded(SandboxProbeArgv(settings), std::chrono::seconds(10), 1 << 20,
+                                      SandboxUser(settings), true);
     probe.started = true;
     probe.exited = end.exited;
     probe.exit_status = end.exit_status;

@@ -15,10 +15,10 @@
 #include <functional>
 
 #include "base/errors.h"
-#include "process/process_signals.h"
 #include "library/exercise_listing.h"
 #include "library/loss_consent.h"
 #include "library/trashless_folders.h"
+#include "process/process_signals.h"
 #include "tests/support/child_outcome.h"
 #include "tests/support/scratch_home.h"
 #include "tests/support/temp_dir.h"

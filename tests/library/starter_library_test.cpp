@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "process/run_command.h"
 #include "base/text_lines.h"
 #include "library/exercise_listing.h"
+#include "process/run_command.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavuno {

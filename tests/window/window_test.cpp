@@ -205,8 +205,7 @@ TEST_F(WindowTest, InstallationGuideIsByteExact) {
 TEST(OutOfSightControlsTest, AreMadeAfterTheFirstFrame) {
   TForm1 form;
   const std::vector<TMemo*> out_of_sight = {form.guanjianzi.get(), form.Memo3.get(),
-                                            form.Memo4.get(), form.Memo5.get(),
-                                            form.Memo6.get()};
+                                            form.Memo4.get(), form.Memo5.get(), form.Memo6.get()};
   for (const TMemo* memo : out_of_sight) EXPECT_FALSE(memo->Built()) << memo->Name();
   EXPECT_TRUE(form.SynEdit1->Built());
   EXPECT_TRUE(form.Button10->Built());

@@ -96,7 +96,8 @@ TEST(EditHistory, ASetTextIsOneStepAndKeepsTheOldBytes) {
 
 TEST(EditHistory, LineEditsInsertRemoveAndReplaceInOrder) {
   Lines lines = {"a", "b", "c"};
-  EditStep step{EditKind::Other, {{1, {"b"}, {"B1", "B2"}}, {0, {"a"}, {}}, {3, {}, {"d"}}}, {}, {}};
+  EditStep step{
+      EditKind::Other, {{1, {"b"}, {"B1", "B2"}}, {0, {"a"}, {}}, {3, {}, {"d"}}}, {}, {}};
   for (const LineEdit& edit : step.edits) ApplyLineEdit(lines, edit);
   EXPECT_EQ(lines, (Lines{"B1", "B2", "c", "d"}));
   for (const LineEdit& edit : ReverseEdits(step)) ApplyLineEdit(lines, edit);

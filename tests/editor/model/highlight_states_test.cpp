@@ -11,7 +11,8 @@ namespace {
 
 std::vector<PythonLexState> FullPass(const std::vector<std::string>& lines) {
   std::vector<PythonLexState> starts{PythonLexState::Code};
-  for (const std::string& line : lines) starts.push_back(LexPythonLine(line, starts.back(), nullptr));
+  for (const std::string& line : lines)
+    starts.push_back(LexPythonLine(line, starts.back(), nullptr));
   starts.pop_back();
   return starts;
 }
@@ -61,8 +62,8 @@ TEST(HighlightStates, AnOpenedTripleQuoteReachesTheRestAndClosingItTakesItBack) 
 // would: the states always end as a full pass gives them, and every line
 // whose start state moved was reported (or was itself edited).
 TEST(HighlightStates, IncrementalUpdatesAgreeWithAFullPass) {
-  const std::vector<std::string> pieces = {
-      "x = 1", "'''", "\"\"\"", "s = 'a\\", "b'", "# '''", "r'''\\'''", "", "f(\"\"\")", "if y:"};
+  const std::vector<std::string> pieces = {"x = 1", "'''",       "\"\"\"", "s = 'a\\",  "b'",
+                                           "# '''", "r'''\\'''", "",       "f(\"\"\")", "if y:"};
   std::mt19937 random(7);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   for (int round = 0; round < 200; ++round) {
@@ -77,24 +78,30 @@ TEST(HighlightStates, IncrementalUpdatesAgreeWithAFullPass) {
       LineEdit change;
       change.first = pick(count + 1);
       change.removed.resize(static_cast<std::size_t>(pick(std::min(3, count - change.first) + 1)));
-      for (int i = pick(4); i > 0; --i) change.inserted.push_back(pieces[static_cast<std::size_t>(pick(10))]);
+      for (int i = pick(4); i > 0; --i)
+        change.inserted.push_back(pieces[static_cast<std::size_t>(pick(10))]);
       ApplyLineEdit(lines, change);
       const int removed = static_cast<int>(change.removed.size());
       const int inserted = static_cast<int>(change.inserted.size());
       states.Replace(change.first, removed, inserted);
       // What the view knew shifts with the lines; the edited ones are redrawn anyway.
       shown.erase(shown.begin() + change.first, shown.begin() + change.first + removed);
-      shown.insert(shown.begin() + change.first, static_cast<std::size_t>(inserted), PythonLexState::Code);
-      for (int i = change.first; i < std::min(change.first + std::max(inserted, 1), static_cast<int>(lines.size())); ++i) {
+      shown.insert(shown.begin() + change.first, static_cast<std::size_t>(inserted),
+                   PythonLexState::Code);
+      for (int i = change.first;
+           i < std::min(change.first + std::max(inserted, 1), static_cast<int>(lines.size()));
+           ++i) {
         shown[static_cast<std::size_t>(i)] = states.StartState(i);
       }
       while (!states.Settled() && pick(2) == 0) {
         LineRange changed = states.Update(SourceOf(lines), 1 + pick(3));
-        for (int i = changed.first; i < changed.end; ++i) shown[static_cast<std::size_t>(i)] = states.StartState(i);
+        for (int i = changed.first; i < changed.end; ++i)
+          shown[static_cast<std::size_t>(i)] = states.StartState(i);
       }
     }
     LineRange changed = states.Update(SourceOf(lines), 1 << 30);
-    for (int i = changed.first; i < changed.end; ++i) shown[static_cast<std::size_t>(i)] = states.StartState(i);
+    for (int i = changed.first; i < changed.end; ++i)
+      shown[static_cast<std::size_t>(i)] = states.StartState(i);
     ASSERT_TRUE(states.Settled());
     ASSERT_EQ(Starts(states), FullPass(lines)) << "round " << round;
     ASSERT_EQ(shown, FullPass(lines)) << "round " << round;

@@ -4,13 +4,9 @@
 
 #include "base/display_text.h"
 #include "editor/editor_view_lines.h"
+#include "editor/error_underline.h"
 
 namespace tavuno {
-namespace {
-
-const GdkRGBA kUnderlineRed{0.8, 0.0, 0.0, 1.0};
-
-}  // namespace
 
 EditorPunctuation::EditorPunctuation(GtkTextView* view, const TextLines& lines, GtkTextTag* hidden,
                                      StartStateSource start_state)
@@ -19,10 +15,7 @@ EditorPunctuation::EditorPunctuation(GtkTextView* view, const TextLines& lines, 
       lines_(lines),
       hidden_(hidden),
       start_state_(std::move(start_state)),
-      // The wavy line in the red GTK's own theme gives it, whatever theme
-      // is loaded.
-      tag_(gtk_text_buffer_create_tag(buffer_, nullptr, "underline", PANGO_UNDERLINE_ERROR,
-                                      "underline-rgba", &kUnderlineRed, nullptr)) {
+      tag_(NewErrorUnderlineTag(buffer_, "chinese-punctuation")) {
   ForgetAll();
   gtk_widget_queue_draw(GTK_WIDGET(view_));
 }

@@ -4,6 +4,7 @@
 
 #include "base/callback_guard.h"
 #include "editor/editor_view_lines.h"
+#include "editor/error_underline.h"
 #include "editor/model/blank_check.h"
 
 namespace tavuno {
@@ -30,8 +31,7 @@ EditorSyntaxCheck::EditorSyntaxCheck(GtkTextView* view, const TextLines& lines,
       buffer_(gtk_text_view_get_buffer(view)),
       lines_(lines),
       redraw_(std::move(redraw)) {
-  underline_ =
-      gtk_text_buffer_create_tag(buffer_, nullptr, "underline", PANGO_UNDERLINE_ERROR, nullptr);
+  underline_ = NewErrorUnderlineTag(buffer_, "syntax-error");
   GtkTextIter start;
   gtk_text_buffer_get_start_iter(buffer_, &start);
   underline_start_ = gtk_text_buffer_create_mark(buffer_, nullptr, &start, TRUE);

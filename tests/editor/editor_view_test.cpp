@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor/syn_edit.h"
+#include "tests/support/draw_now.h"
 #include "tests/support/gui_helpers.h"
 
 namespace tavuno {
@@ -53,6 +54,21 @@ class EditorView : public ::testing::Test {
     GtkTextIter at;
     gtk_text_buffer_get_iter_at_line_offset(editor_->Buffer(), &at, line, column);
     gtk_text_buffer_place_cursor(editor_->Buffer(), &at);
+  }
+  // The wavy line of the Chinese punctuation check, not the syntax check's,
+  // which may come in the meantime.
+  bool PunctuationUnderlined(int line, int column) {
+    GtkTextIter at;
+    gtk_text_buffer_get_iter_at_line_offset(editor_->Buffer(), &at, line, column);
+    GSList* tags = gtk_text_iter_get_tags(&at);
+    bool found = false;
+    for (GSList* t = tags; t; t = t->next) {
+      const auto* marks =
+          static_cast<const char*>(g_object_get_data(G_OBJECT(t->data), "tavuno-marks"));
+      found = found || (marks && std::string(marks) == "chinese-punctuation");
+    }
+    g_slist_free(tags);
+    return found;
   }
   bool HasTagWith(int line, int column, const char* property) {
     GtkTextIter at;
@@ -182,32 +198,38 @@ TEST_F(EditorView, BlockIndentFoldAndBookmarks) {
 // Underlines follow the lexer's state, not only the edited line, and the
 // folds and underlines are back with lines that were set aside for a wait.
 TEST_F(EditorView, UnderlinesFollowStringsAndComeBackWithFoldsAfterSetAside) {
+  // The underlines are laid for the lines the view shows as it draws them:
+  // a slow machine may need more than a moment for that frame.
+  const auto settle = [this] {
+    PumpEvents();
+    testing::DrawnInNextFrame(GTK_WIDGET(View()));
+  };
   editor_->CheckPythonWhileTyping();
   editor_->SetText(std::string(kSample) + "if x：\n");
-  PumpEvents();
-  EXPECT_TRUE(HasTagWith(16, 4, "underline"));
-  EXPECT_FALSE(HasTagWith(16, 2, "underline"));
+  settle();
+  EXPECT_TRUE(PunctuationUnderlined(16, 4));
+  EXPECT_FALSE(PunctuationUnderlined(16, 2));
 
   // A string opened above the line turns its colon into text.
   GtkTextIter at;
   gtk_text_buffer_get_iter_at_line(editor_->Buffer(), &at, 16);
   gtk_text_buffer_insert(editor_->Buffer(), &at, "s = '''\n", -1);
-  PumpEvents();
-  EXPECT_FALSE(HasTagWith(17, 4, "underline"));
+  settle();
+  EXPECT_FALSE(PunctuationUnderlined(17, 4));
   editor_->Undo();
-  PumpEvents();
-  EXPECT_TRUE(HasTagWith(16, 4, "underline"));
+  settle();
+  EXPECT_TRUE(PunctuationUnderlined(16, 4));
 
   ASSERT_TRUE(editor_->ToggleFold(8));
   std::vector<std::string> aside = editor_->SetTextAside();
-  PumpEvents();
+  settle();
   EXPECT_EQ(editor_->LineCount(), 0);
   EXPECT_FALSE(editor_->IsFolded(8));
   editor_->PutTextBack(std::move(aside));
-  PumpEvents();
+  settle();
   EXPECT_TRUE(editor_->IsFolded(8));
   EXPECT_FALSE(editor_->IsFolded(4));
-  EXPECT_TRUE(HasTagWith(16, 4, "underline"));
+  EXPECT_TRUE(PunctuationUnderlined(16, 4));
 }
 
 // The checks start with the first change of a text that was there before

@@ -44,10 +44,12 @@ class ChangingLines {
 
 TSynEdit::TSynEdit(std::string name, Bounds bounds)
     : TControl(std::move(name), NewDesignScrolledWindow(GTK_POLICY_AUTOMATIC), bounds),
-      view_(gtk_source_view_new()) {
+      view_(gtk_source_view_new()),
+      buffer_(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view_))) {
   // Held until the editor's own handlers are gone, whoever destroys the
   // widget tree first.
   g_object_ref(view_);
+  g_object_ref(buffer_);
   gtk_container_add(GTK_CONTAINER(Outer()), view_);
   ShowCodeFont();
   KeepTextAliased(GTK_TEXT_VIEW(view_));
@@ -121,6 +123,7 @@ TSynEdit::~TSynEdit() {
   gutter_.reset();
   folds_.reset();
   g_object_unref(view_);
+  g_object_unref(buffer_);
 }
 
 void TSynEdit::Attach(EditorFeature& feature) {
@@ -144,7 +147,7 @@ std::vector<int> TSynEdit::LinesKept() const {
   return kept;
 }
 
-GtkTextBuffer* TSynEdit::Buffer() const { return gtk_text_view_get_buffer(GTK_TEXT_VIEW(view_)); }
+GtkTextBuffer* TSynEdit::Buffer() const { return buffer_; }
 
 void TSynEdit::UsePythonHighlighter() {
   if (lex_states_) return;

@@ -200,6 +200,9 @@ class TSynEdit : public TControl {
   void PlaceCaret(CaretPlace place);
 
   GtkWidget* view_;
+  // Ours as long as the view, which lets go of it when the window is
+  // destroyed before this object: a syntax check may still answer then.
+  GtkTextBuffer* buffer_;
   TextLines lines_;
   EditHistory history_;
   // GtkSourceView's own undo and redo run history_.

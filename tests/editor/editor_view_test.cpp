@@ -9,6 +9,7 @@
 #include "editor/syn_edit.h"
 #include "tests/support/draw_now.h"
 #include "tests/support/gui_helpers.h"
+#include "tests/support/logged_problems.h"
 
 namespace tavuno {
 namespace {
@@ -230,6 +231,22 @@ TEST_F(EditorView, UnderlinesFollowStringsAndComeBackWithFoldsAfterSetAside) {
   EXPECT_TRUE(editor_->IsFolded(8));
   EXPECT_FALSE(editor_->IsFolded(4));
   EXPECT_TRUE(PunctuationUnderlined(16, 4));
+}
+
+// Closing the window destroys the view, which lets go of its text, while
+// the editor and a syntax check it started may live on: the check's answer
+// must find its text still there, and no toolkit complaint.
+TEST_F(EditorView, ASyntaxCheckAnsweringAfterTheWindowWentFindsItsText) {
+  testing::LoggedProblems problems;
+  editor_->CheckPythonWhileTyping();
+  editor_->SetText("if x\n");
+  PumpEvents(std::chrono::milliseconds(2000));
+  editor_->SetText("while y\n");
+  gtk_widget_destroy(window_);
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  PumpEvents(std::chrono::milliseconds(3000));
+  EXPECT_EQ(problems.Text(), "");
+  EXPECT_EQ(editor_->GetText(), "while y\n");
 }
 
 // The checks start with the first change of a text that was there before

@@ -46,9 +46,10 @@ TEST(FirstFrameTest, IsDrawnAsOnceGtksThemeHasCome) {
         return FALSE;
       }),
       &first);
-  // Python's colours come to the editor after its first frame: its text
-  // here has nothing they would colour.
-  first.form->SynEdit1->SetText("【安装说明】\n  打开终端 运行 sudo apt-get install idle\n");
+  // Python's colours come to the editor after its first frame, and the
+  // syntax check's mark when Python has answered: its text here has nothing
+  // they would colour or mark.
+  first.form->SynEdit1->SetText("安装说明\n打开终端\n");
   first.form->Show();
   PumpEvents(std::chrono::milliseconds(150));
   ASSERT_TRUE(first.drawn);
